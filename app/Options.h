@@ -1,0 +1,31 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace app {
+
+/// The command line. Parsing never exits; the caller prints the error and uses exit code 2.
+struct Options {
+  bool help = false;
+  bool headless = false;
+  bool autoplay = false;
+  std::optional<int> matches;
+  std::optional<double> seconds;
+  std::optional<std::uint64_t> seed;
+  float dt = 1.0f / 60.0f;
+  std::string dataDir;
+  std::string device;
+  std::vector<std::string> sets;  // Class.field=VALUE
+  std::string screenshot;
+  std::optional<double> screenshotAt;
+  std::string report;  // "json" or empty
+
+  /// Empty on success, else a message naming the bad argument.
+  std::string parse(const std::vector<std::string>& args);
+  static std::string usage();
+};
+
+}  // namespace app

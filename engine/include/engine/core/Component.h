@@ -1,0 +1,71 @@
+#pragma once
+
+#include <cstdint>
+
+#include "engine/core/Object.h"
+
+namespace engine {
+
+class Collider;
+class Engine;
+class GameObject;
+class Transform;
+struct Template;
+
+/// Base of every component. Owned by its game object; the lifecycle hooks run on the main thread in
+/// creation order, in the frame order that Engine documents.
+class Component : public Object {
+ public:
+  ~Component() override;
+
+  GameObject& gameObject() const { return *gameObject_; }
+  Transform& transform() const;
+  Engine& engine() const;
+
+  bool enabled() const { return enabled_; }
+  void setEnabled(bool enabled);
+  /// Its object is active in the hierarchy, it is enabled, and it has been told so (onEnable ran).
+  bool isActiveAndEnabled() const { return live_; }
+  /// Bumped each time the component stops being active and enabled; routines started before a bump end.
+  std::uint32_t deactivations() const { return deactivations_; }
+
+  virtual void awake() {}
+  virtual void onEnable() {}
+  virtual void onDisable() {}
+  virtual void start() {}
+  virtual void update() {}
+  virtual void lateUpdate() {}
+  virtual void onTriggerEnter(Collider& /*other*/) {}
+  virtual void onTriggerStay(Collider& /*other*/) {}
+  virtual void onCollisionEnter(Collider& /*other*/) {}
+  virtual void onApplicationPause(bool /*paused*/) {}
+  virtual void onDestroy() {}
+
+  template <class T>
+  T* getComponent() const;
+
+ protected:
+  /// Components that never need start/update/lateUpdate (renderers, colliders) pass false and cost
+  /// nothing per frame.
+  explicit Component(bool frameCallbacks = true) : frameCallbacks_(frameCallbacks) {}
+
+  // Shorthands for game code, forwarding to the engine of this component's object.
+  void destroy(GameObject& object, float delaySeconds = 0.0f) const;
+  void destroy(Component& component) const;
+
+ private:
+  friend class Engine;
+  friend class GameObject;
+
+  GameObject* gameObject_ = nullptr;  // the owner; outlives the component
+  bool enabled_ = true;
+  bool awoken_ = false;
+  bool live_ = false;
+  bool started_ = false;
+  bool frameCallbacks_;
+  bool destroyQueued_ = false;
+  std::uint32_t deactivations_ = 0;
+  std::int64_t registryIndex_ = -1;
+};
+
+}  // namespace engine

@@ -1,0 +1,150 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <typeindex>
+#include <vector>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Math.h"
+#include "engine/core/Random.h"
+#include "engine/core/System.h"
+#include "engine/core/Template.h"
+#include "engine/core/Time.h"
+
+namespace engine {
+
+class Prefs;
+
+struct EngineSettings {
+  /// None: seeded from entropy.
+  std::optional<std::uint64_t> seed;
+  /// Key-value store, log and service records. Empty: the user's XDG data directory.
+  std::filesystem::path dataDir;
+  bool headless = true;
+};
+
+/// The world: the scene's objects, the frame loop, time, randomness and the engine's systems.
+///
+/// One frame, in order: input and UI events, physics steps due, start for newly active components,
+/// update, per-frame streams and timers, routines and delayed calls, tweens, lateUpdate, deferred
+/// destruction, culling and render.
+class Engine {
+ public:
+  explicit Engine(EngineSettings settings = {});
+  ~Engine();
+  Engine(const Engine&) = delete;
+  Engine& operator=(const Engine&) = delete;
+
+  /// Runs one frame of unscaledDelta seconds.
+  void frame(float unscaledDelta);
+
+  Time& time() { return time_; }
+  Random& random() { return random_; }
+  const EngineSettings& settings() const { return settings_; }
+  const std::filesystem::path& dataDir() const { return dataDir_; }
+  /// Opened on first use from dataDir/prefs.sqlite3.
+  Prefs& prefs();
+
+  /// The system of type T, created on first use (T is constructed with this engine).
+  template <class T>
+  T& system() {
+    auto it = systemIndex_.find(typeid(T));
+    if (it != systemIndex_.end()) return static_cast<T&>(*systems_[it->second]);
+    systems_.push_back(std::make_unique<T>(*this));
+    systemIndex_[typeid(T)] = systems_.size() - 1;
+    return static_cast<T&>(*systems_.back());
+  }
+  template <class T>
+  T* findSystem() {
+    auto it = systemIndex_.find(typeid(T));
+    return it == systemIndex_.end() ? nullptr : static_cast<T*>(systems_[it->second].get());
+  }
+
+  /// A new active object; a root when parent is none. The returned reference lives until the object
+  /// is removed.
+  GameObject& createObject(std::string name, Transform* parent = nullptr);
+  /// A fresh copy of the template at a world position and rotation, under parent (none: a root).
+  GameObject& instantiate(const Template& tmpl, Vec3 position = Vec3(0.0f), Quat rotation = kIdentityRotation,
+                          Transform* parent = nullptr);
+  template <class T>
+  T* instantiate(const Template& tmpl, Vec3 position, Quat rotation, Transform* parent) {
+    return instantiate(tmpl, position, rotation, parent).getComponent<T>();
+  }
+
+  /// Removed with its subtree at the end of the frame (or once delaySeconds of frame time have passed).
+  void destroy(GameObject& object, float delaySeconds = 0.0f);
+  void destroy(Component& component);
+  /// Removed at once. Never call it on an object whose callbacks are running.
+  void destroyImmediate(GameObject& object);
+  void destroyImmediate(Component& component);
+
+  /// Root objects, in creation order.
+  std::vector<GameObject*> roots() const;
+  /// First object with that name anywhere in the scene (slow; tools and tests).
+  GameObject* findObject(std::string_view name) const;
+
+  /// Builders of scenes by name.
+  using SceneBuilder = std::function<void(Engine&)>;
+  static void registerScene(const std::string& name, SceneBuilder builder);
+  /// Removes every root not kept across loads, then builds the named scene. False for an unknown name.
+  bool loadScene(const std::string& name);
+
+  /// While a batch is open, awake/onEnable are held back and run in order when the outermost batch
+  /// closes, so a component sees the whole tree it was built with.
+  void beginBatch() { ++batchDepth_; }
+  void endBatch();
+
+  /// Tells every component of the scene about a pause or resume of the app.
+  void applicationPause(bool paused);
+
+  /// Number of live components that receive frame callbacks.
+  std::size_t frameComponentCount() const;
+
+ private:
+  friend class Component;
+  friend class GameObject;
+  friend class Transform;
+
+  void refresh(Component& component);
+  void applyRefresh(Component& component);
+  void registerFrameComponent(Component& component);
+  void unregisterFrameComponent(Component& component);
+  void runStarts();
+  void runUpdates(bool late);
+  void processDestruction();
+  void destroyTree(GameObject& object);
+  void notifyDestroy(GameObject& object);
+  void removeComponent(Component& component, bool immediate);
+
+  EngineSettings settings_;
+  std::filesystem::path dataDir_;
+  Time time_;
+  Random random_;
+  std::unique_ptr<Prefs> prefs_;
+  std::unique_ptr<GameObject> root_;
+
+  std::vector<std::unique_ptr<System>> systems_;
+  std::map<std::type_index, std::size_t> systemIndex_;
+
+  std::vector<Component*> frameComponents_;
+  std::size_t liveFrameComponents_ = 0;
+  std::vector<Ref<Component>> pendingStart_;
+  int batchDepth_ = 0;
+  std::vector<Ref<Component>> batchQueue_;
+
+  std::vector<Ref<GameObject>> destroyQueue_;
+  std::vector<Ref<Component>> componentDestroyQueue_;
+  struct Delayed {
+    Ref<GameObject> object;
+    float remaining;
+  };
+  std::vector<Delayed> delayedDestroy_;
+};
+
+}  // namespace engine

@@ -1,0 +1,130 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include "engine/core/Component.h"
+#include "engine/core/Object.h"
+
+namespace engine {
+
+class Engine;
+class Transform;
+
+/// A scene object: name, layer, activation, one Transform (its first component) and more components.
+/// Created by Engine::createObject or Engine::instantiate; owned by its parent transform (or the scene).
+class GameObject : public Object {
+ public:
+  ~GameObject() override;
+
+  const std::string& name() const { return name_; }
+  void setName(std::string name) { name_ = std::move(name); }
+  int layer() const { return layer_; }
+  void setLayer(int layer) { layer_ = layer; }
+
+  bool activeSelf() const { return activeSelf_; }
+  bool activeInHierarchy() const { return activeInHierarchy_; }
+  void setActive(bool active);
+
+  Transform& transform() const { return *transform_; }
+  Engine& engine() const { return *engine_; }
+
+  /// True from a destroy request until the object is removed at the end of the frame.
+  bool destroyRequested() const { return destroyRequested_; }
+  /// Survives Engine::loadScene.
+  void keepAcrossLoads() { keepAcrossLoads_ = true; }
+  bool keptAcrossLoads() const { return keepAcrossLoads_; }
+
+  template <class T, class... Args>
+  T& addComponent(Args&&... args) {
+    static_assert(std::is_base_of_v<Component, T>);
+    auto owned = std::make_unique<T>(std::forward<Args>(args)...);
+    T& ref = *owned;
+    attach(std::move(owned));
+    return ref;
+  }
+
+  template <class T>
+  T* getComponent() const {
+    for (const auto& c : components_)
+      if (auto* t = dynamic_cast<T*>(c.get())) return t;
+    return nullptr;
+  }
+
+  template <class T>
+  std::vector<T*> getComponents() const {
+    std::vector<T*> out;
+    for (const auto& c : components_)
+      if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+    return out;
+  }
+
+  /// Depth-first, this object first; inactive objects are skipped unless asked for.
+  template <class T>
+  T* getComponentInChildren(bool includeInactive = false) const {
+    T* found = nullptr;
+    visit([&](const GameObject& o) {
+      if (found) return false;
+      if (!includeInactive && !o.activeInHierarchy()) return false;
+      found = o.getComponent<T>();
+      return found == nullptr;
+    });
+    return found;
+  }
+
+  template <class T>
+  std::vector<T*> getComponentsInChildren(bool includeInactive = false) const {
+    std::vector<T*> out;
+    visit([&](const GameObject& o) {
+      if (!includeInactive && !o.activeInHierarchy()) return false;
+      for (T* t : o.getComponents<T>()) out.push_back(t);
+      return true;
+    });
+    return out;
+  }
+
+  const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+
+  /// Pre-order walk of this object and its subtree; return false from fn to skip a subtree.
+  template <class Fn>
+  void visit(Fn&& fn) const;
+
+ private:
+  friend class Engine;
+  friend class Transform;
+
+  GameObject(Engine& engine, std::string name);
+  void attach(std::unique_ptr<Component> component);
+  void refreshHierarchyActive();
+
+  Engine* engine_;
+  std::string name_;
+  int layer_ = 0;
+  bool activeSelf_ = true;
+  bool activeInHierarchy_ = true;
+  bool destroyRequested_ = false;
+  bool keepAcrossLoads_ = false;
+  bool sceneRoot_ = false;
+  Transform* transform_ = nullptr;  // components_[0]
+  std::vector<std::unique_ptr<Component>> components_;
+};
+
+template <class T>
+T* Component::getComponent() const {
+  return gameObject_->getComponent<T>();
+}
+
+}  // namespace engine
+
+#include "engine/core/Transform.h"
+
+namespace engine {
+template <class Fn>
+void GameObject::visit(Fn&& fn) const {
+  if (!fn(*this)) return;
+  for (int i = 0; i < transform_->childCount(); ++i) transform_->getChild(i).gameObject().visit(fn);
+}
+}  // namespace engine

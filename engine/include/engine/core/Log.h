@@ -1,0 +1,48 @@
+#pragma once
+
+#include <filesystem>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace engine {
+
+enum class LogLevel { Info, Error };
+
+struct LogLine {
+  LogLevel level;
+  std::string text;
+};
+
+/// The platform log: UTF-8 lines to stderr and, once a file is set, appended to it. Thread-safe.
+class Log {
+ public:
+  static void info(std::string_view text);
+  static void error(std::string_view text);
+  static void write(LogLevel level, std::string_view text);
+  /// Appends to this file from now on (the data directory's log).
+  static void setFile(const std::filesystem::path& path);
+  static void setQuiet(bool quiet);
+};
+
+/// Records every line logged while it lives (tests). Nested captures each see every line.
+class LogCapture {
+ public:
+  LogCapture();
+  ~LogCapture();
+  LogCapture(const LogCapture&) = delete;
+  LogCapture& operator=(const LogCapture&) = delete;
+
+  std::vector<LogLine> lines() const;
+  bool contains(std::string_view text) const;
+  int count(std::string_view text) const;
+  void clear();
+
+ private:
+  friend class Log;
+  mutable std::mutex mutex_;
+  std::vector<LogLine> lines_;
+};
+
+}  // namespace engine

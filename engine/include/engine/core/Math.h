@@ -1,0 +1,31 @@
+#pragma once
+
+#include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
+
+namespace engine {
+
+using Vec2 = glm::vec2;
+using Vec3 = glm::vec3;
+using Vec4 = glm::vec4;
+using Quat = glm::quat;
+using Mat4 = glm::mat4;
+
+/// RGBA, each in [0, 1].
+struct Color {
+  float r = 1, g = 1, b = 1, a = 1;
+  bool operator==(const Color&) const = default;
+};
+
+inline const Quat kIdentityRotation{1.0f, 0.0f, 0.0f, 0.0f};
+
+/// Unit vector, or zero for vectors shorter than 0.00001 (the game's normalisation rule).
+inline Vec3 normalizedOrZero(Vec3 v) {
+  float len = glm::length(v);
+  return len < 0.00001f ? Vec3(0.0f) : v / len;
+}
+
+/// Rotation from Euler angles in degrees, applied z, then x, then y (the usual game-engine order).
+Quat eulerDegrees(Vec3 degrees);
+
+}  // namespace engine

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+
+namespace engine {
+
+/// The persistent key-value store of integers (SQLite). setInt is held in memory until save(), which
+/// writes every pending change in one transaction: what save() returned is on disk.
+/// A file that cannot be opened or is not a valid store is logged, moved aside (never overwritten)
+/// and replaced by an empty store.
+class Prefs {
+ public:
+  explicit Prefs(std::filesystem::path file);
+  ~Prefs();
+  Prefs(const Prefs&) = delete;
+  Prefs& operator=(const Prefs&) = delete;
+
+  int getInt(const std::string& key, int defaultValue = 0) const;
+  void setInt(const std::string& key, int value);
+  bool hasKey(const std::string& key) const;
+  void deleteKey(const std::string& key);
+  /// False (and logged) if the write failed; the pending changes are kept for the next save.
+  bool save();
+
+  const std::filesystem::path& file() const { return file_; }
+  /// Where a broken file was moved, if one was.
+  const std::filesystem::path& movedAside() const { return movedAside_; }
+
+ private:
+  struct Db;
+  bool openDb();
+  void moveAside();
+
+  std::filesystem::path file_;
+  std::filesystem::path movedAside_;
+  std::unique_ptr<Db> db_;
+  std::map<std::string, int> values_;
+  // Pending writes: a value, or none for a deleted key.
+  std::map<std::string, std::unique_ptr<int>> pending_;
+};
+
+}  // namespace engine

@@ -1,0 +1,318 @@
+#include "engine/core/Engine.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cstdlib>
+
+#include "engine/core/Log.h"
+#include "engine/core/Prefs.h"
+
+namespace engine {
+
+namespace {
+std::map<std::string, Engine::SceneBuilder>& sceneBuilders() {
+  static std::map<std::string, Engine::SceneBuilder> builders;
+  return builders;
+}
+
+std::filesystem::path defaultDataDir() {
+  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return std::filesystem::path(xdg) / "cubeswarm";
+  if (const char* home = std::getenv("HOME"); home && *home)
+    return std::filesystem::path(home) / ".local" / "share" / "cubeswarm";
+  return std::filesystem::current_path() / "cubeswarm-data";
+}
+}  // namespace
+
+Engine::Engine(EngineSettings settings)
+    : settings_(std::move(settings)),
+      dataDir_(settings_.dataDir.empty() ? defaultDataDir() : settings_.dataDir),
+      random_(settings_.seed ? Random(*settings_.seed) : Random()) {
+  root_.reset(new GameObject(*this, "<scene>"));
+  root_->sceneRoot_ = true;
+}
+
+Engine::~Engine() {
+  for (auto& s : systems_) s->shutdown();
+  // Objects go before the systems they registered with.
+  for (GameObject* r : roots()) notifyDestroy(*r);
+  root_.reset();
+  systems_.clear();
+}
+
+Prefs& Engine::prefs() {
+  if (!prefs_) prefs_ = std::make_unique<Prefs>(dataDir_ / "prefs.sqlite3");
+  return *prefs_;
+}
+
+void Engine::frame(float unscaledDelta) {
+  time_.beginFrame(unscaledDelta);
+  for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i]->input();
+  for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i]->physics(time_.deltaTime());
+  runStarts();
+  runUpdates(false);
+  for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i]->afterUpdate();
+  for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i]->routines();
+  for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i]->tweens();
+  runUpdates(true);
+  for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i]->afterLateUpdate();
+  processDestruction();
+  for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i]->render();
+}
+
+GameObject& Engine::createObject(std::string name, Transform* parent) {
+  auto owned = std::unique_ptr<GameObject>(new GameObject(*this, std::move(name)));
+  GameObject& obj = *owned;
+  Transform& p = parent ? *parent : root_->transform();
+  obj.transform_->parent_ = &p;
+  p.children_.push_back(std::move(owned));
+  obj.activeInHierarchy_ = p.gameObject().activeInHierarchy_;
+  return obj;
+}
+
+GameObject& Engine::instantiate(const Template& tmpl, Vec3 position, Quat rotation, Transform* parent) {
+  beginBatch();
+  GameObject& root = createObject(tmpl.name, parent);
+  if (tmpl.build) tmpl.build(root);
+  root.transform().setPosition(position);
+  root.transform().setRotation(rotation);
+  endBatch();
+  return root;
+}
+
+void Engine::endBatch() {
+  assert(batchDepth_ > 0);
+  if (--batchDepth_ > 0) return;
+  // Refreshes may open new batches (a component instantiating in awake); drain until quiet.
+  while (!batchQueue_.empty()) {
+    auto queue = std::move(batchQueue_);
+    batchQueue_.clear();
+    for (auto& ref : queue)
+      if (Component* c = ref.get()) applyRefresh(*c);
+  }
+}
+
+void Engine::refresh(Component& c) {
+  if (batchDepth_ > 0) {
+    batchQueue_.emplace_back(&c);
+    return;
+  }
+  applyRefresh(c);
+}
+
+void Engine::applyRefresh(Component& c) {
+  GameObject& obj = *c.gameObject_;
+  if (c.destroyQueued_ && !c.live_) return;
+  if (obj.activeInHierarchy_ && !c.awoken_) {
+    c.awoken_ = true;
+    c.awake();
+  }
+  bool want = obj.activeInHierarchy_ && c.enabled_ && c.awoken_;
+  if (want && !c.live_) {
+    c.live_ = true;
+    if (c.frameCallbacks_ && !c.started_) pendingStart_.emplace_back(&c);
+    c.onEnable();
+  } else if (!want && c.live_) {
+    c.live_ = false;
+    ++c.deactivations_;
+    c.onDisable();
+  }
+}
+
+void Engine::registerFrameComponent(Component& c) {
+  c.registryIndex_ = static_cast<std::int64_t>(frameComponents_.size());
+  frameComponents_.push_back(&c);
+  ++liveFrameComponents_;
+}
+
+void Engine::unregisterFrameComponent(Component& c) {
+  frameComponents_[static_cast<std::size_t>(c.registryIndex_)] = nullptr;
+  c.registryIndex_ = -1;
+  --liveFrameComponents_;
+}
+
+std::size_t Engine::frameComponentCount() const { return liveFrameComponents_; }
+
+void Engine::runStarts() {
+  if (pendingStart_.empty()) return;
+  auto pending = std::move(pendingStart_);
+  pendingStart_.clear();
+  // Keep creation order: the registry order, not the order of activation.
+  std::sort(pending.begin(), pending.end(), [](const Ref<Component>& a, const Ref<Component>& b) {
+    auto ia = a ? a->registryIndex_ : -1;
+    auto ib = b ? b->registryIndex_ : -1;
+    return ia < ib;
+  });
+  for (auto& ref : pending) {
+    Component* c = ref.get();
+    if (!c || c->started_) continue;
+    if (!c->live_) {
+      pendingStart_.push_back(ref);
+      continue;
+    }
+    c->started_ = true;
+    c->start();
+  }
+}
+
+void Engine::runUpdates(bool late) {
+  // Components created during this pass wait for their start next frame.
+  std::size_t n = frameComponents_.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    Component* c = frameComponents_[i];
+    if (!c || !c->live_ || !c->started_) continue;
+    if (late)
+      c->lateUpdate();
+    else
+      c->update();
+  }
+}
+
+void Engine::destroy(GameObject& object, float delaySeconds) {
+  if (object.sceneRoot_) return;
+  if (delaySeconds > 0.0f) {
+    delayedDestroy_.push_back({Ref<GameObject>(object), delaySeconds});
+    return;
+  }
+  if (object.destroyRequested_) return;
+  object.destroyRequested_ = true;
+  destroyQueue_.emplace_back(object);
+}
+
+void Engine::destroy(Component& component) {
+  if (dynamic_cast<Transform*>(&component)) {
+    destroy(component.gameObject());
+    return;
+  }
+  if (component.destroyQueued_) return;
+  component.destroyQueued_ = true;
+  componentDestroyQueue_.emplace_back(component);
+}
+
+void Engine::processDestruction() {
+  float dt = time_.deltaTime();
+  for (auto& d : delayedDestroy_) {
+    d.remaining -= dt;
+    if (d.remaining <= 0.0f && d.object) destroy(*d.object);
+  }
+  std::erase_if(delayedDestroy_, [](const Delayed& d) { return d.remaining <= 0.0f || !d.object; });
+
+  // onDestroy may ask for more destruction; it is carried out in the same pass.
+  while (!destroyQueue_.empty() || !componentDestroyQueue_.empty()) {
+    auto comps = std::move(componentDestroyQueue_);
+    componentDestroyQueue_.clear();
+    for (auto& ref : comps)
+      if (Component* c = ref.get()) removeComponent(*c, false);
+    auto objs = std::move(destroyQueue_);
+    destroyQueue_.clear();
+    for (auto& ref : objs)
+      if (GameObject* o = ref.get()) destroyTree(*o);
+  }
+
+  if (frameComponents_.size() > 64 && liveFrameComponents_ * 2 < frameComponents_.size()) {
+    std::erase(frameComponents_, nullptr);
+    for (std::size_t i = 0; i < frameComponents_.size(); ++i)
+      frameComponents_[i]->registryIndex_ = static_cast<std::int64_t>(i);
+  }
+}
+
+void Engine::notifyDestroy(GameObject& object) {
+  object.destroyRequested_ = true;
+  for (auto& c : object.components_) {
+    if (c->live_) {
+      c->live_ = false;
+      ++c->deactivations_;
+      c->onDisable();
+    }
+    if (c->awoken_) c->onDestroy();
+  }
+  for (std::size_t i = 0; i < object.transform_->children_.size(); ++i)
+    notifyDestroy(*object.transform_->children_[i]);
+}
+
+void Engine::destroyTree(GameObject& object) {
+  notifyDestroy(object);
+  Transform* parent = object.transform_->parent_;
+  auto& siblings = parent->children_;
+  auto it = std::find_if(siblings.begin(), siblings.end(),
+                         [&](const std::unique_ptr<GameObject>& o) { return o.get() == &object; });
+  if (it == siblings.end()) return;
+  std::unique_ptr<GameObject> doomed = std::move(*it);
+  siblings.erase(it);
+  doomed.reset();
+}
+
+void Engine::destroyImmediate(GameObject& object) {
+  if (object.sceneRoot_) return;
+  destroyTree(object);
+}
+
+void Engine::destroyImmediate(Component& component) {
+  if (dynamic_cast<Transform*>(&component)) {
+    destroyImmediate(component.gameObject());
+    return;
+  }
+  removeComponent(component, true);
+}
+
+void Engine::removeComponent(Component& c, bool /*immediate*/) {
+  if (c.live_) {
+    c.live_ = false;
+    ++c.deactivations_;
+    c.onDisable();
+  }
+  if (c.awoken_) c.onDestroy();
+  auto& comps = c.gameObject_->components_;
+  auto it = std::find_if(comps.begin(), comps.end(),
+                         [&](const std::unique_ptr<Component>& p) { return p.get() == &c; });
+  if (it != comps.end()) comps.erase(it);
+}
+
+std::vector<GameObject*> Engine::roots() const {
+  std::vector<GameObject*> out;
+  for (auto& c : root_->transform_->children_) out.push_back(c.get());
+  return out;
+}
+
+GameObject* Engine::findObject(std::string_view name) const {
+  GameObject* found = nullptr;
+  for (auto& r : root_->transform_->children_) {
+    r->visit([&](const GameObject& o) {
+      if (found) return false;
+      if (o.name() == name) found = const_cast<GameObject*>(&o);
+      return !found;
+    });
+    if (found) break;
+  }
+  return found;
+}
+
+void Engine::registerScene(const std::string& name, SceneBuilder builder) {
+  sceneBuilders()[name] = std::move(builder);
+}
+
+bool Engine::loadScene(const std::string& name) {
+  auto it = sceneBuilders().find(name);
+  if (it == sceneBuilders().end()) {
+    Log::error("loadScene: no scene named " + name);
+    return false;
+  }
+  for (GameObject* r : roots())
+    if (!r->keepAcrossLoads_) destroyTree(*r);
+  beginBatch();
+  it->second(*this);
+  endBatch();
+  return true;
+}
+
+void Engine::applicationPause(bool paused) {
+  std::vector<Ref<Component>> all;
+  for (GameObject* r : roots())
+    r->visit([&](const GameObject& o) {
+      for (auto& c : o.components()) all.emplace_back(c.get());
+      return true;
+    });
+  for (auto& ref : all)
+    if (Component* c = ref.get(); c && c->live_) c->onApplicationPause(paused);
+}
+
+}  // namespace engine

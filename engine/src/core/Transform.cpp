@@ -1,0 +1,145 @@
+#include "engine/core/Transform.h"
+
+#include <algorithm>
+#include <cassert>
+
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtx/matrix_decompose.hpp>
+
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+
+namespace engine {
+
+Transform::~Transform() = default;
+
+Transform* Transform::parent() const {
+  return parent_ && !parent_->gameObject().sceneRoot_ ? parent_ : nullptr;
+}
+
+Transform& Transform::getChild(int index) const {
+  assert(index >= 0 && index < childCount());
+  return children_[static_cast<std::size_t>(index)]->transform();
+}
+
+Transform* Transform::find(std::string_view name) const {
+  for (auto& c : children_)
+    if (c->name() == name) return &c->transform();
+  return nullptr;
+}
+
+int Transform::siblingIndex() const {
+  if (!parent_) return 0;
+  auto& sib = parent_->children_;
+  for (std::size_t i = 0; i < sib.size(); ++i)
+    if (sib[i].get() == &gameObject()) return static_cast<int>(i);
+  return -1;
+}
+
+bool Transform::isChildOf(const Transform& ancestor) const {
+  for (const Transform* t = this; t; t = t->parent_)
+    if (t == &ancestor) return true;
+  return false;
+}
+
+void Transform::setParent(Transform* newParent, bool keepWorldPosition) {
+  if (!newParent) newParent = &gameObject().engine().root_->transform();
+  if (newParent == parent_) return;
+  assert(!newParent->isChildOf(*this) && "a transform cannot become its own descendant");
+
+  Mat4 world = localToWorld();
+  auto& siblings = parent_->children_;
+  auto it = std::find_if(siblings.begin(), siblings.end(),
+                         [&](const std::unique_ptr<GameObject>& o) { return o.get() == &gameObject(); });
+  assert(it != siblings.end());
+  std::unique_ptr<GameObject> self = std::move(*it);
+  siblings.erase(it);
+  newParent->children_.push_back(std::move(self));
+  parent_ = newParent;
+
+  if (keepWorldPosition) {
+    Mat4 local = glm::inverse(newParent->localToWorld()) * world;
+    Vec3 scale, translation, skew;
+    Vec4 perspective;
+    Quat rotation;
+    glm::decompose(local, scale, rotation, translation, skew, perspective);
+    localPosition_ = translation;
+    localRotation_ = glm::normalize(rotation);
+    localScale_ = scale;
+  }
+  markDirty();
+  gameObject().refreshHierarchyActive();
+}
+
+void Transform::setLocalPosition(Vec3 p) {
+  localPosition_ = p;
+  markDirty();
+}
+
+void Transform::setLocalRotation(Quat q) {
+  localRotation_ = q;
+  markDirty();
+}
+
+void Transform::setLocalScale(Vec3 s) {
+  localScale_ = s;
+  markDirty();
+}
+
+Mat4 Transform::localMatrix() const {
+  Mat4 m = glm::translate(Mat4(1.0f), localPosition_) * glm::mat4_cast(localRotation_);
+  return glm::scale(m, localScale_);
+}
+
+const Mat4& Transform::localToWorld() const {
+  if (dirty_) {
+    world_ = parent_ ? parent_->localToWorld() * localMatrix() : localMatrix();
+    dirty_ = false;
+  }
+  return world_;
+}
+
+Mat4 Transform::worldToLocal() const { return glm::inverse(localToWorld()); }
+
+Vec3 Transform::position() const { return Vec3(localToWorld()[3]); }
+
+Quat Transform::rotation() const {
+  Quat q = localRotation_;
+  for (const Transform* t = parent_; t; t = t->parent_) q = t->localRotation_ * q;
+  return q;
+}
+
+Vec3 Transform::lossyScale() const {
+  const Mat4& m = localToWorld();
+  return {glm::length(Vec3(m[0])), glm::length(Vec3(m[1])), glm::length(Vec3(m[2]))};
+}
+
+void Transform::setPosition(Vec3 p) {
+  setLocalPosition(parent_ ? Vec3(glm::inverse(parent_->localToWorld()) * Vec4(p, 1.0f)) : p);
+}
+
+void Transform::setRotation(Quat q) {
+  setLocalRotation(parent_ ? glm::inverse(parent_->rotation()) * q : q);
+}
+
+void Transform::translate(Vec3 v, Space space) {
+  if (space == Space::Self) v = transformDirection(v);
+  setPosition(position() + v);
+}
+
+Vec3 Transform::transformDirection(Vec3 v) const { return rotation() * v; }
+
+Vec3 Transform::transformPoint(Vec3 p) const { return Vec3(localToWorld() * Vec4(p, 1.0f)); }
+
+Vec3 Transform::inverseTransformPoint(Vec3 p) const { return Vec3(worldToLocal() * Vec4(p, 1.0f)); }
+
+void Transform::markDirty() {
+  ++changeStamp_;
+  // A dirty transform's subtree is dirty too (computing a world matrix cleans its ancestors first),
+  // so the walk can stop here.
+  if (dirty_) return;
+  dirty_ = true;
+  for (auto& c : children_) c->transform().markDirty();
+}
+
+}  // namespace engine

@@ -1,0 +1,8 @@
+#pragma once
+
+namespace game {
+
+/// Registers the builder of the game scene "Main".
+void registerGameScene();
+
+}  // namespace game

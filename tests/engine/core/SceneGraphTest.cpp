@@ -1,0 +1,279 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/core/Engine.h"
+#include "support/SceneFixture.h"
+
+using namespace engine;
+using testing_support::SceneFixture;
+
+namespace {
+
+struct Probe : Component {
+  explicit Probe(std::vector<std::string>* log, std::string tag = "") : log(log), tag(std::move(tag)) {}
+  void awake() override { log->push_back(tag + "awake"); }
+  void onEnable() override { log->push_back(tag + "enable"); }
+  void start() override { log->push_back(tag + "start"); }
+  void update() override { log->push_back(tag + "update"); }
+  void lateUpdate() override { log->push_back(tag + "late"); }
+  void onDisable() override { log->push_back(tag + "disable"); }
+  void onDestroy() override { log->push_back(tag + "destroy"); }
+  std::vector<std::string>* log;
+  std::string tag;
+};
+
+// Points at another object of the same template copy.
+struct Link : Component {
+  Ref<GameObject> target;
+  int counter = 0;
+};
+
+void expectNear(Vec3 a, Vec3 b) {
+  EXPECT_NEAR(a.x, b.x, 1e-4f);
+  EXPECT_NEAR(a.y, b.y, 1e-4f);
+  EXPECT_NEAR(a.z, b.z, 1e-4f);
+}
+
+}  // namespace
+
+TEST(SceneGraph, DeferredDestructionKeepsObjectUntilEndOfFrameThenClearsEveryRefInSubtree) {
+  SceneFixture fx;
+  auto& root = fx.object("root");
+  auto& child = fx.object("child", &root.transform());
+  auto& grandchild = fx.object("grandchild", &child.transform());
+  std::vector<std::string> log;
+  auto& probe = grandchild.addComponent<Probe>(&log);
+  Ref<GameObject> rootRef(root), childRef(child), grandRef(grandchild);
+  Ref<Probe> probeRef(probe);
+  Ref<Transform> tRef(child.transform());
+
+  fx.engine.destroy(root);
+  EXPECT_TRUE(rootRef);
+  EXPECT_TRUE(grandRef);
+  EXPECT_TRUE(root.destroyRequested());
+  EXPECT_EQ(fx.engine.roots().size(), 1u);
+
+  fx.frame();
+  EXPECT_FALSE(rootRef);
+  EXPECT_FALSE(childRef);
+  EXPECT_FALSE(grandRef);
+  EXPECT_FALSE(probeRef);
+  EXPECT_FALSE(tRef);
+  EXPECT_TRUE(rootRef == nullptr);
+  EXPECT_TRUE(fx.engine.roots().empty());
+  // The destroyed component was told, once.
+  EXPECT_EQ(std::count(log.begin(), log.end(), "destroy"), 1);
+}
+
+TEST(SceneGraph, DestroyedObjectStillGetsCallbacksUntilEndOfFrame) {
+  SceneFixture fx;
+  std::vector<std::string> log;
+  auto& a = fx.object("a");
+  a.addComponent<Probe>(&log, "a.");
+  fx.frame();
+  log.clear();
+  fx.engine.destroy(a);
+  fx.frame();  // still updated in the frame it was destroyed in
+  EXPECT_EQ(log, (std::vector<std::string>{"a.update", "a.late", "a.disable", "a.destroy"}));
+}
+
+TEST(SceneGraph, DelayedAndImmediateDestruction) {
+  SceneFixture fx;
+  Ref<GameObject> later(fx.object("later"));
+  Ref<GameObject> now(fx.object("now"));
+  fx.engine.destroy(*later, 0.5f);
+  fx.engine.destroyImmediate(*now);
+  EXPECT_FALSE(now);
+  fx.step(0.45);
+  EXPECT_TRUE(later);
+  fx.step(0.1);
+  EXPECT_FALSE(later);
+}
+
+TEST(SceneGraph, DelayedDestructionFollowsTimeScale) {
+  SceneFixture fx;
+  Ref<GameObject> obj(fx.object("o"));
+  fx.engine.time().setTimeScale(0.5f);
+  fx.engine.destroy(*obj, 1.0f);
+  fx.step(1.5);
+  EXPECT_TRUE(obj);
+  fx.step(0.6);
+  EXPECT_FALSE(obj);
+}
+
+TEST(SceneGraph, ReparentingKeepsWorldPositionRotationAndScale) {
+  SceneFixture fx;
+  auto& a = fx.object("a");
+  a.transform().setLocalPosition({10, 0, 0});
+  a.transform().setLocalRotation(eulerDegrees({0, 90, 0}));
+  a.transform().setLocalScale({2, 2, 2});
+  auto& b = fx.object("b");
+  b.transform().setPosition({3, 1, -4});
+  b.transform().setRotation(eulerDegrees({0, 45, 0}));
+
+  b.transform().setParent(&a.transform(), true);
+  expectNear(b.transform().position(), {3, 1, -4});
+  expectNear(b.transform().lossyScale(), {1, 1, 1});
+  Vec3 fwd = b.transform().forward();
+  Vec3 expected = eulerDegrees({0, 45, 0}) * Vec3(0, 0, 1);
+  expectNear(fwd, expected);
+
+  // Moving the parent carries the child.
+  a.transform().translate({0, 0, 5}, Space::World);
+  expectNear(b.transform().position(), {3, 1, 1});
+
+  // Without keeping, the local values stay and the world position changes.
+  auto& c = fx.object("c");
+  c.transform().setLocalPosition({1, 0, 0});
+  c.transform().setParent(&a.transform(), false);
+  expectNear(c.transform().localPosition(), {1, 0, 0});
+  expectNear(c.transform().position(), a.transform().transformPoint({1, 0, 0}));
+
+  // Back to the root.
+  b.transform().setParent(nullptr);
+  EXPECT_EQ(b.transform().parent(), nullptr);
+  expectNear(b.transform().position(), {3, 1, 1});
+}
+
+TEST(SceneGraph, ChildrenKeepTheirOrderAndReparentingAppends) {
+  SceneFixture fx;
+  auto& p = fx.object("p");
+  for (const char* n : {"x", "y", "z"}) fx.object(n, &p.transform());
+  auto& q = fx.object("q");
+  auto& w = fx.object("w", &q.transform());
+  ASSERT_EQ(p.transform().childCount(), 3);
+  EXPECT_EQ(p.transform().getChild(0).gameObject().name(), "x");
+  EXPECT_EQ(p.transform().getChild(2).gameObject().name(), "z");
+
+  p.transform().find("y")->setParent(&q.transform());
+  EXPECT_EQ(p.transform().childCount(), 2);
+  EXPECT_EQ(p.transform().getChild(1).gameObject().name(), "z");
+  EXPECT_EQ(q.transform().getChild(0).gameObject().name(), "w");
+  EXPECT_EQ(q.transform().getChild(1).gameObject().name(), "y");
+  EXPECT_EQ(w.transform().siblingIndex(), 0);
+  EXPECT_EQ(p.transform().find("nope"), nullptr);
+}
+
+TEST(SceneGraph, LifecycleCallbacksFollowTheFrameOrderAndCreationOrder) {
+  SceneFixture fx;
+  std::vector<std::string> log;
+  auto& a = fx.object("a");
+  a.addComponent<Probe>(&log, "a.");
+  auto& b = fx.object("b");
+  b.addComponent<Probe>(&log, "b.");
+  EXPECT_EQ(log, (std::vector<std::string>{"a.awake", "a.enable", "b.awake", "b.enable"}));
+  log.clear();
+  fx.frame();
+  EXPECT_EQ(log, (std::vector<std::string>{"a.start", "b.start", "a.update", "b.update", "a.late", "b.late"}));
+  log.clear();
+  fx.frame();
+  EXPECT_EQ(log, (std::vector<std::string>{"a.update", "b.update", "a.late", "b.late"}));
+}
+
+TEST(SceneGraph, InactiveObjectsWakeOnFirstActivationAndSkipFrames) {
+  SceneFixture fx;
+  std::vector<std::string> log;
+  auto& parent = fx.object("parent");
+  parent.setActive(false);
+  auto& child = fx.object("child", &parent.transform());
+  child.addComponent<Probe>(&log);
+  EXPECT_FALSE(child.activeInHierarchy());
+  EXPECT_TRUE(child.activeSelf());
+  fx.frame();
+  EXPECT_TRUE(log.empty());
+
+  parent.setActive(true);
+  EXPECT_EQ(log, (std::vector<std::string>{"awake", "enable"}));
+  fx.frame();
+  EXPECT_EQ(log.back(), "late");
+  EXPECT_EQ(log[2], "start");
+
+  log.clear();
+  parent.setActive(false);
+  fx.frame();
+  EXPECT_EQ(log, (std::vector<std::string>{"disable"}));
+
+  // Moving an active object under an inactive parent deactivates it.
+  auto& loose = fx.object("loose");
+  loose.transform().setParent(&parent.transform());
+  EXPECT_FALSE(loose.activeInHierarchy());
+}
+
+TEST(SceneGraph, TemplateInstancesAreIndependentAndReferToTheirOwnCopy) {
+  SceneFixture fx;
+  Template tmpl{"Team", [](GameObject& root) {
+                  auto& master = root.engine().createObject("Master", &root.transform());
+                  root.addComponent<Link>().target = Ref<GameObject>(master);
+                }};
+  auto& parent = fx.object("parent");
+  GameObject& one = fx.engine.instantiate(tmpl, {1, 0, 0}, kIdentityRotation, &parent.transform());
+  GameObject& two = fx.engine.instantiate(tmpl, {5, 0, 0}, kIdentityRotation, &parent.transform());
+  Link* l1 = one.getComponent<Link>();
+  Link* l2 = two.getComponent<Link>();
+  ASSERT_TRUE(l1 && l2);
+  EXPECT_TRUE(l1->target->transform().isChildOf(one.transform()));
+  EXPECT_TRUE(l2->target->transform().isChildOf(two.transform()));
+  EXPECT_NE(l1->target.get(), l2->target.get());
+  EXPECT_EQ(one.transform().position().x, 1.0f);
+  EXPECT_EQ(two.transform().position().x, 5.0f);
+  l1->counter = 7;
+  EXPECT_EQ(l2->counter, 0);
+
+  Ref<Link> r1(l1);
+  Ref<GameObject> master1 = l1->target;
+  fx.engine.destroy(one);
+  fx.frame();
+  EXPECT_FALSE(r1);
+  EXPECT_FALSE(master1);
+  EXPECT_TRUE(l2->target);
+  EXPECT_EQ(parent.transform().childCount(), 1);
+}
+
+TEST(SceneGraph, AwakeOfATemplateSeesTheWholeTree) {
+  SceneFixture fx;
+  struct NeedsChild : Component {
+    bool sawChild = false;
+    void awake() override { sawChild = transform().find("Face") != nullptr; }
+  };
+  Template tmpl{"Cube", [](GameObject& root) {
+                  root.addComponent<NeedsChild>();
+                  root.engine().createObject("Face", &root.transform());
+                }};
+  auto* c = fx.engine.instantiate<NeedsChild>(tmpl, {}, kIdentityRotation, nullptr);
+  ASSERT_NE(c, nullptr);
+  EXPECT_TRUE(c->sawChild);
+}
+
+TEST(SceneGraph, ComponentDestructionAndLookups) {
+  SceneFixture fx;
+  std::vector<std::string> log;
+  auto& o = fx.object("o");
+  auto& p = o.addComponent<Probe>(&log);
+  o.addComponent<Link>();
+  auto& child = fx.object("c", &o.transform());
+  child.addComponent<Link>();
+  EXPECT_EQ(o.getComponent<Probe>(), &p);
+  EXPECT_EQ(o.getComponentsInChildren<Link>().size(), 2u);
+  Ref<Probe> ref(p);
+  fx.engine.destroy(p);
+  EXPECT_TRUE(ref);
+  fx.frame();
+  EXPECT_FALSE(ref);
+  EXPECT_EQ(o.getComponent<Probe>(), nullptr);
+  EXPECT_NE(o.getComponent<Link>(), nullptr);
+}
+
+TEST(SceneGraph, LoadSceneKeepsMarkedObjects) {
+  SceneFixture fx;
+  Engine::registerScene("TestScene", [](Engine& e) { e.createObject("built"); });
+  Ref<GameObject> kept(fx.object("kept"));
+  kept->keepAcrossLoads();
+  Ref<GameObject> gone(fx.object("gone"));
+  ASSERT_TRUE(fx.engine.loadScene("TestScene"));
+  EXPECT_TRUE(kept);
+  EXPECT_FALSE(gone);
+  EXPECT_NE(fx.engine.findObject("built"), nullptr);
+  EXPECT_FALSE(fx.engine.loadScene("NoSuchScene"));
+}
