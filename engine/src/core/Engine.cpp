@@ -57,6 +57,8 @@ void Engine::frame(float unscaledDelta) {
   for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i]->afterLateUpdate();
   processDestruction();
   for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i]->render();
+  for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i]->renderOverlay();
+  for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i]->present();
 }
 
 GameObject& Engine::createObject(std::string name, Transform* parent) {

@@ -23,8 +23,12 @@ class System {
   virtual void tweens() {}
   /// After the components' lateUpdate (camera follow).
   virtual void afterLateUpdate() {}
-  /// Culling and drawing, after deferred destruction.
+  /// Culling and drawing of the 3D scene, after deferred destruction.
   virtual void render() {}
+  /// Drawing on top of the scene (UI), while the frame's GPU context is still current.
+  virtual void renderOverlay() {}
+  /// End of the frame: read back pixels, swap buffers.
+  virtual void present() {}
   /// The engine is about to tear the scene down.
   virtual void shutdown() {}
 
