@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cstdlib>
+#include <utility>
 
 #include "engine/core/Log.h"
 #include "engine/core/Prefs.h"
@@ -56,6 +57,7 @@ void Engine::frame(float unscaledDelta) {
   runUpdates(true);
   for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i]->afterLateUpdate();
   processDestruction();
+  if (!pendingScene_.empty()) loadScene(std::exchange(pendingScene_, {}));
   for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i]->render();
   for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i]->renderOverlay();
   for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i]->present();

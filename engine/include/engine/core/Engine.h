@@ -94,6 +94,8 @@ class Engine {
   static void registerScene(const std::string& name, SceneBuilder builder);
   /// Removes every root not kept across loads, then builds the named scene. False for an unknown name.
   bool loadScene(const std::string& name);
+  /// loadScene at the end of this frame, after deferred destruction: safe from any callback.
+  void loadSceneAtEndOfFrame(const std::string& name) { pendingScene_ = name; }
 
   /// While a batch is open, awake/onEnable are held back and run in order when the outermost batch
   /// closes, so a component sees the whole tree it was built with.
@@ -145,6 +147,7 @@ class Engine {
     float remaining;
   };
   std::vector<Delayed> delayedDestroy_;
+  std::string pendingScene_;
 };
 
 }  // namespace engine
