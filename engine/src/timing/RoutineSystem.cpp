@@ -64,12 +64,19 @@ RoutineSystem::~RoutineSystem() {
 }
 
 void RoutineSystem::shutdown() {
-  for (auto* list : {&entries_, &newEntries_})
-    for (Entry& e : *list) finish(e);
-  entries_.clear();
-  newEntries_.clear();
-  delayed_.clear();
-  newDelayed_.clear();
+  // Moved out first: freeing a frame runs its locals' destructors, which may start or invoke more.
+  while (!entries_.empty() || !newEntries_.empty() || !delayed_.empty() || !newDelayed_.empty()) {
+    auto entries = std::move(entries_);
+    auto newEntries = std::move(newEntries_);
+    auto delayed = std::move(delayed_);
+    auto newDelayed = std::move(newDelayed_);
+    entries_.clear();
+    newEntries_.clear();
+    delayed_.clear();
+    newDelayed_.clear();
+    for (Entry& e : entries) finish(e);
+    for (Entry& e : newEntries) finish(e);
+  }
 }
 
 RoutineHandle RoutineSystem::start(Component& owner, Routine routine) {

@@ -260,3 +260,27 @@ TEST(Invoke, DroppedWhenTheComponentIsDestroyedOrCancelled) {
   EXPECT_EQ(keptFired, 1);
   EXPECT_EQ(fx.engine.system<RoutineSystem>().pendingCallCount(), 0u);
 }
+
+TEST(Routine, SuspendedFramesAreFreedWithTheEngineOrWhenTheirOwnerGoes) {
+  struct Guard {
+    int* freed;
+    ~Guard() { ++*freed; }
+  };
+  auto holds = [](int* freed) -> Routine {
+    Guard guard{freed};
+    co_await seconds(100.0f);
+  };
+  int freed = 0;
+  {
+    SceneFixture fx;
+    auto& kept = fx.object("kept").addComponent<Ticker>();
+    auto& doomed = fx.object("doomed").addComponent<Ticker>();
+    startRoutine(kept, holds(&freed));
+    startRoutine(doomed, holds(&freed));
+    fx.engine.destroy(doomed.gameObject());
+    fx.frame();
+    fx.frame();
+    EXPECT_EQ(freed, 1);
+  }
+  EXPECT_EQ(freed, 2);
+}

@@ -37,9 +37,8 @@ class TweenHandle {
   /// Jumps to the end values and ends.
   void complete(bool withCallbacks = true);
 
-  const std::shared_ptr<detail::TweenCore>& core() const { return core_; }
-
  private:
+  friend class Sequence;
   std::shared_ptr<detail::TweenCore> core_;
 };
 
