@@ -68,7 +68,7 @@ TEST_P(UiLayoutAtScreen, StretchedRectKeepsItsMargins) {
   expectRect(child.screenRect(), float(w) / 2 - 150 * s, 100 * s, 300 * s, 120 * s);
 }
 
-INSTANTIATE_TEST_SUITE_P(PhoneAndTablet, UiLayoutAtScreen,
+INSTANTIATE_TEST_SUITE_P(UiPhoneAndTablet, UiLayoutAtScreen,
                          ::testing::Values(ScreenCase{1080, 1920, 1.0f}, ScreenCase{1536, 2048, 1.231680f}));
 
 TEST(UiLayout, ScreenChangeKeepsAnchoredPositionAndMovesTheObject) {
