@@ -25,7 +25,9 @@ Routine forever(int* counter) {
 // A frame with 500 running tweens (a move and a punch on each of 250 cubes, kept running by restarting
 // them as they end): the tweens phase should stay small next to the scene graph.
 static void FrameTweens500(benchmark::State& state) {
-  Engine eng(EngineSettings{.seed = 1});
+  EngineSettings settings;
+  settings.seed = 1;
+  Engine eng(settings);
   std::vector<Transform*> cubes;
   for (int i = 0; i < 250; ++i) cubes.push_back(&eng.createObject("cube").transform());
   std::vector<TweenHandle> moves(cubes.size()), punches(cubes.size());
@@ -43,7 +45,9 @@ BENCHMARK(FrameTweens500);
 
 // A frame with 500 routines waiting a frame each and 100 per-frame stream subscribers.
 static void FrameRoutines500Streams100(benchmark::State& state) {
-  Engine eng(EngineSettings{.seed = 1});
+  EngineSettings settings;
+  settings.seed = 1;
+  Engine eng(settings);
   auto& owner = eng.createObject("owner").addComponent<Owner>();
   int counter = 0;
   for (int i = 0; i < 500; ++i) startRoutine(owner, forever(&counter));

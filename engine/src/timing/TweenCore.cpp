@@ -7,7 +7,6 @@ namespace engine::detail {
 namespace {
 // Durations are reached through sums of float deltas; 0.5 s at 60 fps should end on frame 30, not 31.
 constexpr float kTimeEpsilon = 1e-5f;
-
 }  // namespace
 
 TweenCore::TweenCore(Object* target, float duration)
