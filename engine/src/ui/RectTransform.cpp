@@ -47,7 +47,10 @@ Rect RectTransform::rect() const {
     Vec2 s = getComponent<Canvas>()->size();
     return {-0.5f * s.x, -0.5f * s.y, s.x, s.y};
   }
-  Rect p = parentRect();
+  return rectIn(parentRect());
+}
+
+Rect RectTransform::rectIn(const Rect& p) const {
   Vec2 s = rectSize(p) * (anchorMax - anchorMin) + sizeDelta;
   return {-pivot.x * s.x, -pivot.y * s.y, s.x, s.y};
 }
@@ -57,21 +60,18 @@ Vec2 RectTransform::size() const {
   return {r.width, r.height};
 }
 
-Vec2 RectTransform::referencePoint() const {
-  Rect p = parentRect();
-  Vec2 lo = rectMin(p) + rectSize(p) * anchorMin;
-  Vec2 hi = rectMin(p) + rectSize(p) * anchorMax;
-  return glm::mix(lo, hi, pivot);
-}
-
 void RectTransform::applyLayout() {
   if (drivenByCanvas()) {
     getComponent<Canvas>()->applyLayout();
     return;
   }
+  applyLayoutIn(parentRect());
+}
+
+Rect RectTransform::applyLayoutIn(const Rect& p) {
   Transform& t = transform();
   Transform* parent = t.parent();
-  Vec2 ref = referencePoint();
+  Vec2 ref = glm::mix(rectMin(p) + rectSize(p) * anchorMin, rectMin(p) + rectSize(p) * anchorMax, pivot);
   Vec3 local = t.localPosition();
   Vec3 moved = local;
   if (!laidOut_) {
@@ -84,6 +84,7 @@ void RectTransform::applyLayout() {
   lastReference_ = ref;
   lastParent_ = parent;
   if (moved != local) t.setLocalPosition(moved);
+  return rectIn(p);
 }
 
 Vec2 RectTransform::anchoredPosition() const {

@@ -42,12 +42,18 @@ bool receivesClicks(const GameObject& o) {
   return false;
 }
 
-void layoutTree(GameObject& o) {
+}  // namespace
+
+void UISystem::layoutTree(GameObject& o, const Rect& parentRect) {
   if (!o.activeInHierarchy()) return;
-  if (auto* rt = o.getComponent<RectTransform>()) rt->applyLayout();
+  // An object without a rectangle lends its children an empty one, as RectTransform::rect does.
+  Rect own{};
+  if (auto* rt = o.getComponent<RectTransform>()) own = rt->applyLayoutIn(parentRect);
   Transform& t = o.transform();
-  for (int i = 0; i < t.childCount(); ++i) layoutTree(t.getChild(i).gameObject());
+  for (int i = 0; i < t.childCount(); ++i) layoutTree(t.getChild(i).gameObject(), own);
 }
+
+namespace {
 
 void click(GameObject& o) {
   std::vector<Ref<Graphic>> graphics;
@@ -101,7 +107,12 @@ std::vector<Canvas*> UISystem::rootCanvases() {
 }
 
 void UISystem::layout() {
-  for (Canvas* c : rootCanvases()) layoutTree(c->gameObject());
+  for (Canvas* c : rootCanvases()) {
+    c->applyLayout();
+    Rect own = RectTransform::of(c->gameObject()).rect();
+    Transform& t = c->transform();
+    for (int i = 0; i < t.childCount(); ++i) layoutTree(t.getChild(i).gameObject(), own);
+  }
 }
 
 std::vector<UISystem::Visit> UISystem::walk() {

@@ -63,8 +63,11 @@ class RectTransform : public Component {
   void awake() override { applyLayout(); }
 
  private:
+  friend class UISystem;
+  /// The layout pass: re-anchors inside the parent's rectangle, already known, and returns this one.
+  Rect applyLayoutIn(const Rect& parent);
   Rect parentRect() const;
-  Vec2 referencePoint() const;
+  Rect rectIn(const Rect& parent) const;
   bool drivenByCanvas() const;
 
   bool laidOut_ = false;

@@ -57,6 +57,7 @@ class UISystem : public System {
     std::optional<Rect> clip;
   };
   std::vector<Visit> walk();
+  void layoutTree(GameObject& object, const Rect& parentRect);
   std::vector<Canvas*> rootCanvases();
 
   struct Pointer {
