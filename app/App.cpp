@@ -68,7 +68,7 @@ int App::run() {
     bool lastFrame = elapsed + dt >= limit - 1e-9;
     Clock::time_point start = Clock::now();
     eng.frame(dt);
-    recordFrame(eng, msSince(start));
+    recordFrame(eng, msSince(start) - (window ? window->swapWaitMs() : 0.0));
     elapsed += dt;
     if (lastFrame) break;
   }

@@ -28,7 +28,6 @@ struct DemoCircler : Component {
     float dt = engine().time().deltaTime();
     phase += speed * dt;
     transform().setPosition({radius * std::sin(phase), 0.0f, -radius * std::cos(phase) + 2.0f});
-    transform().setRotation(eulerDegrees({0.0f, glm::degrees(phase) + 90.0f, 0.0f}));
     nextBurst -= dt;
     if (nextBurst <= 0.0f && burst) {
       burst->play();
@@ -59,8 +58,8 @@ std::shared_ptr<Texture2D> gridCell() {
   Bitmap cell(n, n, hex(0xefe6d2));
   for (int i = 0; i < n; ++i)
     for (int w = 0; w < 2; ++w) {
-      cell.setPixel(i, w, hex(0xd9ccb0));
-      cell.setPixel(w, i, hex(0xd9ccb0));
+      cell.setPixel(i, w, hex(0xe0d5bc));
+      cell.setPixel(w, i, hex(0xe0d5bc));
     }
   return Texture2D::create(std::move(cell), {.filter = FilterMode::Linear, .wrap = WrapMode::Repeat});
 }
@@ -79,7 +78,7 @@ void team(Engine& eng, Transform& root, Color color, int count, Random& random) 
   Color dark{color.r * 0.6f, color.g * 0.6f, color.b * 0.6f, 1.0f};
   box(eng, "master", {0, 0.35f, 0}, Vec3(0.7f), Material::create({.name = "master", .color = dark}), &root);
   for (int i = 0; i < count; ++i) {
-    Vec2 p = random.insideUnitCircle() * (0.6f + 0.18f * std::sqrt(float(count)));
+    Vec2 p = random.insideUnitCircle() * (0.8f + 0.3f * std::sqrt(float(count)));
     box(eng, "member", {p.x, 0.25f, p.y}, Vec3(0.5f), body, &root);
   }
 }
