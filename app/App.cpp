@@ -34,6 +34,7 @@ int App::run() {
   settings.headless = options_.headless;
   engine::Engine eng(settings);
   engine::Log::setFile(eng.dataDir() / "cubeswarm.log");
+  // The renderer also presents the frame, so it is there even before the scene has a camera.
   eng.system<engine::Renderer>();
   if (!openPlatform(eng)) return 1;
   buildScene(eng);

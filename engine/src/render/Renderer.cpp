@@ -41,36 +41,6 @@ Renderer::Renderer(Engine& engine)
 
 Renderer::~Renderer() = default;
 
-template <class T>
-void Renderer::add(std::vector<Ref<T>>& list, T& item, std::int64_t& slot) {
-  if (slot >= 0) return;
-  slot = std::int64_t(list.size());
-  list.emplace_back(item);
-}
-
-template <class T>
-void Renderer::remove(std::vector<Ref<T>>& list, std::int64_t& slot) {
-  if (slot < 0) return;
-  auto i = std::size_t(slot);
-  slot = -1;
-  if (i + 1 != list.size()) {
-    list[i] = list.back();
-    if (T* moved = list[i].get()) moved->slot_ = std::int64_t(i);
-  }
-  list.pop_back();
-}
-
-// The registries' element types, each registering itself from its own source file.
-#define ENGINE_RENDERER_REGISTRY(T)                                        \
-  template void Renderer::add<T>(std::vector<Ref<T>>&, T&, std::int64_t&); \
-  template void Renderer::remove<T>(std::vector<Ref<T>>&, std::int64_t&);
-ENGINE_RENDERER_REGISTRY(Camera)
-ENGINE_RENDERER_REGISTRY(CameraFollow)
-ENGINE_RENDERER_REGISTRY(MeshRenderer)
-ENGINE_RENDERER_REGISTRY(TrailRenderer)
-ENGINE_RENDERER_REGISTRY(ParticleSystem)
-#undef ENGINE_RENDERER_REGISTRY
-
 Camera* Renderer::mainCamera() const {
   Camera* best = nullptr;
   for (const Ref<Camera>& ref : cameras_) {
