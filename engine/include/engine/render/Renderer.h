@@ -94,8 +94,12 @@ class Renderer : public System {
     list.pop_back();
   }
 
+  /// Cameras draw in this order; the first is the main one.
+  static bool drawsBefore(const Camera& a, const Camera& b);
   Window* openWindow() const;
-  void planPass(Camera& camera, bool firstPass);
+  /// Clears last frame's visibility and brings the world boxes of moved renderers up to date.
+  void refreshBounds();
+  void planPass(Camera& camera);
   void addParticles(int pass, const Frustum& frustum, LayerMask mask);
   void addTrails(int pass, const Frustum& frustum, LayerMask mask);
   void drawOverlay(Window& window);
