@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <string>
 
+#include "engine/render/Material.h"
 #include "engine/render/RenderFixture.h"
 #include "engine/render/Sprite.h"
 #include "engine/render/Texture2D.h"
@@ -32,6 +33,8 @@ struct CanvasScene : GpuScene {
   explicit CanvasScene(std::string device) : GpuScene(std::move(device)) {
     renderer();
     camera({0, 0, -10}, {0, 0, 0}, {.backgroundColor = kBackground});
+    // A grey cube behind the middle of the canvas: the UI must cover it.
+    cube({0, 0, 0}, Material::create({.color = {0.5f, 0.5f, 0.5f, 1}, .unlit = true}), Vec3(3.0f));
     auto& c = object("Canvas");
     canvas = &c.addComponent<Canvas>();
     root = &c;
@@ -118,7 +121,8 @@ TEST_P(UiDraw, DrawsGraphicsInHierarchyOrderOverTheScene) {
   EXPECT_TRUE(near(fx.at(frame, {-50, 50}), {0, 0, 1, 1}));
   EXPECT_TRUE(near(fx.at(frame, {50, 50}), {1, 1, 1, 1}));
   EXPECT_TRUE(near(fx.at(frame, {-100, -200}), {0, 1, 1, 1}));
-  EXPECT_TRUE(near(fx.at(frame, {200, -200}), kBackground));  // clipped by the window
+  EXPECT_TRUE(
+      near(fx.at(frame, {200, -200}), {0.5f, 0.5f, 0.5f, 1}));  // clipped by the window: the cube shows
   EXPECT_TRUE(near(fx.at(frame, {-280, -500}), {0.9f, 0.45f, 0.1f, 1}));
   EXPECT_TRUE(near(fx.at(frame, {-300 + 8, -500 + 80}), kBackground));  // the rounded corner
   int white = 0;
