@@ -1,10 +1,17 @@
 #pragma once
 
+#include <vector>
+
 #include "app/Options.h"
+
+namespace engine {
+class Engine;
+}
 
 namespace app {
 
-/// Builds the engine and the game scene from the options and runs the frame loop.
+/// Builds the engine and the scene from the options and runs the frame loop: a desktop window, or
+/// headless (no window; with an offscreen GPU context only for a screenshot).
 class App {
  public:
   explicit App(Options options) : options_(std::move(options)) {}
@@ -12,7 +19,18 @@ class App {
   int run();
 
  private:
+  /// The window, or the offscreen context a headless screenshot needs, and the screen. False when a
+  /// screenshot was asked for and no GPU context can be made.
+  bool openPlatform(engine::Engine& eng);
+  /// The scene of this run.
+  void buildScene(engine::Engine& eng);
+  /// After each frame: the numbers a run report is made of.
+  void recordFrame(engine::Engine& eng, double frameMs);
+  int saveScreenshot(engine::Engine& eng);
+
   Options options_;
+  /// CPU time of each frame (simulation and rendering, not the wait for the display).
+  std::vector<double> frameMs_;
 };
 
 }  // namespace app

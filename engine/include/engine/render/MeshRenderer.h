@@ -1,0 +1,48 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "engine/core/Component.h"
+#include "engine/render/Bounds.h"
+#include "engine/render/Material.h"
+#include "engine/render/Mesh.h"
+
+namespace engine {
+
+/// Draws a mesh with a shared material at its transform. Renderers with equal meshes (same content)
+/// and the same material are drawn together, instanced, in one draw call.
+class MeshRenderer : public Component {
+ public:
+  /// A unit cube when mesh is none; the renderer's default white material when material is none.
+  explicit MeshRenderer(std::shared_ptr<Mesh> mesh = nullptr, std::shared_ptr<Material> material = nullptr);
+
+  const std::shared_ptr<Mesh>& mesh() const { return mesh_; }
+  /// Call again after editing the mesh's data in place.
+  void setMesh(std::shared_ptr<Mesh> mesh);
+  const std::shared_ptr<Material>& material() const { return material_; }
+  void setMaterial(std::shared_ptr<Material> material) { material_ = std::move(material); }
+
+  /// Inside the view of some camera in the last culled frame (headless runs cull too). False while
+  /// disabled or inactive.
+  bool isVisible() const { return visible_; }
+  /// World-space box around the mesh, as of the last culled frame.
+  const Bounds& bounds() const { return worldBounds_; }
+
+  void onEnable() override;
+  void onDisable() override;
+
+ private:
+  friend class Renderer;
+
+  std::shared_ptr<Mesh> mesh_;
+  std::shared_ptr<Material> material_;
+  // Renderer's bookkeeping.
+  int meshId_ = -1;
+  std::int64_t slot_ = -1;
+  std::uint64_t boundsStamp_ = 0;
+  Bounds worldBounds_;
+  bool visible_ = false;
+};
+
+}  // namespace engine

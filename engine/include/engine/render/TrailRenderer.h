@@ -1,0 +1,53 @@
+#pragma once
+
+#include <cstdint>
+#include <deque>
+
+#include "engine/core/Component.h"
+#include "engine/core/Math.h"
+
+namespace engine {
+
+struct TrailSettings {
+  /// Seconds a point of the trail lasts.
+  float time = 0.3f;
+  /// Width at the object; it narrows to nothing at the tail.
+  float width = 0.2f;
+  /// At the object; the alpha fades to nothing at the tail.
+  Color color{1, 1, 1, 0.8f};
+  /// A new point once the object has moved this far from the last one.
+  float minVertexDistance = 0.1f;
+};
+
+/// A short ribbon, facing the camera, along the path its object has moved in the last time seconds.
+/// Unlit and blended. Disabling it clears the path.
+class TrailRenderer : public Component {
+ public:
+  explicit TrailRenderer(TrailSettings settings = {}) : Component(false), s_(settings) {}
+
+  TrailSettings& settings() { return s_; }
+  const TrailSettings& settings() const { return s_; }
+  /// Forgets the path (after a teleport).
+  void clear() { points_.clear(); }
+
+  struct Point {
+    Vec3 position;
+    double time;
+  };
+  /// Oldest first, as of the last rendered frame.
+  const std::deque<Point>& points() const { return points_; }
+
+  void onEnable() override;
+  void onDisable() override;
+
+ private:
+  friend class Renderer;
+  /// Adds the object's position at time now and drops points older than the trail's time.
+  void record(double now);
+
+  TrailSettings s_;
+  std::deque<Point> points_;
+  std::int64_t slot_ = -1;
+};
+
+}  // namespace engine

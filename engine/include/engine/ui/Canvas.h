@@ -1,0 +1,42 @@
+#pragma once
+
+#include "engine/core/Component.h"
+#include "engine/core/Math.h"
+
+namespace engine {
+
+/// A screen-space canvas: its children are laid out in a reference resolution scaled to the screen, the
+/// way a phone UI is designed once for 1080 x 1920 and shown on any screen. A root canvas (one with no
+/// canvas above it) drives its own Transform (centred on the screen, scaled by scaleFactor), so the world
+/// position of a UI object is its position in pixels. Canvases draw by sortOrder (higher on top), then in
+/// the order they were enabled; a nested canvas is drawn as part of its parent.
+class Canvas : public Component {
+ public:
+  struct Settings {
+    Vec2 referenceResolution{1080.0f, 1920.0f};
+    /// 0 matches the screen's width, 1 its height; in between, a logarithmic blend.
+    float matchWidthOrHeight = 0.5f;
+    int sortOrder = 0;
+  };
+
+  Canvas();
+  explicit Canvas(Settings settings);
+
+  Settings settings;
+
+  /// Pixels per canvas unit for the current screen.
+  float scaleFactor() const;
+  /// The canvas rectangle in canvas units (the screen divided by scaleFactor).
+  Vec2 size() const;
+  /// Has no canvas above it.
+  bool isRootCanvas() const;
+
+  void awake() override;
+  void onEnable() override;
+  void onDisable() override;
+
+  /// Sets the driven Transform from the screen (the UI system does it every frame).
+  void applyLayout();
+};
+
+}  // namespace engine

@@ -1,0 +1,42 @@
+#include "engine/render/CameraFollow.h"
+
+#include <cmath>
+
+#include "engine/core/Engine.h"
+#include "engine/render/Renderer.h"
+
+namespace engine {
+
+void CameraFollow::setRig(Transform* rig, bool snap) {
+  rig_ = rig;
+  if (snap) snapToRig();
+}
+
+void CameraFollow::snapToRig() {
+  Transform* rig = rig_.get();
+  if (!rig) return;
+  transform().setPosition(rig->position());
+  transform().setRotation(rig->rotation());
+}
+
+void CameraFollow::follow(float dt) {
+  Transform* rig = rig_.get();
+  if (!rig) return;
+  // 1 - exp(-k dt) per frame compounds to the same approach over time at any frame rate.
+  auto step = [dt](float sharpness) { return sharpness <= 0.0f ? 1.0f : 1.0f - std::exp(-sharpness * dt); };
+  Transform& t = transform();
+  t.setPosition(glm::mix(t.position(), rig->position(), step(s_.positionSharpness)));
+  t.setRotation(glm::normalize(glm::slerp(t.rotation(), rig->rotation(), step(s_.rotationSharpness))));
+}
+
+void CameraFollow::onEnable() {
+  Renderer& r = engine().system<Renderer>();
+  r.add(r.followers_, *this, slot_);
+}
+
+void CameraFollow::onDisable() {
+  Renderer& r = engine().system<Renderer>();
+  r.remove(r.followers_, slot_);
+}
+
+}  // namespace engine

@@ -1,0 +1,261 @@
+#include "engine/render/Renderer.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+
+#include "engine/core/Engine.h"
+#include "engine/core/Layers.h"
+#include "engine/platform/Input.h"
+#include "engine/platform/Screen.h"
+#include "engine/platform/Window.h"
+#include "engine/render/Camera.h"
+#include "engine/render/CameraFollow.h"
+#include "engine/render/Material.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/ParticleSystem.h"
+#include "engine/render/ParticleSystemRenderer.h"
+#include "engine/render/TrailRenderer.h"
+#include "render/FramePlan.h"
+#include "render/Frustum.h"
+#include "render/MeshLibrary.h"
+#include "render/SceneGpu.h"
+#include "render/StatsOverlay.h"
+
+namespace engine {
+
+namespace {
+std::int64_t nowNs() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+}  // namespace
+
+Renderer::Renderer(Engine& engine)
+    : System(engine),
+      defaultMaterial_(Material::create({.name = "Default"})),
+      meshes_(std::make_unique<MeshLibrary>()),
+      plan_(std::make_unique<FramePlan>()),
+      gpu_(std::make_unique<SceneGpu>()) {}
+
+Renderer::~Renderer() = default;
+
+template <class T>
+void Renderer::add(std::vector<Ref<T>>& list, T& item, std::int64_t& slot) {
+  if (slot >= 0) return;
+  slot = std::int64_t(list.size());
+  list.emplace_back(item);
+}
+
+template <class T>
+void Renderer::remove(std::vector<Ref<T>>& list, std::int64_t& slot) {
+  if (slot < 0) return;
+  auto i = std::size_t(slot);
+  slot = -1;
+  if (i + 1 != list.size()) {
+    list[i] = list.back();
+    if (T* moved = list[i].get()) moved->slot_ = std::int64_t(i);
+  }
+  list.pop_back();
+}
+
+// The registries' element types, each registering itself from its own source file.
+#define ENGINE_RENDERER_REGISTRY(T)                                        \
+  template void Renderer::add<T>(std::vector<Ref<T>>&, T&, std::int64_t&); \
+  template void Renderer::remove<T>(std::vector<Ref<T>>&, std::int64_t&);
+ENGINE_RENDERER_REGISTRY(Camera)
+ENGINE_RENDERER_REGISTRY(CameraFollow)
+ENGINE_RENDERER_REGISTRY(MeshRenderer)
+ENGINE_RENDERER_REGISTRY(TrailRenderer)
+ENGINE_RENDERER_REGISTRY(ParticleSystem)
+#undef ENGINE_RENDERER_REGISTRY
+
+Camera* Renderer::mainCamera() const {
+  Camera* best = nullptr;
+  for (const Ref<Camera>& ref : cameras_) {
+    Camera* c = ref.get();
+    if (c &&
+        (!best || c->depth() < best->depth() || (c->depth() == best->depth() && c->serial_ < best->serial_)))
+      best = c;
+  }
+  return best;
+}
+
+Window* Renderer::openWindow() const {
+  Window* w = engine_.findSystem<Window>();
+  return w && w->isOpen() ? w : nullptr;
+}
+
+void Renderer::afterLateUpdate() {
+  float dt = engine_.time().deltaTime();
+  auto followers = followers_;
+  for (const Ref<CameraFollow>& f : followers)
+    if (f) f->follow(dt);
+}
+
+void Renderer::render() {
+  std::int64_t start = nowNs();
+  if (lastFrameStartNs_) frameIntervalMs_ = double(start - lastFrameStartNs_) / 1e6;
+  lastFrameStartNs_ = start;
+  if (auto* input = engine_.findSystem<Input>(); input && input->keyPressedThisFrame(Key::F1))
+    overlayVisible_ = !overlayVisible_;
+
+  float dt = engine_.time().deltaTime();
+  for (const Ref<ParticleSystem>& ps : particleSystems_)
+    if (ps && ps->isPlaying()) ps->simulate(dt);
+  double now = engine_.time().time();
+  for (const Ref<TrailRenderer>& t : trails_)
+    if (t) t->record(now);
+
+  std::vector<Camera*> cameras;
+  for (const Ref<Camera>& c : cameras_)
+    if (c) cameras.push_back(c.get());
+  std::sort(cameras.begin(), cameras.end(), [](const Camera* a, const Camera* b) {
+    return a->depth() != b->depth() ? a->depth() < b->depth() : a->serial_ < b->serial_;
+  });
+
+  if (cameras.empty())
+    for (const Ref<MeshRenderer>& mr : meshRenderers_)
+      if (mr) mr->visible_ = false;
+  plan_->begin();
+  for (std::size_t i = 0; i < cameras.size(); ++i) planPass(*cameras[i], i == 0);
+  plan_->finish();
+
+  stats_.drawCalls = plan_->drawCalls();
+  stats_.instances = plan_->instances();
+  if (Window* w = openWindow()) {
+    w->beginFrame();
+    if (gpu_->ready()) stats_.drawCalls = gpu_->draw(*plan_, lighting_, *meshes_);
+  }
+  stats_.cpuMs = double(nowNs() - start) / 1e6;
+}
+
+void Renderer::planPass(Camera& camera, bool firstPass) {
+  FramePlan::Pass& pass = plan_->addPass();
+  const Transform& ct = camera.transform();
+  pass.viewProjection = camera.viewProjectionMatrix();
+  pass.cameraPosition = ct.position();
+  pass.cameraRotation = ct.rotation();
+  pass.cameraForward = ct.forward();
+  pass.background = camera.backgroundColor();
+  Frustum frustum(pass.viewProjection);
+  LayerMask mask = camera.cullingMask();
+
+  for (const Ref<MeshRenderer>& ref : meshRenderers_) {
+    MeshRenderer* mr = ref.get();
+    if (!mr) continue;
+    const Transform& t = mr->transform();
+    if (firstPass) {
+      mr->visible_ = false;
+      if (mr->meshId_ < 0) mr->meshId_ = meshes_->resolve(*mr->mesh_);
+      // The world box only changes with the transform (or a new mesh).
+      if (mr->boundsStamp_ != t.changeStamp()) {
+        mr->worldBounds_ = meshes_->localBounds(mr->meshId_).transformed(t.localToWorld());
+        mr->boundsStamp_ = t.changeStamp();
+      }
+    }
+    if (!(Layers::bit(mr->gameObject().layer()) & mask)) continue;
+    if (!frustum.intersects(mr->worldBounds_)) continue;
+    mr->visible_ = true;
+    const std::shared_ptr<Material>& material = mr->material_ ? mr->material_ : defaultMaterial_;
+    plan_->add(pass, plan_->batch(pass, mr->meshId_, material), t.localToWorld());
+  }
+  addParticles(plan_->passCount() - 1, frustum, mask);
+  addTrails(plan_->passCount() - 1, frustum, mask);
+}
+
+void Renderer::addParticles(int passIndex, const Frustum& frustum, LayerMask mask) {
+  FramePlan::Pass& pass = plan_->pass(passIndex);
+  // Quads turn their front (+z) toward the camera.
+  Quat facing = pass.cameraRotation * glm::angleAxis(glm::pi<float>(), Vec3(0, 1, 0));
+  for (const Ref<ParticleSystem>& ref : particleSystems_) {
+    ParticleSystem* ps = ref.get();
+    if (!ps || !ps->isPlaying() || !(Layers::bit(ps->gameObject().layer()) & mask)) continue;
+    auto* look = ps->getComponent<ParticleSystemRenderer>();
+    if (!look || !look->isActiveAndEnabled()) continue;
+    bool quads = look->shape() == ParticleShape::Quad;
+    const std::shared_ptr<Material>& material = look->material() ? look->material() : defaultMaterial_;
+    FramePlan::Batch* batch = nullptr;
+    for (const ParticleSystem::Particle& p : ps->particles()) {
+      Mat4 m = ps->particleMatrix(p, quads, facing);
+      if (!frustum.intersects(Bounds{Vec3(m[3]), Vec3(ps->settings().startSize)})) continue;
+      if (!batch) batch = &plan_->batch(pass, quads ? meshes_->quad() : meshes_->cube(), material);
+      plan_->add(pass, *batch, m);
+    }
+  }
+}
+
+void Renderer::addTrails(int passIndex, const Frustum& frustum, LayerMask mask) {
+  FramePlan::Pass& pass = plan_->pass(passIndex);
+  for (const Ref<TrailRenderer>& ref : trails_) {
+    TrailRenderer* trail = ref.get();
+    if (!trail || !(Layers::bit(trail->gameObject().layer()) & mask)) continue;
+    const TrailSettings& s = trail->settings();
+    // The path's fixed points, then the object itself as the head.
+    std::vector<std::pair<Vec3, float>> path;  // position, age in [0, 1]
+    double now = engine_.time().time();
+    for (const TrailRenderer::Point& p : trail->points())
+      path.push_back({p.position, s.time > 0 ? float((now - p.time) / double(s.time)) : 1.0f});
+    Vec3 head = trail->transform().position();
+    if (path.empty() || path.back().first != head) path.push_back({head, 0.0f});
+    if (path.size() < 2) continue;
+
+    Vec3 lo = path.front().first, hi = lo;
+    for (auto& [p, age] : path) {
+      lo = glm::min(lo, p);
+      hi = glm::max(hi, p);
+    }
+    Bounds box = Bounds::fromMinMax(lo, hi);
+    box.extents += Vec3(s.width);
+    if (!frustum.intersects(box)) continue;
+
+    std::vector<FramePlan::ColorVertex> edge;  // two per path point
+    Vec3 lastSide(0.0f);
+    for (std::size_t i = 0; i < path.size(); ++i) {
+      Vec3 p = path[i].first;
+      Vec3 along = path[std::min(i + 1, path.size() - 1)].first - path[i > 0 ? i - 1 : 0].first;
+      Vec3 side = normalizedOrZero(glm::cross(along, pass.cameraPosition - p));
+      if (side == Vec3(0.0f)) side = lastSide;
+      lastSide = side;
+      float fade = std::clamp(1.0f - path[i].second, 0.0f, 1.0f);
+      Vec4 color(s.color.r, s.color.g, s.color.b, s.color.a * fade);
+      Vec3 half = side * (s.width * 0.5f * fade);
+      edge.push_back({p - half, color});
+      edge.push_back({p + half, color});
+    }
+    for (std::size_t i = 0; i + 1 < path.size(); ++i) {
+      const auto *a = &edge[2 * i], *b = &edge[2 * i + 2];
+      for (const FramePlan::ColorVertex* v : {a, a + 1, b + 1, a, b + 1, b}) pass.trail.push_back(*v);
+    }
+  }
+}
+
+void Renderer::present() {
+  Window* w = openWindow();
+  if (!w) return;
+  if (overlayVisible_) drawOverlay(*w);
+  w->endFrame();
+}
+
+void Renderer::drawOverlay(Window& window) {
+  const Screen& screen = engine_.system<Screen>();
+  char line[3][96];
+  double fps = frameIntervalMs_ > 0 ? 1000.0 / frameIntervalMs_ : 0.0;
+  std::snprintf(line[0], sizeof line[0], "frame %.2f ms (%.0f fps)  render cpu %.2f ms", frameIntervalMs_,
+                fps, stats_.cpuMs);
+  std::snprintf(line[1], sizeof line[1], "draw calls %d", stats_.drawCalls);
+  std::snprintf(line[2], sizeof line[2], "cubes %d drawn of %d", stats_.instances, meshRendererCount());
+  auto vertices =
+      StatsOverlay::build({line[0], line[1], line[2]}, screen.width(), screen.height(), screen.safeArea());
+  window.beginFrame();
+  gpu_->drawScreenTriangles(vertices, screen.width(), screen.height());
+}
+
+void Renderer::shutdown() {
+  if (!openWindow()) return;
+  gpu_->release();
+  meshes_->releaseGpu();
+}
+
+}  // namespace engine

@@ -1,0 +1,23 @@
+#include "engine/ui/Button.h"
+
+#include "engine/core/GameObject.h"
+#include "engine/ui/Graphic.h"
+
+namespace engine {
+
+void Button::click() {
+  if (interactable && isActiveAndEnabled()) clicks_.onNext(Unit{});
+}
+
+void Button::refreshTint() {
+  Graphic* g = targetGraphic ? targetGraphic.get() : getComponent<Graphic>();
+  if (!g) return;
+  if (!interactable)
+    g->setTint(disabledTint);
+  else if (pressed())
+    g->setTint(pressedTint);
+  else
+    g->setTint(Color{});
+}
+
+}  // namespace engine

@@ -1,0 +1,56 @@
+#include <gtest/gtest.h>
+
+#include "engine/platform/DeviceProfile.h"
+#include "engine/platform/Letterbox.h"
+#include "support/SceneFixture.h"
+
+using namespace engine;
+
+TEST(Letterbox, FitsTheFrameCentredAndMapsWindowPointsIntoFramePixels) {
+  struct Case {
+    const char* what;
+    int drawableW, drawableH;
+    Rect target;
+  };
+  // A 1080 x 1920 phone frame.
+  const Case cases[] = {
+      {"same size", 1080, 1920, {0, 0, 1080, 1920}},
+      {"half size", 540, 960, {0, 0, 540, 960}},
+      {"wider window: bars left and right", 1000, 960, {230, 0, 540, 960}},
+      {"taller window: bars top and bottom", 540, 1160, {0, 100, 540, 960}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Letterbox box(1080, 1920, c.drawableW, c.drawableH);
+    EXPECT_EQ(box.target(), c.target);
+    // The frame's corners: window y runs down from the top, frame y up from the bottom.
+    Vec2 topLeft = box.toFrame({c.target.x, float(c.drawableH) - (c.target.y + c.target.height)});
+    Vec2 bottomRight = box.toFrame({c.target.x + c.target.width, float(c.drawableH) - c.target.y});
+    EXPECT_NEAR(topLeft.x, 0.0f, 1e-3f);
+    EXPECT_NEAR(topLeft.y, 1920.0f, 1e-3f);
+    EXPECT_NEAR(bottomRight.x, 1080.0f, 1e-3f);
+    EXPECT_NEAR(bottomRight.y, 0.0f, 1e-3f);
+  }
+  // On the bars a point maps outside the frame.
+  EXPECT_LT(Letterbox(1080, 1920, 1000, 960).toFrame({10, 480}).x, 0.0f);
+}
+
+TEST(DeviceProfile, PhonesAndTabletWithTheirSafeAreas) {
+  const DeviceProfile* tall = DeviceProfile::find("phone-tall");
+  ASSERT_NE(tall, nullptr);
+  EXPECT_EQ(tall->width, 1080);
+  EXPECT_EQ(tall->height, 2340);
+  EXPECT_EQ(tall->safeArea, (Rect{0, 102, 1080, 2106}));
+  EXPECT_EQ(DeviceProfile::find("tablet")->width, 1536);
+  EXPECT_EQ(DeviceProfile::find("tablet")->height, 2048);
+  EXPECT_EQ(DeviceProfile::find("watch"), nullptr);
+  EXPECT_EQ(DeviceProfile::defaultProfile().name, "phone");
+
+  testing_support::SceneFixture fx;
+  Screen& screen = fx.engine.system<Screen>();
+  tall->applyTo(screen);
+  EXPECT_EQ(screen.height(), 2340);
+  EXPECT_EQ(screen.device(), "phone-tall");
+  EXPECT_FALSE(screen.safeArea().contains(540, 2300)) << "under the notch";
+  EXPECT_TRUE(screen.safeArea().contains(540, 1200));
+}
