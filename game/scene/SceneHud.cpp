@@ -123,10 +123,12 @@ void buildHeader(engine::Engine& e, engine::Transform& safe, SceneHud& hud) {
 void buildTitle(engine::Engine& e, engine::Transform& safe, SceneHud& hud) {
   auto& panel = node(e, "TitlePnl", safe, kStretch, {0, 0}, {0, 0});
   auto& ctrl = panel.addComponent<TitlePnlCtrl>();
-  auto& name = node(e, "Logo", panel.transform(), kTop, {0, -170}, {1000, 220});
-  text(name, "CUBESWARM", 150, Color{1, 1, 1, 1});
-  auto& tag = node(e, "Tagline", panel.transform(), kTop, {0, -380}, {1000, 80});
-  text(tag, "recruit \xC2\xB7 crush \xC2\xB7 survive", 48, Color{1, 1, 1, 0.85f});
+  auto& plate = node(e, "LogoPlate", panel.transform(), kTop, {0, -120}, {980, 300});
+  image(plate, Color{0.1f, 0.1f, 0.16f, 0.55f}, 60);
+  auto& name = node(e, "Logo", plate.transform(), kTop, {0, -30}, {960, 170});
+  text(name, "CUBESWARM", 132, Color{1, 1, 1, 1}).wrap = false;
+  auto& tag = node(e, "Tagline", plate.transform(), kBottom, {0, 36}, {900, 70});
+  text(tag, "recruit \xC2\xB7 crush \xC2\xB7 survive", 46, Color{1.0f, 0.78f, 0.3f, 1});
   ctrl.startBtn =
       &button(e, "StartBtn", panel.transform(), kBottom, {0, 520}, {640, 190}, kAccent, "START", 96);
   ctrl.changeSkinBtn =

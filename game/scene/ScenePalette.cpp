@@ -74,7 +74,7 @@ ScenePalette ScenePalette::create() {
       {.name = "floor", .color = {1, 1, 1, 1}, .mainTexture = floorTile(), .textureScale = {20, 20}});
   p.rim = mat("rim", Color{0.42f, 0.4f, 0.38f, 1});
   p.logo = engine::Material::create(
-      {.name = "logo", .color = {1, 1, 1, 0.9f}, .transparent = true, .unlit = true});
+      {.name = "logo", .color = {0.84f, 0.37f, 0.0f, 0.22f}, .transparent = true, .unlit = true});
   for (int i = 0; i < 7; ++i)
     p.confetti.push_back(
         engine::Material::create({.name = "confetti", .color = kTeamColors[i], .unlit = true}));

@@ -14,6 +14,7 @@
 #include "game/actors/JoystickPlayerController.h"
 #include "game/actors/TitleActorCtrl.h"
 #include "game/match/MobFxCtrl.h"
+#include "game/scene/RigLookAt.h"
 
 namespace game {
 
@@ -53,6 +54,7 @@ engine::GameObject& buildTeam(engine::GameObject& root, const ScenePalette& p, i
 void addCameraRig(engine::GameObject& root, JoystickPlayerController& jpc) {
   engine::GameObject& rig = child(root, "vcamPlayer", {0, 13.0f, -9.0f});
   rig.transform().setLocalRotation(engine::eulerDegrees({55, 0, 0}));
+  rig.addComponent<RigLookAt>();
   jpc.vcamPlayer = engine::Ref<engine::Transform>(rig.transform());
 }
 }  // namespace
