@@ -38,6 +38,7 @@ int App::run() {
   settings.headless = options_.headless;
   engine::Engine eng(settings);
   engine::Log::setFile(eng.dataDir() / "cubeswarm.log");
+  // The renderer also presents the frame, so it is there even before the scene has a camera.
   eng.system<engine::Renderer>();
   if (!openPlatform(eng)) return 1;
   if (std::string err = buildScene(eng); !err.empty()) {
@@ -77,7 +78,7 @@ int App::run() {
     bool lastFrame = elapsed + dt >= limit - 1e-9;
     Clock::time_point start = Clock::now();
     eng.frame(dt);
-    recordFrame(eng, msSince(start));
+    recordFrame(eng, msSince(start) - (window ? window->swapWaitMs() : 0.0));
     elapsed += dt;
     if (lastFrame) break;
     if (options_.matches && recorder_ && recorder_->finishedMatches() >= *options_.matches) break;

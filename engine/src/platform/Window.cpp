@@ -177,7 +177,11 @@ bool Window::open(const WindowSettings& settings) {
 
   auto fail = [&](std::string why) {
     error_ = std::move(why);
-    Log::error("window: " + error_);
+    // Having no display is a normal way to run (CI, servers); anything else is a fault.
+    if (error_ == "no display")
+      Log::info("window: " + error_);
+    else
+      Log::error("window: " + error_);
     if (im.window) SDL_DestroyWindow(im.window);
     im.window = nullptr;
     if (im.videoInit) SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -281,6 +285,7 @@ void Window::waitEvents(int timeoutMs) {
 void Window::setPaused(bool paused) {
   if (paused_ == paused) return;
   paused_ = paused;
+  Log::info(paused ? "app paused" : "app resumed");
   engine_.applicationPause(paused);
 }
 
@@ -391,7 +396,9 @@ void Window::endFrame() {
   glClear(GL_COLOR_BUFFER_BIT);
   glBlitFramebuffer(0, 0, im.width, im.height, int(to.x), int(to.y), int(to.x + to.width),
                     int(to.y + to.height), GL_COLOR_BUFFER_BIT, GL_LINEAR);
+  Uint64 before = SDL_GetPerformanceCounter();
   SDL_GL_SwapWindow(im.window);
+  swapWaitMs_ = double(SDL_GetPerformanceCounter() - before) * 1000.0 / double(SDL_GetPerformanceFrequency());
 }
 
 void Window::finish() {

@@ -41,44 +41,14 @@ Renderer::Renderer(Engine& engine)
 
 Renderer::~Renderer() = default;
 
-template <class T>
-void Renderer::add(std::vector<Ref<T>>& list, T& item, std::int64_t& slot) {
-  if (slot >= 0) return;
-  slot = std::int64_t(list.size());
-  list.emplace_back(item);
+bool Renderer::drawsBefore(const Camera& a, const Camera& b) {
+  return a.depth() != b.depth() ? a.depth() < b.depth() : a.serial_ < b.serial_;
 }
-
-template <class T>
-void Renderer::remove(std::vector<Ref<T>>& list, std::int64_t& slot) {
-  if (slot < 0) return;
-  auto i = std::size_t(slot);
-  slot = -1;
-  if (i + 1 != list.size()) {
-    list[i] = list.back();
-    if (T* moved = list[i].get()) moved->slot_ = std::int64_t(i);
-  }
-  list.pop_back();
-}
-
-// The registries' element types, each registering itself from its own source file.
-#define ENGINE_RENDERER_REGISTRY(T)                                        \
-  template void Renderer::add<T>(std::vector<Ref<T>>&, T&, std::int64_t&); \
-  template void Renderer::remove<T>(std::vector<Ref<T>>&, std::int64_t&);
-ENGINE_RENDERER_REGISTRY(Camera)
-ENGINE_RENDERER_REGISTRY(CameraFollow)
-ENGINE_RENDERER_REGISTRY(MeshRenderer)
-ENGINE_RENDERER_REGISTRY(TrailRenderer)
-ENGINE_RENDERER_REGISTRY(ParticleSystem)
-#undef ENGINE_RENDERER_REGISTRY
 
 Camera* Renderer::mainCamera() const {
   Camera* best = nullptr;
-  for (const Ref<Camera>& ref : cameras_) {
-    Camera* c = ref.get();
-    if (c &&
-        (!best || c->depth() < best->depth() || (c->depth() == best->depth() && c->serial_ < best->serial_)))
-      best = c;
-  }
+  for (const Ref<Camera>& ref : cameras_)
+    if (Camera* c = ref.get(); c && (!best || drawsBefore(*c, *best))) best = c;
   return best;
 }
 
@@ -111,15 +81,12 @@ void Renderer::render() {
   std::vector<Camera*> cameras;
   for (const Ref<Camera>& c : cameras_)
     if (c) cameras.push_back(c.get());
-  std::sort(cameras.begin(), cameras.end(), [](const Camera* a, const Camera* b) {
-    return a->depth() != b->depth() ? a->depth() < b->depth() : a->serial_ < b->serial_;
-  });
+  std::sort(cameras.begin(), cameras.end(),
+            [](const Camera* a, const Camera* b) { return drawsBefore(*a, *b); });
 
-  if (cameras.empty())
-    for (const Ref<MeshRenderer>& mr : meshRenderers_)
-      if (mr) mr->visible_ = false;
+  refreshBounds();
   plan_->begin();
-  for (std::size_t i = 0; i < cameras.size(); ++i) planPass(*cameras[i], i == 0);
+  for (Camera* camera : cameras) planPass(*camera);
   plan_->finish();
 
   stats_.drawCalls = plan_->drawCalls();
@@ -131,7 +98,22 @@ void Renderer::render() {
   stats_.cpuMs = double(nowNs() - start) / 1e6;
 }
 
-void Renderer::planPass(Camera& camera, bool firstPass) {
+void Renderer::refreshBounds() {
+  for (const Ref<MeshRenderer>& ref : meshRenderers_) {
+    MeshRenderer* mr = ref.get();
+    if (!mr) continue;
+    mr->visible_ = false;
+    if (mr->meshId_ < 0) mr->meshId_ = meshes_->resolve(*mr->mesh_);
+    // The world box only changes with the transform (or a new mesh).
+    const Transform& t = mr->transform();
+    if (mr->boundsStamp_ != t.changeStamp()) {
+      mr->worldBounds_ = meshes_->localBounds(mr->meshId_).transformed(t.localToWorld());
+      mr->boundsStamp_ = t.changeStamp();
+    }
+  }
+}
+
+void Renderer::planPass(Camera& camera) {
   FramePlan::Pass& pass = plan_->addPass();
   const Transform& ct = camera.transform();
   pass.viewProjection = camera.viewProjectionMatrix();
@@ -144,22 +126,11 @@ void Renderer::planPass(Camera& camera, bool firstPass) {
 
   for (const Ref<MeshRenderer>& ref : meshRenderers_) {
     MeshRenderer* mr = ref.get();
-    if (!mr) continue;
-    const Transform& t = mr->transform();
-    if (firstPass) {
-      mr->visible_ = false;
-      if (mr->meshId_ < 0) mr->meshId_ = meshes_->resolve(*mr->mesh_);
-      // The world box only changes with the transform (or a new mesh).
-      if (mr->boundsStamp_ != t.changeStamp()) {
-        mr->worldBounds_ = meshes_->localBounds(mr->meshId_).transformed(t.localToWorld());
-        mr->boundsStamp_ = t.changeStamp();
-      }
-    }
-    if (!(Layers::bit(mr->gameObject().layer()) & mask)) continue;
-    if (!frustum.intersects(mr->worldBounds_)) continue;
+    if (!mr || !(Layers::bit(mr->gameObject().layer()) & mask) || !frustum.intersects(mr->worldBounds_))
+      continue;
     mr->visible_ = true;
     const std::shared_ptr<Material>& material = mr->material_ ? mr->material_ : defaultMaterial_;
-    plan_->add(pass, plan_->batch(pass, mr->meshId_, material), t.localToWorld());
+    plan_->add(pass, plan_->batch(pass, mr->meshId_, material), mr->transform().localToWorld());
   }
   addParticles(plan_->passCount() - 1, frustum, mask);
   addTrails(plan_->passCount() - 1, frustum, mask);

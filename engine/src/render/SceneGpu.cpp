@@ -141,6 +141,11 @@ int SceneGpu::draw(const FramePlan& plan, const LightingSettings& lighting, Mesh
   glCullFace(GL_BACK);
   glDepthFunc(GL_LEQUAL);
   glActiveTexture(GL_TEXTURE0);
+  if (plan.passCount() == 0) {
+    // No camera: a black frame, not whatever the last one left.
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  }
 
   for (int p = 0; p < plan.passCount(); ++p) {
     const FramePlan::Pass& pass = plan.pass(p);

@@ -2,7 +2,6 @@
 
 #include <epoxy/gl.h>
 
-#include "engine/core/Log.h"
 #include "platform/GlContext.h"
 
 namespace engine {

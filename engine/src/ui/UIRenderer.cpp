@@ -8,6 +8,7 @@
 #include <epoxy/gl.h>
 
 #include "engine/core/Log.h"
+#include "platform/GlContext.h"
 #include "ui/FontLibrary.h"
 
 namespace engine {
@@ -127,10 +128,8 @@ struct UIRenderer::Saved {
   GLboolean blend, depthTest, cullFace, scissorTest, depthMask;
 };
 
-UIRenderer::UIRenderer() {
-  std::string header =
-      epoxy_is_desktop_gl() ? "#version 330 core\n" : "#version 300 es\nprecision highp float;\n";
-  program_ = link(header);
+UIRenderer::UIRenderer() : context_(GlContext::current()) {
+  program_ = link(GlContext::shaderHeader());
   if (!program_) return;
   screenUniform_ = glGetUniformLocation(program_, "uScreen");
   textureUniform_ = glGetUniformLocation(program_, "uTexture");
@@ -243,10 +242,10 @@ void UIRenderer::begin(int width, int height) {
 }
 
 void UIRenderer::draw(const std::vector<UIVertex>& triangles, const Mat4& toScreen, Color tint,
-                      FontLibrary* glyphs, std::optional<Rect> clip) {
+                      unsigned texture, std::optional<Rect> clip) {
   if (!ok() || triangles.size() < 3) return;
   if (clip && (clip->width <= 0.0f || clip->height <= 0.0f)) return;
-  unsigned texture = glyphs ? glyphTexture(*glyphs) : white_;
+  if (texture == 0) texture = white_;
   if (texture != batchTexture_ || clip != batchClip_) {
     flush();
     batchTexture_ = texture;

@@ -24,12 +24,16 @@ class UIRenderer {
   UIRenderer& operator=(const UIRenderer&) = delete;
 
   bool ok() const { return program_ != 0; }
+  /// The GL context generation this was made in.
+  std::uint64_t context() const { return context_; }
 
   /// Saves the GL state it changes; end() puts it back.
   void begin(int width, int height);
-  /// glyphs: the atlas to sample for glyph vertices, none for the white texture.
-  void draw(const std::vector<UIVertex>& triangles, const Mat4& toScreen, Color tint, FontLibrary* glyphs,
+  /// texture 0 samples white.
+  void draw(const std::vector<UIVertex>& triangles, const Mat4& toScreen, Color tint, unsigned texture,
             std::optional<Rect> clip);
+  /// The glyph atlas, uploaded again when it has changed.
+  unsigned glyphTexture(FontLibrary& fonts);
   void end();
   int drawCalls() const { return drawCalls_; }
 
@@ -46,9 +50,9 @@ class UIRenderer {
     float radius, border, softness, mode;
   };
   void flush();
-  unsigned glyphTexture(FontLibrary& fonts);
   void release();
 
+  std::uint64_t context_ = 0;
   unsigned program_ = 0, vao_ = 0, vbo_ = 0, white_ = 0, glyphs_ = 0;
   int screenUniform_ = -1, textureUniform_ = -1;
   std::uint64_t glyphVersion_ = 0;

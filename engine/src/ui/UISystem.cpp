@@ -6,6 +6,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/platform/Input.h"
 #include "engine/platform/Screen.h"
+#include "engine/render/Texture2D.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
@@ -13,6 +14,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/ScrollRect.h"
 #include "engine/ui/Text.h"
+#include "platform/GlContext.h"
 #include "ui/FontLibrary.h"
 #include "ui/UIRenderer.h"
 
@@ -277,7 +279,12 @@ void UISystem::driveWidgets(const std::vector<Visit>& visits) {
 
 void UISystem::renderOverlay() {
   Screen& screen = engine_.system<Screen>();
-  if (!screen.hasGpu()) return;
+  if (!screen.hasGpu() || GlContext::current() == 0) return;
+  if (renderer_ && renderer_->context() != GlContext::current()) {
+    // A new context (the window was reopened): the old objects died with the old one.
+    renderer_->abandon();
+    renderer_.reset();
+  }
   if (!renderer_) renderer_ = std::make_unique<UIRenderer>();
   if (!renderer_->ok()) return;
   layout();
@@ -286,8 +293,12 @@ void UISystem::renderOverlay() {
     for (Graphic* g : v.object->getComponents<Graphic>()) {
       if (!g->isActiveAndEnabled()) continue;
       auto triangles = g->buildMesh();
-      FontLibrary* glyphs = dynamic_cast<Text*>(g) ? &fonts() : nullptr;
-      renderer_->draw(triangles, g->rectTransform().localToScreenMatrix(), g->tint(), glyphs, v.clip);
+      unsigned texture = 0;
+      if (dynamic_cast<Text*>(g))
+        texture = renderer_->glyphTexture(fonts());
+      else if (Texture2D* t = g->texture())
+        texture = t->nativeHandle();
+      renderer_->draw(triangles, g->rectTransform().localToScreenMatrix(), g->tint(), texture, v.clip);
     }
   }
   renderer_->end();
@@ -296,10 +307,8 @@ void UISystem::renderOverlay() {
 
 void UISystem::shutdown() {
   if (!renderer_) return;
-  if (engine_.system<Screen>().hasGpu())
-    renderer_.reset();
-  else
-    renderer_->abandon();
+  if (renderer_->context() != GlContext::current()) renderer_->abandon();
+  renderer_.reset();
 }
 
 }  // namespace engine

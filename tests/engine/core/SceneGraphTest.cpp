@@ -39,11 +39,11 @@ void expectNear(Vec3 a, Vec3 b) {
 }  // namespace
 
 TEST(SceneGraph, DeferredDestructionKeepsObjectUntilEndOfFrameThenClearsEveryRefInSubtree) {
+  std::vector<std::string> log;  // outlives the engine, whose teardown still reports into it
   SceneFixture fx;
   auto& root = fx.object("root");
   auto& child = fx.object("child", &root.transform());
   auto& grandchild = fx.object("grandchild", &child.transform());
-  std::vector<std::string> log;
   auto& probe = grandchild.addComponent<Probe>(&log);
   Ref<GameObject> rootRef(root), childRef(child), grandRef(grandchild);
   Ref<Probe> probeRef(probe);
@@ -68,8 +68,8 @@ TEST(SceneGraph, DeferredDestructionKeepsObjectUntilEndOfFrameThenClearsEveryRef
 }
 
 TEST(SceneGraph, DestroyedObjectStillGetsCallbacksUntilEndOfFrame) {
+  std::vector<std::string> log;  // outlives the engine, whose teardown still reports into it
   SceneFixture fx;
-  std::vector<std::string> log;
   auto& a = fx.object("a");
   a.addComponent<Probe>(&log, "a.");
   fx.frame();
@@ -157,8 +157,8 @@ TEST(SceneGraph, ChildrenKeepTheirOrderAndReparentingAppends) {
 }
 
 TEST(SceneGraph, LifecycleCallbacksFollowTheFrameOrderAndCreationOrder) {
+  std::vector<std::string> log;  // outlives the engine, whose teardown still reports into it
   SceneFixture fx;
-  std::vector<std::string> log;
   auto& a = fx.object("a");
   a.addComponent<Probe>(&log, "a.");
   auto& b = fx.object("b");
@@ -173,8 +173,8 @@ TEST(SceneGraph, LifecycleCallbacksFollowTheFrameOrderAndCreationOrder) {
 }
 
 TEST(SceneGraph, InactiveObjectsWakeOnFirstActivationAndSkipFrames) {
+  std::vector<std::string> log;  // outlives the engine, whose teardown still reports into it
   SceneFixture fx;
-  std::vector<std::string> log;
   auto& parent = fx.object("parent");
   parent.setActive(false);
   auto& child = fx.object("child", &parent.transform());
@@ -247,8 +247,8 @@ TEST(SceneGraph, AwakeOfATemplateSeesTheWholeTree) {
 }
 
 TEST(SceneGraph, ComponentDestructionAndLookups) {
+  std::vector<std::string> log;  // outlives the engine, whose teardown still reports into it
   SceneFixture fx;
-  std::vector<std::string> log;
   auto& o = fx.object("o");
   auto& p = o.addComponent<Probe>(&log);
   o.addComponent<Link>();

@@ -5,6 +5,7 @@
 #include "engine/platform/Screen.h"
 #include "engine/render/RenderFixture.h"
 #include "engine/render/Texture2D.h"
+#include "engine/render/TrailRenderer.h"
 
 using namespace engine;
 using testing_support::GpuScene;
@@ -194,4 +195,32 @@ TEST(OffscreenRender, OverlayShowsTheFrameNumbersInsideTheSafeArea) {
   Bitmap on = fx.render();
   EXPECT_GT(brightInTopLeft(on, 1500, 2340 - 132), 200);
   EXPECT_EQ(brightInTopLeft(on, 2340 - 132, 2340), 0) << "nothing under the notch";
+}
+
+TEST(OffscreenRender, TrailDrawsAFadingRibbonAlongThePathThenNothing) {
+  GpuScene fx;
+  SKIP_WITHOUT_GPU(fx);
+  Bitmap empty = fx.render();
+  EXPECT_EQ(empty.pixel(540, 960), (Color{0, 0, 0, 1})) << "without a camera the frame is black";
+
+  Camera& cam = fx.camera({0, 0, -10}, {0, 0, 0}, {.backgroundColor = {0, 0, 0, 1}});
+  auto& mover = fx.object("sky mob");
+  mover.transform().setPosition({-3, 0, 0});
+  mover.addComponent<TrailRenderer>(TrailSettings{.time = 1.0f, .width = 0.6f, .color = {1, 1, 1, 1}});
+  for (int i = 0; i <= 30; ++i) {
+    mover.transform().setPosition({-3.0f + 0.2f * float(i), 0, 0});
+    fx.frame();
+  }
+  Bitmap image = fx.window->readPixels();
+  float nearHead = at(image, cam.worldToScreenPoint({2.5f, 0, 0})).r;
+  float middle = at(image, cam.worldToScreenPoint({0, 0, 0})).r;
+  float tail = at(image, cam.worldToScreenPoint({-2.8f, 0, 0})).r;
+  EXPECT_GT(nearHead, middle);
+  EXPECT_GT(middle, tail) << "older parts fade";
+  EXPECT_GT(middle, 0.2f);
+  EXPECT_EQ(at(image, cam.worldToScreenPoint({0, 1.5f, 0})).r, 0.0f) << "only along the path";
+
+  fx.step(1.5);
+  Bitmap later = fx.window->readPixels();
+  EXPECT_EQ(at(later, cam.worldToScreenPoint({0, 0, 0})).r, 0.0f);
 }

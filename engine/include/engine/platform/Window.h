@@ -52,6 +52,9 @@ class Window : public System {
   void endFrame();
   /// Blocks until the GPU has finished every command sent so far (benchmarks).
   void finish();
+  /// How long the last endFrame waited on the display (the swap, vsync), so frame timings can leave
+  /// it out.
+  double swapWaitMs() const { return swapWaitMs_; }
   /// The last finished frame's pixels, rows from the bottom, opaque. Empty without a GPU.
   Bitmap readPixels() const;
 
@@ -67,6 +70,7 @@ class Window : public System {
   bool closeRequested_ = false;
   bool minimized_ = false;
   bool paused_ = false;
+  double swapWaitMs_ = 0.0;
 };
 
 }  // namespace engine

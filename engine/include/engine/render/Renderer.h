@@ -75,13 +75,31 @@ class Renderer : public System {
   friend class TrailRenderer;
   friend class ParticleSystem;
 
+  // Registries of enabled components: each keeps its index (slot) for a constant-time removal.
   template <class T>
-  static void add(std::vector<Ref<T>>& list, T& item, std::int64_t& slot);
+  static void add(std::vector<Ref<T>>& list, T& item, std::int64_t& slot) {
+    if (slot >= 0) return;
+    slot = std::int64_t(list.size());
+    list.emplace_back(item);
+  }
   template <class T>
-  static void remove(std::vector<Ref<T>>& list, std::int64_t& slot);
+  static void remove(std::vector<Ref<T>>& list, std::int64_t& slot) {
+    if (slot < 0) return;
+    auto i = std::size_t(slot);
+    slot = -1;
+    if (i + 1 != list.size()) {
+      list[i] = list.back();
+      if (T* moved = list[i].get()) moved->slot_ = std::int64_t(i);
+    }
+    list.pop_back();
+  }
 
+  /// Cameras draw in this order; the first is the main one.
+  static bool drawsBefore(const Camera& a, const Camera& b);
   Window* openWindow() const;
-  void planPass(Camera& camera, bool firstPass);
+  /// Clears last frame's visibility and brings the world boxes of moved renderers up to date.
+  void refreshBounds();
+  void planPass(Camera& camera);
   void addParticles(int pass, const Frustum& frustum, LayerMask mask);
   void addTrails(int pass, const Frustum& frustum, LayerMask mask);
   void drawOverlay(Window& window);

@@ -11,6 +11,7 @@
 namespace engine {
 
 class RectTransform;
+class Texture2D;
 
 /// Anything drawn on a canvas. Graphics draw in hierarchy order (a parent before its children), on top
 /// of the 3D scene; the topmost graphic under a pointer that is a raycast target takes the press.
@@ -36,6 +37,8 @@ class Graphic : public Component {
   void setTint(Color tint) { tint_ = tint; }
 
   RectTransform& rectTransform() const;
+  /// What the image vertices sample; none: white.
+  virtual Texture2D* texture() const { return nullptr; }
 
   /// The triangles as they will be drawn: built by the graphic, then rewritten by the enabled mesh
   /// effects on this object, in component order. A fresh list on every call.

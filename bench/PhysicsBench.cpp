@@ -1,0 +1,280 @@
+#include <benchmark/benchmark.h>
+#include <btBulletCollisionCommon.h>
+
+#include <cmath>
+#include <memory>
+#include <random>
+#include <vector>
+
+#include "engine/core/Engine.h"
+#include "engine/physics/BoxCollider.h"
+#include "engine/physics/Physics.h"
+#include "engine/physics/Rigidbody.h"
+#include "physics/PhysicsWorld.h"
+
+using namespace engine;
+
+// The arena at its busiest: 3000 trigger cubes of size 0.5 on a 100 x 100 floor, 2000 lying still and
+// 1000 in seven teams whose roots move (and turn) every step. Both benchmarks build the same cubes at
+// the same places from one seed and move them the same way; one step is timed.
+namespace {
+
+constexpr int kStill = 2000;
+constexpr int kTeams = 7;
+constexpr int kMembers = 1000;
+constexpr float kHalf = 0.25f;
+constexpr float kArenaRadius = 30.0f;
+constexpr float kTeamRadius = 4.0f;
+constexpr float kAngularSpeed = 0.2f;  // rad/s on the arena circle: about 6 units per second
+
+struct Layout {
+  std::vector<Vec3> still;
+  std::vector<std::vector<Vec3>> members;  // local offsets under each root
+};
+
+Layout makeLayout() {
+  std::mt19937 gen(12345);
+  std::uniform_real_distribution<float> across(-48.0f, 48.0f), unit(0.0f, 1.0f);
+  Layout layout;
+  for (int i = 0; i < kStill; ++i) layout.still.push_back({across(gen), kHalf, across(gen)});
+  layout.members.resize(kTeams);
+  for (int i = 0; i < kMembers; ++i) {
+    float r = kTeamRadius * std::sqrt(unit(gen)), a = 6.2831853f * unit(gen);
+    layout.members[static_cast<std::size_t>(i % kTeams)].push_back({r * std::cos(a), kHalf, r * std::sin(a)});
+  }
+  return layout;
+}
+
+// Where root `team` stands after `step` steps, and which way it faces (yaw, radians).
+void rootPose(int team, std::int64_t step, Vec3& position, float& yaw) {
+  float angle = 6.2831853f * float(team) / kTeams + kAngularSpeed * Time::kFixedDeltaTime * float(step);
+  position = {kArenaRadius * std::cos(angle), 0.0f, kArenaRadius * std::sin(angle)};
+  yaw = -angle;
+}
+
+struct CallbackCounter : Component {
+  CallbackCounter() : Component(false) {}
+  void onTriggerEnter(Collider&) override { ++count; }
+  void onTriggerStay(Collider&) override { ++count; }
+  static inline std::int64_t count = 0;
+};
+
+}  // namespace
+
+namespace {
+
+// The arena in our layer: cubes with a rigid body (not simulated), a trigger box collider and a
+// component that counts its callbacks, as the game's cubes have.
+struct OurArena {
+  explicit OurArena(const Layout& layout, int fallers = 0) : eng(settings()), physics(eng.system<Physics>()) {
+    GameObject& floor = eng.createObject("floor");
+    floor.transform().setPosition({0, -0.5f, 0});
+    floor.addComponent<BoxCollider>(BoxCollider::Settings{.size = {100, 1, 100}});
+    for (Vec3 p : layout.still) addCube(p, nullptr);
+    for (int t = 0; t < kTeams; ++t) {
+      GameObject& root = eng.createObject("team");
+      roots.push_back(&root.transform());
+      placeRoot(t);
+      for (Vec3 local : layout.members[static_cast<std::size_t>(t)]) addCube(local, &root.transform());
+    }
+    for (int i = 0; i < fallers; ++i) {
+      GameObject& sky = eng.createObject("sky");
+      sky.transform().setPosition({float(i), 3.0f, 5.0f});
+      sky.addComponent<Rigidbody>(Rigidbody::Settings{.constraints = Constraints::FreezeRotation});
+      sky.addComponent<BoxCollider>(BoxCollider::Settings{.size = Vec3(2 * kHalf)});
+    }
+  }
+  static EngineSettings settings() {
+    EngineSettings s;
+    s.seed = 1;
+    return s;
+  }
+  void addCube(Vec3 position, Transform* parent) {
+    GameObject& cube = eng.createObject("cube", parent);
+    cube.setLayer(Layers::kMob);
+    cube.transform().setLocalPosition(position);
+    cube.addComponent<Rigidbody>(Rigidbody::Settings{.useGravity = false});
+    cube.addComponent<BoxCollider>(BoxCollider::Settings{.size = Vec3(2 * kHalf), .isTrigger = true});
+    cube.addComponent<CallbackCounter>();
+  }
+  void placeRoot(int team) {
+    Vec3 p;
+    float yaw;
+    rootPose(team, step, p, yaw);
+    roots[static_cast<std::size_t>(team)]->setPosition(p);
+    roots[static_cast<std::size_t>(team)]->setRotation(glm::angleAxis(yaw, Vec3(0, 1, 0)));
+  }
+  void moveAndStep() {
+    ++step;
+    for (int t = 0; t < kTeams; ++t) placeRoot(t);
+    physics.step();
+  }
+
+  Engine eng;
+  Physics& physics;
+  std::vector<Transform*> roots;
+  std::int64_t step = 0;
+};
+
+void physicsStepOurs(benchmark::State& state, int fallers) {
+  OurArena arena(makeLayout(), fallers);
+  for (int i = 0; i < 20; ++i) arena.moveAndStep();
+  CallbackCounter::count = 0;
+  std::int64_t overlaps = 0;
+  for (auto _ : state) {
+    arena.moveAndStep();
+    overlaps += static_cast<std::int64_t>(arena.physics.world().triggerPairCount());
+  }
+  state.counters["overlaps"] = benchmark::Counter(double(overlaps), benchmark::Counter::kAvgIterations);
+  state.counters["callbacks"] =
+      benchmark::Counter(double(CallbackCounter::count), benchmark::Counter::kAvgIterations);
+  state.counters["bpPairs"] = double(arena.physics.world().broadphasePairCount());
+}
+
+}  // namespace
+
+static void PhysicsStepOurs(benchmark::State& state) {
+  physicsStepOurs(state, 0);
+}
+BENCHMARK(PhysicsStepOurs)->Unit(benchmark::kMicrosecond);
+
+// The same with five solid cubes under gravity resting on the floor: Bullet's dynamics step runs too.
+static void PhysicsStepOursWithFallingCubes(benchmark::State& state) {
+  physicsStepOurs(state, 5);
+}
+BENCHMARK(PhysicsStepOursWithFallingCubes)->Unit(benchmark::kMicrosecond);
+
+// End of a match: the seven teams (1000 cubes) are destroyed in one frame.
+static void PhysicsDestroyTeams(benchmark::State& state) {
+  Layout layout = makeLayout();
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto arena = std::make_unique<OurArena>(layout);
+    for (int i = 0; i < 5; ++i) arena->moveAndStep();
+    for (Transform* root : arena->roots) arena->eng.destroy(root->gameObject());
+    state.ResumeTiming();
+    arena->eng.frame(0.0f);
+    state.PauseTiming();
+    arena.reset();
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(PhysicsDestroyTeams)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+namespace {
+
+// Bullet alone: a btCollisionWorld with the same boxes, set up as the notes advise (dbvt with deferred
+// collide, bigger pools, only moved boxes updated), or with Bullet's defaults.
+struct MovedOnlyWorld final : btCollisionWorld {
+  using btCollisionWorld::btCollisionWorld;
+  // Every box is awake (sleeping pairs are skipped), so the base class would refresh them all.
+  void updateAabbs() override {
+    if (!movedOnly) btCollisionWorld::updateAabbs();
+  }
+  bool movedOnly = false;
+};
+
+struct BareWorld {
+  explicit BareWorld(bool tuned) {
+    btDefaultCollisionConstructionInfo info;
+    if (tuned) {
+      info.m_defaultMaxPersistentManifoldPoolSize = 16384;
+      info.m_defaultMaxCollisionAlgorithmPoolSize = 16384;
+    }
+    config = std::make_unique<btDefaultCollisionConfiguration>(info);
+    dispatcher = std::make_unique<btCollisionDispatcher>(config.get());
+    broadphase = std::make_unique<btDbvtBroadphase>();
+    broadphase->m_deferedcollide = tuned;
+    world = std::make_unique<MovedOnlyWorld>(dispatcher.get(), broadphase.get(), config.get());
+    world->movedOnly = tuned;
+  }
+  ~BareWorld() {
+    for (auto& o : objects) world->removeCollisionObject(o.get());
+  }
+  btCollisionObject* add(const btTransform& t, btVector3 half, int flags) {
+    shapes.push_back(std::make_unique<btBoxShape>(half));
+    objects.push_back(std::make_unique<btCollisionObject>());
+    btCollisionObject* o = objects.back().get();
+    o->setCollisionShape(shapes.back().get());
+    o->setWorldTransform(t);
+    o->setCollisionFlags(flags);
+    o->forceActivationState(DISABLE_DEACTIVATION);
+    world->addCollisionObject(o);
+    return o;
+  }
+  std::unique_ptr<btDefaultCollisionConfiguration> config;
+  std::unique_ptr<btCollisionDispatcher> dispatcher;
+  std::unique_ptr<btDbvtBroadphase> broadphase;
+  std::unique_ptr<MovedOnlyWorld> world;
+  std::vector<std::unique_ptr<btBoxShape>> shapes;
+  std::vector<std::unique_ptr<btCollisionObject>> objects;
+};
+
+void physicsStepBare(benchmark::State& state, bool tuned) {
+  Layout layout = makeLayout();
+  BareWorld bare(tuned);
+  const int trigger = btCollisionObject::CF_NO_CONTACT_RESPONSE | btCollisionObject::CF_KINEMATIC_OBJECT;
+  btVector3 half(kHalf, kHalf, kHalf);
+  bare.add(btTransform(btQuaternion::getIdentity(), btVector3(0, -0.5f, 0)), btVector3(50, 0.5f, 50),
+           btCollisionObject::CF_STATIC_OBJECT);
+  for (Vec3 p : layout.still)
+    bare.add(btTransform(btQuaternion::getIdentity(), btVector3(p.x, p.y, p.z)), half, trigger);
+
+  auto rootTransform = [](int team, std::int64_t step) {
+    Vec3 p;
+    float yaw;
+    rootPose(team, step, p, yaw);
+    return btTransform(btQuaternion(btVector3(0, 1, 0), yaw), btVector3(p.x, p.y, p.z));
+  };
+  struct Member {
+    btCollisionObject* object;
+    btTransform local;
+  };
+  std::vector<std::vector<Member>> teams(kTeams);
+  for (int t = 0; t < kTeams; ++t)
+    for (Vec3 local : layout.members[static_cast<std::size_t>(t)]) {
+      btTransform l(btQuaternion::getIdentity(), btVector3(local.x, local.y, local.z));
+      teams[static_cast<std::size_t>(t)].push_back({bare.add(rootTransform(t, 0) * l, half, trigger), l});
+    }
+
+  std::int64_t step = 0;
+  std::int64_t overlaps = 0;
+  auto run = [&] {
+    ++step;
+    for (int t = 0; t < kTeams; ++t) {
+      btTransform root = rootTransform(t, step);
+      for (Member& m : teams[static_cast<std::size_t>(t)]) {
+        m.object->setWorldTransform(root * m.local);
+        if (tuned) bare.world->updateSingleAabb(m.object);
+      }
+    }
+    bare.world->performDiscreteCollisionDetection();
+    btDispatcher& d = *bare.dispatcher;
+    for (int i = 0; i < d.getNumManifolds(); ++i) {
+      const btPersistentManifold* m = d.getManifoldByIndexInternal(i);
+      for (int j = 0; j < m->getNumContacts(); ++j)
+        if (m->getContactPoint(j).getDistance() < -PhysicsWorld::kOverlapEpsilon) {
+          ++overlaps;
+          break;
+        }
+    }
+  };
+  for (int i = 0; i < 20; ++i) run();
+  overlaps = 0;
+  for (auto _ : state) run();
+  state.counters["overlaps"] = benchmark::Counter(double(overlaps), benchmark::Counter::kAvgIterations);
+  state.counters["bpPairs"] = double(bare.broadphase->getOverlappingPairCache()->getNumOverlappingPairs());
+}
+
+}  // namespace
+
+static void PhysicsStepBare(benchmark::State& state) {
+  physicsStepBare(state, true);
+}
+BENCHMARK(PhysicsStepBare)->Unit(benchmark::kMicrosecond);
+
+// For reference: the same with Bullet's defaults (every box refreshed, no deferred collide).
+static void PhysicsStepBareDefaults(benchmark::State& state) {
+  physicsStepBare(state, false);
+}
+BENCHMARK(PhysicsStepBareDefaults)->Unit(benchmark::kMicrosecond);

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <cstdint>
+
+#include "engine/core/Component.h"
+#include "engine/render/Bounds.h"
+
+namespace engine {
+
+class PhysicsWorld;
+class Rigidbody;
+
+/// Base of the collider shapes. While active and enabled it is in the physics world, following its
+/// transform every step (or driving it, when it carries a simulated Rigidbody).
+///
+/// Trigger and collision callbacks go to every component of the collider's object, enabled or not.
+class Collider : public Component {
+ public:
+  ~Collider() override;
+
+  bool isTrigger() const { return trigger_; }
+  void setTrigger(bool trigger);
+
+  /// The active and enabled Rigidbody on this object or its nearest ancestor that has one; none if
+  /// there is none. Valid for the current call.
+  Rigidbody* attachedRigidbody() const;
+
+  /// World-space box around the shape, from the transform as it is now.
+  Bounds bounds() const;
+
+  /// Stable id, given when the collider first becomes active; it orders pairs and query results.
+  /// Zero before that.
+  std::uint32_t id() const { return id_; }
+
+  void onEnable() override;
+  void onDisable() override;
+
+ protected:
+  enum class Shape { Box, Sphere, Mesh };
+  Collider(Shape shape, bool trigger);
+  /// The shape's own dimensions changed: the world picks them up before the next step or query.
+  void shapeChanged();
+
+ private:
+  friend class PhysicsWorld;
+
+  Shape shape_;
+  bool trigger_;
+  std::uint32_t id_ = 0;
+  std::int32_t slot_ = -1;  // our entry in the physics world while we are in it
+};
+
+}  // namespace engine

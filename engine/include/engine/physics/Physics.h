@@ -1,0 +1,55 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "engine/core/Layers.h"
+#include "engine/core/Math.h"
+#include "engine/core/System.h"
+
+namespace engine {
+
+class Collider;
+class PhysicsWorld;
+
+/// The physics world (Bullet): fixed steps of Time::kFixedDeltaTime scaled seconds, trigger and collision
+/// callbacks per step in a fixed order, and overlap queries.
+///
+/// Queries see every active collider at its transform's current place (moved objects included), trigger
+/// colliders too; a collider counts when its object's layer is in the mask. Touching faces are not an
+/// overlap. Results are ordered by Collider::id, and the pointers are valid for the current call only.
+class Physics final : public System {
+ public:
+  /// Steps run in one frame at most; the rest of a long frame's time is dropped.
+  static constexpr int kMaxStepsPerFrame = 8;
+
+  explicit Physics(Engine& engine);
+  ~Physics() override;
+
+  void physics(float scaledDelta) override;
+  /// One fixed step now, outside the frame's time keeping (tools, benchmarks).
+  void step();
+  std::uint64_t stepCount() const { return stepCount_; }
+
+  std::vector<Collider*> overlapBox(Vec3 center, Vec3 halfExtents, Quat rotation,
+                                    LayerMask mask = Layers::kEverything);
+  std::vector<Collider*> overlapSphere(Vec3 center, float radius, LayerMask mask = Layers::kEverything);
+  /// What the box (axis-aligned) meets while it is swept from center along direction over maxDistance,
+  /// including what it overlaps where it starts.
+  std::vector<Collider*> boxCast(Vec3 center, Vec3 halfExtents, Vec3 direction, float maxDistance,
+                                 LayerMask mask = Layers::kEverything);
+
+  Vec3 gravity() const;
+  void setGravity(Vec3 gravity);
+
+  /// The Bullet side; engine-internal (its type is only complete inside engine/src).
+  PhysicsWorld& world() { return *world_; }
+
+ private:
+  std::unique_ptr<PhysicsWorld> world_;
+  double accumulator_ = 0.0;
+  std::uint64_t stepCount_ = 0;
+};
+
+}  // namespace engine

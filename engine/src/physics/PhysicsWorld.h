@@ -1,0 +1,171 @@
+#pragma once
+
+#include <btBulletDynamicsCommon.h>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "engine/core/Layers.h"
+#include "engine/core/Math.h"
+#include "engine/core/Object.h"
+#include "physics/ShapeMath.h"
+
+class btTriangleIndexVertexArray;
+class btBvhTriangleMeshShape;
+
+namespace engine {
+
+class Collider;
+class GameObject;
+class Rigidbody;
+class Transform;
+struct Mesh;
+
+/// Bullet behind Physics. One collision object per active collider: it follows its transform (only
+/// what moved since the last look is updated), or, for the shape of a simulated Rigidbody, it is a
+/// Bullet rigid body that drives the transform. Trigger pairs are tested exactly in our own near
+/// callback; solid pairs go through Bullet's narrowphase. Each step's pairs are sorted by collider ids
+/// and compared with the previous step's to make enter and stay.
+///
+/// Bullet objects are only added or removed outside Bullet's loops: user code never runs inside them.
+/// Settings changes are applied lazily, before the next step or query.
+class PhysicsWorld {
+ public:
+  /// Overlaps shallower than this are touching, not overlapping.
+  static constexpr float kOverlapEpsilon = 1e-3f;
+  /// Solid shapes whose contact points are closer than this touch.
+  static constexpr float kContactDistance = 1e-3f;
+
+  PhysicsWorld();
+  ~PhysicsWorld();
+  PhysicsWorld(const PhysicsWorld&) = delete;
+  PhysicsWorld& operator=(const PhysicsWorld&) = delete;
+
+  // Hooks of the components.
+  void attach(Collider& collider);
+  void detach(Collider& collider);
+  /// Trigger flag or shape settings changed.
+  void colliderChanged(Collider& collider);
+  /// Enabled, disabled or its settings changed: its colliders are looked at again.
+  void bodyChanged(Rigidbody& body);
+  Vec3 bodyVelocity(const Rigidbody& body) const;
+  void setBodyVelocity(const Rigidbody& body, Vec3 velocity);
+
+  void step(float dt);
+
+  std::vector<Collider*> overlapBox(Vec3 center, Vec3 halfExtents, Quat rotation, LayerMask mask);
+  std::vector<Collider*> overlapSphere(Vec3 center, float radius, LayerMask mask);
+  std::vector<Collider*> boxCast(Vec3 center, Vec3 halfExtents, Vec3 direction, float maxDistance,
+                                 LayerMask mask);
+
+  Vec3 gravity() const;
+  void setGravity(Vec3 gravity);
+
+  // Counters for tests and benchmarks.
+  std::size_t colliderCount() const { return live_.size(); }
+  /// Trigger pairs overlapping at the last step.
+  std::size_t triggerPairCount() const { return prevTriggers_.size(); }
+  std::size_t contactPairCount() const { return prevContacts_.size(); }
+  std::size_t broadphasePairCount() const;
+
+ private:
+  enum class Kind { Box, Sphere, Mesh };
+  enum class Event { TriggerEnter, TriggerStay, CollisionEnter };
+
+  struct Proxy {
+    Collider* collider = nullptr;  // cleared in detach, which runs before the collider goes
+    Transform* transform = nullptr;
+    std::uint32_t id = 0;
+    std::int32_t slot = -1;
+    std::size_t liveIndex = 0;
+    std::uint64_t stamp = 0;
+    Kind kind = Kind::Box;
+    bool dirty = false;
+    bool trigger = false;
+    bool simulated = false;  // its Rigidbody is simulated
+    bool drives = false;     // it is the shape that simulates its Rigidbody
+    int group = 0;
+    Ref<Rigidbody> body;
+    const void* bodyKey = nullptr;  // identity of body, compared, never followed
+
+    // Local shape settings, read from the collider when it is refreshed.
+    Vec3 localCenter{0.0f};
+    Vec3 localSize{1.0f};
+    float localRadius = 0.5f;
+    std::shared_ptr<const Mesh> mesh;
+
+    // World shape as of the last sync.
+    shapes::Obb box;
+    shapes::Ball ball;
+    Vec3 scale{1.0f};
+
+    std::unique_ptr<btTriangleIndexVertexArray> meshData;
+    std::unique_ptr<btBvhTriangleMeshShape> meshShape;
+    std::unique_ptr<btCollisionShape> shape;
+    std::unique_ptr<btCollisionObject> object;  // a btRigidBody when it drives
+  };
+
+  struct Pair {
+    std::uint64_t key;  // lower id in the high half
+    std::int32_t slotLo;
+    std::int32_t slotHi;
+  };
+
+  class Dispatcher;
+  class DynamicsWorld;
+  class PairFilter;
+  static void nearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher,
+                           const btDispatcherInfo& info);
+  static Proxy& proxyOf(const btBroadphaseProxy* proxy);
+  static Pair makePair(const Proxy& a, const Proxy& b);
+
+  void markDirty(Proxy& p);
+  void markObjectDirty(const GameObject& object);
+  void flush();
+  void processDirty();
+  void syncMoved();
+  void refreshObject(const GameObject& object);
+  void refreshProxy(Proxy& p, bool& driverTaken);
+  void readSettings(Proxy& p);
+  void buildShape(Proxy& p);
+  void build(Proxy& p);
+  void unbuild(Proxy& p);
+  btTransform place(Proxy& p);
+  void applyBodySettings(Proxy& p, const Rigidbody& body);
+  void writeBackDrivers();
+  void purgeRemoved();
+  void deliverEvents();
+  void deliver(const Pair& pair, Event event);
+  Collider* liveCollider(std::int32_t slot, std::uint32_t id) const;
+  void releaseSlot(std::int32_t slot);
+
+  bool exactOverlap(const Proxy& a, const Proxy& b) const;
+  bool manifoldCloserThan(btBroadphasePair& pair, float distance);
+  std::vector<Proxy*> gather(const shapes::Aabb& area);
+  bool inMask(const Proxy& p, LayerMask mask) const;
+  bool meshOverlaps(Proxy& p, const btConvexShape& probe, const btTransform& at);
+  bool meshSwept(Proxy& p, const btConvexShape& probe, const btTransform& from, const btTransform& to);
+  static std::vector<Collider*> sortedColliders(std::vector<Proxy*>& hits);
+
+  std::unique_ptr<btDefaultCollisionConfiguration> config_;
+  std::unique_ptr<Dispatcher> dispatcher_;
+  std::unique_ptr<btDbvtBroadphase> broadphase_;
+  std::unique_ptr<PairFilter> filter_;
+  std::unique_ptr<btSequentialImpulseConstraintSolver> solver_;
+  std::unique_ptr<DynamicsWorld> world_;
+
+  std::vector<std::unique_ptr<Proxy>> proxies_;  // by slot
+  std::vector<std::int32_t> freeSlots_;
+  std::vector<std::int32_t> retiredSlots_;  // freed while callbacks run; reused afterwards
+  std::vector<Proxy*> live_;
+  std::vector<std::int32_t> dirty_;
+  std::vector<std::uint32_t> removedIds_;
+  std::vector<Pair> triggers_, prevTriggers_, contacts_, prevContacts_;
+  btManifoldArray manifolds_;
+  std::uint32_t nextId_ = 1;
+  int delivering_ = 0;
+  bool inBullet_ = false;
+};
+
+}  // namespace engine

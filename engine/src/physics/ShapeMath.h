@@ -1,0 +1,56 @@
+#pragma once
+
+#include "engine/core/Math.h"
+
+// Exact overlap tests on the two shapes that make up nearly every collider. Bullet's narrowphase
+// builds contact manifolds we never use for triggers and queries; these answer yes or no directly.
+namespace engine::shapes {
+
+struct Aabb {
+  Vec3 min{0.0f};
+  Vec3 max{0.0f};
+};
+
+/// Oriented box: centre, orthonormal right-handed axes, half extents along them.
+struct Obb {
+  Vec3 center{0.0f};
+  Vec3 axis[3] = {{1.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f}, {0.0f, 0.0f, 1.0f}};
+  Vec3 half{0.0f};
+};
+
+struct Ball {
+  Vec3 center{0.0f};
+  float radius = 0.0f;
+};
+
+/// Rotation and scale of a world matrix: the columns' directions made orthonormal and right-handed
+/// (shear from non-uniform scale under rotation is dropped), and their lengths.
+struct Frame {
+  Vec3 axis[3];
+  Vec3 scale;
+};
+Frame frameOf(const Mat4& m);
+
+Obb boxFromRotation(Vec3 center, Vec3 halfExtents, Quat rotation);
+/// A collider's box (local centre and size) under a world matrix whose frame is f.
+Obb boxOf(const Mat4& m, const Frame& f, Vec3 center, Vec3 size);
+/// A collider's sphere; the radius scales with the largest axis.
+Ball ballOf(const Mat4& m, const Frame& f, Vec3 center, float radius);
+
+Aabb aabbOf(const Obb& box);
+Aabb aabbOf(const Ball& ball);
+Aabb merge(const Aabb& a, const Aabb& b);
+bool aabbsOverlap(const Aabb& a, const Aabb& b);
+
+// Each test is true only for an overlap deeper than eps: shapes that merely touch do not overlap.
+bool overlaps(const Obb& a, const Obb& b, float eps);
+bool overlaps(const Obb& box, const Ball& ball, float eps);
+bool overlaps(const Ball& a, const Ball& b, float eps);
+
+// The volume a box covers while it moves by motion, its start pose included.
+bool sweepOverlaps(const Obb& box, Vec3 motion, const Obb& target, float eps);
+bool sweepOverlaps(const Obb& box, Vec3 motion, const Ball& target, float eps);
+
+float distanceSquared(const Obb& box, Vec3 point);
+
+}  // namespace engine::shapes

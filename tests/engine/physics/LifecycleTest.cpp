@@ -1,0 +1,147 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "engine/core/Transform.h"
+#include "engine/physics/PhysicsScene.h"
+
+using namespace physics_test;
+using testing_support::SceneFixture;
+
+namespace {
+
+// Runs an action on the first trigger contact it hears of.
+struct OnEnter : Component {
+  explicit OnEnter(std::function<void(Collider&)> action) : action(std::move(action)) {}
+  void onTriggerEnter(Collider& other) override {
+    if (action) std::exchange(action, nullptr)(other);
+  }
+  std::function<void(Collider&)> action;
+};
+
+}  // namespace
+
+TEST(PhysicsLifecycle, ObjectDestroyedInACallbackKeepsItsCallbacksUntilTheFrameEnds) {
+  SceneFixture fx;
+  std::vector<Event> log;
+  auto& hunter = addBox(fx, "hunter", {0, 0, 0});
+  hunter.addComponent<OnEnter>([&](Collider& other) { fx.engine.destroy(other.gameObject()); });
+  hunter.addComponent<Recorder>(&log);
+  Ref<GameObject> prey(addBox(fx, "prey", {0.5f, 0, 0}));
+  prey->addComponent<Recorder>(&log);
+
+  // Three steps in one frame: the prey is removed only when the frame ends.
+  fx.frame(3 * kStepFrame);
+  EXPECT_FALSE(prey);
+  EXPECT_EQ(log, (std::vector<Event>{{"hunter", "enter", "prey"},
+                                     {"prey", "enter", "hunter"},
+                                     {"hunter", "stay", "prey"},
+                                     {"prey", "stay", "hunter"},
+                                     {"hunter", "stay", "prey"},
+                                     {"prey", "stay", "hunter"}}));
+  log.clear();
+  fx.frame(kStepFrame);
+  EXPECT_TRUE(log.empty());
+}
+
+TEST(PhysicsLifecycle, DeactivatedInACallbackLeavesAtOnceAndEntersAgainWhenBack) {
+  SceneFixture fx;
+  std::vector<Event> log;
+  auto& hunter = addBox(fx, "hunter", {0, 0, 0});
+  hunter.addComponent<OnEnter>([&](Collider& other) { other.gameObject().setActive(false); });
+  hunter.addComponent<Recorder>(&log);
+  auto& prey = addBox(fx, "prey", {0.5f, 0, 0});
+  prey.addComponent<Recorder>(&log);
+  // A third collider in another pair with the prey, later in the step's order.
+  addBox(fx, "zone", {0.7f, 0, 0}, {.rigidbody = false}).addComponent<Recorder>(&log);
+
+  fx.frame(kStepFrame);
+  // The hunter's components after OnEnter still hear nothing of a prey that has left.
+  EXPECT_EQ(log, (std::vector<Event>{{"hunter", "enter", "zone"}, {"zone", "enter", "hunter"}}));
+  EXPECT_TRUE(fx.engine.system<Physics>().overlapBox({0.5f, 0, 0}, Vec3(0.1f), kIdentityRotation).size() ==
+              2);
+
+  log.clear();
+  prey.setActive(true);
+  fx.frame(kStepFrame);
+  // Pairs come by collider ids: hunter, prey, zone.
+  EXPECT_EQ(log, (std::vector<Event>{{"hunter", "enter", "prey"},
+                                     {"prey", "enter", "hunter"},
+                                     {"hunter", "stay", "zone"},
+                                     {"zone", "stay", "hunter"},
+                                     {"prey", "enter", "zone"},
+                                     {"zone", "enter", "prey"}}));
+}
+
+TEST(PhysicsLifecycle, ColliderRemovedImmediatelyInACallbackIsSkippedSafely) {
+  SceneFixture fx;
+  std::vector<Event> log;
+  auto& hunter = addBox(fx, "hunter", {0, 0, 0});
+  hunter.addComponent<OnEnter>([&](Collider& other) { fx.engine.destroyImmediate(other); });
+  hunter.addComponent<Recorder>(&log);
+  auto& prey = addBox(fx, "prey", {0.5f, 0, 0});
+  prey.addComponent<Recorder>(&log);
+  fx.frame(2 * kStepFrame);
+  EXPECT_TRUE(log.empty());
+  EXPECT_EQ(prey.getComponent<Collider>(), nullptr);
+}
+
+TEST(PhysicsLifecycle, CollidersAddedInACallbackJoinFromTheNextStep) {
+  SceneFixture fx;
+  std::vector<Event> log;
+  auto& hunter = addBox(fx, "hunter", {0, 0, 0});
+  hunter.addComponent<OnEnter>([&](Collider&) {
+    addBox(fx, "spawn", {0, 0, 0.5f}, {.rigidbody = false}).addComponent<Recorder>(&log);
+  });
+  addBox(fx, "zone", {0.5f, 0, 0}, {.rigidbody = false});
+  fx.frame(kStepFrame);
+  EXPECT_TRUE(log.empty());
+  fx.frame(kStepFrame);
+  EXPECT_EQ(log, (std::vector<Event>{{"spawn", "enter", "hunter"}}));
+}
+
+TEST(PhysicsLifecycle, DisabledColliderLeavesTheWorld) {
+  SceneFixture fx;
+  std::vector<Event> log;
+  auto& a = addBox(fx, "a", {0, 0, 0});
+  a.addComponent<Recorder>(&log);
+  addBox(fx, "b", {0.5f, 0, 0}, {.rigidbody = false});
+  fx.frame(kStepFrame);
+  ASSERT_EQ(log.size(), 1u);
+  a.getComponent<Collider>()->setEnabled(false);
+  log.clear();
+  fx.frame(kStepFrame);
+  EXPECT_TRUE(log.empty());
+  EXPECT_TRUE(fx.engine.system<Physics>().overlapBox({-0.3f, 0, 0}, Vec3(0.1f), kIdentityRotation).empty());
+}
+
+struct StepCase {
+  const char* name;
+  float timeScale;
+  std::vector<float> frames;
+  std::uint64_t steps;
+  friend void PrintTo(const StepCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class PhysicsStepping : public ::testing::TestWithParam<StepCase> {};
+
+TEST_P(PhysicsStepping, FixedStepsOfScaledTime) {
+  const StepCase& c = GetParam();
+  SceneFixture fx;
+  Physics& physics = fx.engine.system<Physics>();
+  fx.engine.time().setTimeScale(c.timeScale);
+  for (float dt : c.frames) fx.frame(dt);
+  EXPECT_EQ(physics.stepCount(), c.steps);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Frames, PhysicsStepping,
+    ::testing::Values(StepCase{"ShortFrameRunsNone", 1, {0.01f}, 0},
+                      StepCase{"TwoShortFramesRunOne", 1, {0.01f, 0.01f}, 1},
+                      StepCase{"ExactStepFramesRunOneEach", 1, std::vector<float>(50, 0.02f), 50},
+                      StepCase{"SixtyHertzSecond", 1, std::vector<float>(60, 1.0f / 60.0f), 50},
+                      StepCase{"LongFrameRunsSeveral", 1, {0.1f}, 5},
+                      StepCase{"HugeFrameIsCapped", 1, {1.0f, 0.01f}, Physics::kMaxStepsPerFrame},
+                      StepCase{"HalfSpeed", 0.5f, std::vector<float>(10, 0.02f), 5},
+                      StepCase{"Paused", 0, std::vector<float>(10, 0.02f), 0}),
+    [](const auto& info) { return std::string(info.param.name); });

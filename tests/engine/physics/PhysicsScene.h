@@ -1,0 +1,68 @@
+#pragma once
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "engine/core/Engine.h"
+#include "engine/physics/BoxCollider.h"
+#include "engine/physics/Physics.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/physics/SphereCollider.h"
+#include "support/SceneFixture.h"
+
+namespace physics_test {
+
+using namespace engine;
+
+/// One physics step per frame.
+constexpr float kStepFrame = Time::kFixedDeltaTime;
+
+struct Event {
+  std::string receiver;
+  std::string kind;  // "enter", "stay", "collision"
+  std::string other;
+  bool operator==(const Event&) const = default;
+};
+inline std::ostream& operator<<(std::ostream& os, const Event& e) {
+  return os << e.receiver << " " << e.kind << " " << e.other;
+}
+
+/// Writes every physics callback of its object to a shared log.
+struct Recorder : Component {
+  explicit Recorder(std::vector<Event>* log) : log(log) {}
+  void onTriggerEnter(Collider& other) override { add("enter", other); }
+  void onTriggerStay(Collider& other) override { add("stay", other); }
+  void onCollisionEnter(Collider& other) override { add("collision", other); }
+  void add(const char* kind, Collider& other) {
+    log->push_back({gameObject().name(), kind, other.gameObject().name()});
+  }
+  std::vector<Event>* log;
+};
+
+struct BoxSpec {
+  bool trigger = true;
+  bool rigidbody = true;
+  bool gravity = false;
+  int layer = Layers::kDefault;
+  Vec3 size{1.0f};
+};
+
+/// An object with a box collider (and a rigid body, unless told otherwise) at a world position.
+inline GameObject& addBox(testing_support::SceneFixture& fx, std::string name, Vec3 position,
+                          BoxSpec spec = {}, Transform* parent = nullptr) {
+  GameObject& o = fx.object(std::move(name), parent);
+  o.setLayer(spec.layer);
+  o.transform().setPosition(position);
+  if (spec.rigidbody) o.addComponent<Rigidbody>(Rigidbody::Settings{.useGravity = spec.gravity});
+  o.addComponent<BoxCollider>(BoxCollider::Settings{.size = spec.size, .isTrigger = spec.trigger});
+  return o;
+}
+
+inline std::vector<std::string> names(const std::vector<Collider*>& colliders) {
+  std::vector<std::string> out;
+  for (Collider* c : colliders) out.push_back(c->gameObject().name());
+  return out;
+}
+
+}  // namespace physics_test

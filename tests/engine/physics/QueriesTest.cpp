@@ -1,0 +1,223 @@
+#include <gtest/gtest.h>
+
+#include "engine/core/Transform.h"
+#include "engine/physics/MeshCollider.h"
+#include "engine/physics/PhysicsScene.h"
+#include "engine/render/Mesh.h"
+
+using namespace physics_test;
+using testing_support::SceneFixture;
+
+using Names = std::vector<std::string>;
+
+namespace {
+
+// Three layers, triggers and solids, with and without bodies, on a line along x.
+struct QueryScene {
+  QueryScene() {
+    addBox(fx, "mobTrigger", {0, 0.25f, 0}, {.layer = Layers::kMob, .size = Vec3(0.5f)});
+    addBox(fx, "mobSolid", {1, 0.25f, 0}, {.trigger = false, .layer = Layers::kMob, .size = Vec3(0.5f)});
+    addBox(fx, "wall", {2, 0.5f, 0}, {.rigidbody = false, .layer = Layers::kWall});
+    auto& ball = fx.object("ball");
+    ball.transform().setPosition({3, 0.5f, 0});
+    ball.addComponent<SphereCollider>(SphereCollider::Settings{.radius = 0.5f, .isTrigger = true});
+  }
+  Physics& physics() { return fx.engine.system<Physics>(); }
+  SceneFixture fx;
+};
+
+const LayerMask kMob = Layers::bit(Layers::kMob);
+const LayerMask kWall = Layers::bit(Layers::kWall);
+
+}  // namespace
+
+struct OverlapCase {
+  const char* name;
+  bool sphere;
+  Vec3 center;
+  Vec3 half;  // x: radius for a sphere
+  Quat rotation;
+  LayerMask mask;
+  Names expected;
+  friend void PrintTo(const OverlapCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class PhysicsOverlapQueries : public ::testing::TestWithParam<OverlapCase> {};
+
+TEST_P(PhysicsOverlapQueries, FindTriggersAndSolidsOnTheMaskedLayersInIdOrder) {
+  const OverlapCase& c = GetParam();
+  QueryScene scene;
+  auto found = c.sphere ? scene.physics().overlapSphere(c.center, c.half.x, c.mask)
+                        : scene.physics().overlapBox(c.center, c.half, c.rotation, c.mask);
+  EXPECT_EQ(names(found), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PhysicsOverlapQueries,
+    ::testing::Values(
+        OverlapCase{
+            "BoxOnTrigger", false, {0, 0.25f, 0}, Vec3(0.25f), kIdentityRotation, kMob, {"mobTrigger"}},
+        // Mob placement: a box of the cube's size beside a cube only touches it.
+        OverlapCase{"BoxBesideTouches", false, {0.5f, 0.25f, 0}, Vec3(0.25f), kIdentityRotation, kMob, {}},
+        OverlapCase{"TurnedBoxBesideReaches",
+                    false,
+                    {0.5f, 0.25f, 0},
+                    Vec3(0.25f),
+                    eulerDegrees({0, 45, 0}),
+                    kMob,
+                    {"mobTrigger", "mobSolid"}},
+        OverlapCase{"WideBoxMobOnly",
+                    false,
+                    {1.5f, 0.5f, 0},
+                    {2, 1, 1},
+                    kIdentityRotation,
+                    kMob,
+                    {"mobTrigger", "mobSolid"}},
+        OverlapCase{"WideBoxWallOnly", false, {1.5f, 0.5f, 0}, {2, 1, 1}, kIdentityRotation, kWall, {"wall"}},
+        OverlapCase{"WideBoxEverything",
+                    false,
+                    {1.5f, 0.5f, 0},
+                    {2, 1, 1},
+                    kIdentityRotation,
+                    Layers::kEverything,
+                    {"mobTrigger", "mobSolid", "wall", "ball"}},
+        OverlapCase{"SphereAllLayers",
+                    true,
+                    {1.5f, 0.5f, 0},
+                    {1.2f, 0, 0},
+                    kIdentityRotation,
+                    Layers::kEverything,
+                    {"mobSolid", "wall", "ball"}},
+        OverlapCase{"SphereNoLayer", true, {1.5f, 0.5f, 0}, {1.2f, 0, 0}, kIdentityRotation, 0u, {}},
+        OverlapCase{"SphereTouchingSphere",
+                    true,
+                    {4.5f, 0.5f, 0},
+                    {1.0f, 0, 0},
+                    kIdentityRotation,
+                    Layers::kEverything,
+                    {}},
+        OverlapCase{
+            "NothingThere", false, {0, 5, 0}, Vec3(0.25f), kIdentityRotation, Layers::kEverything, {}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(PhysicsQueries, SeeObjectsWhereTheyAreNowNotWhereTheLastStepLeftThem) {
+  QueryScene scene;
+  scene.fx.frame(kStepFrame);
+  auto& team = scene.fx.object("team");
+  auto& member = addBox(scene.fx, "member", {0, 0.25f, 5}, {.layer = Layers::kMob, .size = Vec3(0.5f)},
+                        &team.transform());
+  EXPECT_EQ(names(scene.physics().overlapBox({0, 0.25f, 5}, Vec3(0.2f), kIdentityRotation, kMob)),
+            Names{"member"});
+
+  team.transform().setPosition({0, 0, 3});
+  EXPECT_TRUE(scene.physics().overlapBox({0, 0.25f, 5}, Vec3(0.2f), kIdentityRotation, kMob).empty());
+  EXPECT_EQ(names(scene.physics().overlapBox({0, 0.25f, 8}, Vec3(0.2f), kIdentityRotation, kMob)),
+            Names{"member"});
+
+  member.setActive(false);
+  EXPECT_TRUE(scene.physics().overlapBox({0, 0.25f, 8}, Vec3(0.2f), kIdentityRotation, kMob).empty());
+  member.setActive(true);
+  EXPECT_EQ(names(scene.physics().overlapBox({0, 0.25f, 8}, Vec3(0.2f), kIdentityRotation, kMob)),
+            Names{"member"});
+  member.setLayer(Layers::kDefault);
+  EXPECT_TRUE(scene.physics().overlapBox({0, 0.25f, 8}, Vec3(0.2f), kIdentityRotation, kMob).empty());
+}
+
+struct CastCase {
+  const char* name;
+  Vec3 start;
+  Vec3 direction;
+  float distance;
+  LayerMask mask;
+  Names expected;
+  friend void PrintTo(const CastCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class PhysicsBoxCast : public ::testing::TestWithParam<CastCase> {};
+
+TEST_P(PhysicsBoxCast, ReportsWhatTheSweptBoxMeetsAndWhatItStartsIn) {
+  const CastCase& c = GetParam();
+  QueryScene scene;
+  EXPECT_EQ(names(scene.physics().boxCast(c.start, Vec3(0.25f), c.direction, c.distance, c.mask)),
+            c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PhysicsBoxCast,
+    ::testing::Values(
+        // Sky mob placement: anything on "Mob" below the spot within 8 units refuses it.
+        CastCase{"DownOntoMob", {0, 8, 0}, {0, -1, 0}, 8, kMob, {"mobTrigger"}},
+        CastCase{"DownOntoFreeSpot", {0, 8, 3}, {0, -1, 0}, 8, kMob, {}},
+        CastCase{"DownOntoWallMaskedOut", {2, 8, 0}, {0, -1, 0}, 8, kMob, {}},
+        CastCase{"DownOntoWall", {2, 8, 0}, {0, -1, 0}, 8, kWall, {"wall"}},
+        CastCase{"DownOntoSphere", {3, 8, 0}, {0, -1, 0}, 8, Layers::kEverything, {"ball"}},
+        CastCase{"StopsShortOfTheMob", {0, 8, 0}, {0, -1, 0}, 7.2f, kMob, {}},
+        CastCase{"JustReachesTheMob", {0, 8, 0}, {0, -1, 0}, 7.6f, kMob, {"mobTrigger"}},
+        CastCase{"GrazesTheMobSide", {0.5f, 8, 0}, {0, -1, 0}, 8, kMob, {}},
+        CastCase{"UpFromBelowTheMob", {0, -1, 0}, {0, 1, 0}, 0.4f, kMob, {}},
+        CastCase{"StartsInsideTheMob", {0, 0.3f, 0}, {0, -1, 0}, 8, kMob, {"mobTrigger"}},
+        CastCase{"ZeroLengthInsideTheMob", {0, 0.3f, 0}, {0, -1, 0}, 0, kMob, {"mobTrigger"}},
+        CastCase{"SidewaysThroughBothMobs", {-2, 0.25f, 0}, {1, 0, 0}, 4, kMob, {"mobTrigger", "mobSolid"}},
+        CastCase{"UnnormalisedDirection", {0, 8, 0}, {0, -10, 0}, 8, kMob, {"mobTrigger"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(PhysicsQueries, MeshCollidersAreFoundByOverlapsAndCasts) {
+  SceneFixture fx;
+  auto& floor = fx.object("meshFloor");
+  floor.transform().setRotation(eulerDegrees({-90, 0, 0}));
+  floor.transform().setLocalScale(Vec3(10.0f));
+  floor.addComponent<MeshCollider>(Mesh::quad());
+  auto& empty = fx.object("empty");
+  auto& emptyCollider = empty.addComponent<MeshCollider>(std::make_shared<Mesh>());
+  Physics& physics = fx.engine.system<Physics>();
+
+  EXPECT_EQ(names(physics.overlapBox({0, 0, 0}, Vec3(0.25f), kIdentityRotation, Layers::kEverything)),
+            Names{"meshFloor"});
+  EXPECT_TRUE(physics.overlapBox({0, 0.5f, 0}, Vec3(0.25f), kIdentityRotation, Layers::kEverything).empty());
+  EXPECT_TRUE(physics.overlapBox({8, 0, 0}, Vec3(0.25f), kIdentityRotation, Layers::kEverything).empty());
+  EXPECT_EQ(names(physics.boxCast({1, 5, 1}, Vec3(0.25f), {0, -1, 0}, 8, Layers::kEverything)),
+            Names{"meshFloor"});
+  EXPECT_TRUE(physics.boxCast({1, 5, 1}, Vec3(0.25f), {0, -1, 0}, 4, Layers::kEverything).empty());
+  EXPECT_EQ(names(physics.overlapSphere({0, 0.2f, 0}, 0.5f, Layers::kEverything)), Names{"meshFloor"});
+
+  // The mesh can be swapped at run time; an empty one touches nothing.
+  emptyCollider.setMesh(Mesh::cube());
+  EXPECT_EQ(names(physics.overlapSphere({0, 0.2f, 0}, 0.5f, Layers::kEverything)),
+            (Names{"meshFloor", "empty"}));
+}
+
+TEST(PhysicsQueries, ScaledWallColliderGrowsAndShrinksWithItsTransform) {
+  SceneFixture fx;
+  std::vector<Event> log;
+  auto& wall = addBox(fx, "wall0", {0, 0.5f, 0}, {.rigidbody = false, .layer = Layers::kWall});
+  auto& cube = addBox(fx, "master", {1.5f, 0.5f, 0}, {.size = Vec3(0.5f)});
+  cube.addComponent<Recorder>(&log);
+  Physics& physics = fx.engine.system<Physics>();
+  auto wallAt = [&](float x) {
+    return names(physics.overlapBox({x, 0.5f, 0}, Vec3(0.1f), kIdentityRotation, Layers::bit(Layers::kWall)));
+  };
+
+  fx.frame(kStepFrame);
+  EXPECT_TRUE(log.empty());
+  EXPECT_TRUE(wallAt(1.5f).empty());
+
+  wall.transform().setLocalScale({4, 1, 1});
+  EXPECT_EQ(wallAt(1.5f), Names{"wall0"});
+  fx.frame(kStepFrame);
+  EXPECT_EQ(log, (std::vector<Event>{{"master", "enter", "wall0"}}));
+
+  log.clear();
+  wall.transform().setLocalScale({1, 1, 1});
+  EXPECT_TRUE(wallAt(1.5f).empty());
+  fx.frame(kStepFrame);
+  EXPECT_TRUE(log.empty());
+
+  // The collider's own size counts the same way, and its world box follows.
+  wall.getComponent<BoxCollider>()->setSize({4, 1, 1});
+  EXPECT_EQ(wallAt(1.5f), Names{"wall0"});
+  Bounds b = wall.getComponent<BoxCollider>()->bounds();
+  EXPECT_NEAR(b.min().x, -2.0f, 1e-5f);
+  EXPECT_NEAR(b.max().x, 2.0f, 1e-5f);
+  fx.frame(kStepFrame);
+  EXPECT_EQ(log, (std::vector<Event>{{"master", "enter", "wall0"}}));
+}
