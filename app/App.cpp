@@ -5,13 +5,17 @@
 #include <cstdio>
 #include <limits>
 
-#include "app/DemoScene.h"
+#include "app/Autoplay.h"
+#include "app/MatchRecorder.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/platform/DeviceProfile.h"
 #include "engine/platform/Screen.h"
 #include "engine/platform/Window.h"
 #include "engine/render/Renderer.h"
+#include "game/scene/GameScene.h"
+#include "game/scene/SceneValues.h"
+#include "nlohmann/json.hpp"
 
 namespace app {
 
@@ -37,7 +41,10 @@ int App::run() {
   // The renderer also presents the frame, so it is there even before the scene has a camera.
   eng.system<engine::Renderer>();
   if (!openPlatform(eng)) return 1;
-  buildScene(eng);
+  if (std::string err = buildScene(eng); !err.empty()) {
+    std::fprintf(stderr, "cubeswarm: %s\n", err.c_str());
+    return 2;
+  }
 
   engine::Window* window = eng.findSystem<engine::Window>();
   if (window && !window->isOpen()) window = nullptr;
@@ -45,7 +52,9 @@ int App::run() {
   // A desktop session runs on the wall clock; headless runs and screenshots on the fixed frame time,
   // so they repeat.
   bool realTime = window && !shot && !options_.headless;
-  double limit = options_.seconds.value_or(realTime ? std::numeric_limits<double>::infinity() : 60.0);
+  // Unattended runs always end: after the matches asked for, or an hour of game time at the most.
+  double fallback = realTime ? std::numeric_limits<double>::infinity() : options_.matches ? 3600.0 : 60.0;
+  double limit = options_.seconds.value_or(fallback);
   if (shot) limit = *options_.screenshotAt;
 
   double elapsed = 0.0;
@@ -72,10 +81,13 @@ int App::run() {
     recordFrame(eng, msSince(start) - (window ? window->swapWaitMs() : 0.0));
     elapsed += dt;
     if (lastFrame) break;
+    if (options_.matches && recorder_ && recorder_->finishedMatches() >= *options_.matches) break;
   }
   engine::Log::info("run: " + std::to_string(frameMs_.size()) + " frames, " + std::to_string(elapsed) +
                     " s of game time");
-  return shot ? saveScreenshot(eng) : 0;
+  int code = shot ? saveScreenshot(eng) : 0;
+  if (options_.report == "json") printReport(eng, elapsed);
+  return code;
 }
 
 bool App::openPlatform(engine::Engine& eng) {
@@ -97,13 +109,40 @@ bool App::openPlatform(engine::Engine& eng) {
   return false;
 }
 
-void App::buildScene(engine::Engine& eng) {
-  // Until the game scene exists, a demo scene shows the renderer at work.
-  buildDemoScene(eng);
+std::string App::buildScene(engine::Engine& eng) {
+  game::registerGameScene();
+  eng.loadScene("Main");
+  for (const std::string& assignment : options_.sets)
+    if (std::string err = game::SceneValues::apply(assignment); !err.empty()) return err;
+
+  auto& tools = eng.createObject("RunTools");
+  tools.keepAcrossLoads();
+  recorder_ = &tools.addComponent<MatchRecorder>();
+  if (options_.autoplay) tools.addComponent<Autoplay>();
+  return {};
 }
 
 void App::recordFrame(engine::Engine& /*eng*/, double frameMs) {
   frameMs_.push_back(frameMs);
+}
+
+void App::printReport(engine::Engine& eng, double elapsed) {
+  std::vector<double> sorted = frameMs_;
+  std::sort(sorted.begin(), sorted.end());
+  auto at = [&](double q) {
+    if (sorted.empty()) return 0.0;
+    return sorted[std::min(sorted.size() - 1, static_cast<std::size_t>(q * static_cast<double>(sorted.size())))];
+  };
+  const engine::RenderStats& render = eng.system<engine::Renderer>().stats();
+  nlohmann::json report = {
+      {"seed", options_.seed ? nlohmann::json(*options_.seed) : nlohmann::json(nullptr)},
+      {"frames", frameMs_.size()},
+      {"game_seconds", elapsed},
+      {"frame_ms", {{"median", at(0.5)}, {"p99", at(0.99)}, {"max", sorted.empty() ? 0.0 : sorted.back()}}},
+      {"draw_calls", render.drawCalls},
+      {"instances", render.instances},
+      {"matches", recorder_ ? recorder_->report() : nlohmann::json::array()}};
+  std::printf("%s\n", report.dump().c_str());
 }
 
 int App::saveScreenshot(engine::Engine& eng) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "app/Options.h"
@@ -9,6 +10,8 @@ class Engine;
 }
 
 namespace app {
+
+class MatchRecorder;
 
 /// Builds the engine and the scene from the options and runs the frame loop: a desktop window, or
 /// headless (no window; with an offscreen GPU context only for a screenshot).
@@ -22,13 +25,17 @@ class App {
   /// The window, or the offscreen context a headless screenshot needs, and the screen. False when a
   /// screenshot was asked for and no GPU context can be made.
   bool openPlatform(engine::Engine& eng);
-  /// The scene of this run.
-  void buildScene(engine::Engine& eng);
+  /// The game scene with the command line's scene values; a message when one of them is wrong.
+  std::string buildScene(engine::Engine& eng);
+  /// The run report on standard output (the log goes to standard error).
+  void printReport(engine::Engine& eng, double elapsed);
   /// After each frame: the numbers a run report is made of.
   void recordFrame(engine::Engine& eng, double frameMs);
   int saveScreenshot(engine::Engine& eng);
 
   Options options_;
+  /// Lives in the engine's scene; valid while the engine of run() exists.
+  MatchRecorder* recorder_ = nullptr;
   /// CPU time of each frame (simulation and rendering, not the wait for the display).
   std::vector<double> frameMs_;
 };

@@ -1,11 +1,150 @@
 #include "game/scene/GameScene.h"
 
 #include "engine/core/Engine.h"
+#include "engine/core/Layers.h"
+#include "engine/physics/BoxCollider.h"
+#include "engine/render/Camera.h"
+#include "engine/render/CameraFollow.h"
+#include "engine/render/MeshRenderer.h"
+#include "game/match/ActorManager.h"
+#include "game/prototype/GameManager.h"
+#include "game/progress/SkinManager.h"
+#include "game/scene/CameraRigSelector.h"
+#include "game/scene/FaceSkins.h"
+#include "game/scene/ScenePalette.h"
+#include "game/scene/SceneHud.h"
+#include "game/scene/SceneTemplates.h"
+#include "game/services/AdManager.h"
+#include "game/services/CameraManager.h"
+#include "game/services/FirebaseManager.h"
 
 namespace game {
 
-void registerGameScene() {
-  engine::Engine::registerScene("Main", [](engine::Engine& engine) { engine.createObject("Main"); });
+namespace {
+using engine::Vec3;
+
+engine::GameObject& object(engine::Engine& e, const char* name, Vec3 pos = Vec3(0.0f),
+                           engine::Transform* parent = nullptr) {
+  engine::GameObject& o = e.createObject(name, parent);
+  o.transform().setLocalPosition(pos);
+  return o;
 }
+
+void buildArena(engine::Engine& e, const ScenePalette& p, ActorManager& am) {
+  // The field is 100 x 100 with its top at the cubes' bottom face; a darker rim lies outside it.
+  auto& floor = object(e, "Floor", {0, -0.75f, 0});
+  floor.transform().setLocalScale({100, 1, 100});
+  floor.addComponent<engine::MeshRenderer>(p.unitCube, p.floor);
+  floor.addComponent<engine::BoxCollider>(engine::BoxCollider::Settings{});
+  auto& rim = object(e, "Rim", {0, -0.8f, 0});
+  rim.transform().setLocalScale({260, 1, 260});
+  rim.addComponent<engine::MeshRenderer>(p.unitCube, p.rim);
+
+  auto& walls = object(e, "Walls");
+  for (int i = 0; i < 4; ++i) {
+    std::string name = "wall" + std::to_string(i);
+    auto& wall = object(e, name.c_str(), Vec3(0.0f), &walls.transform());
+    wall.setLayer(engine::Layers::kWall);
+    if (i % 2 == 1) wall.transform().setLocalRotation(engine::eulerDegrees({0, 90, 0}));
+    // Placed at full size, as the match controller expects to find them before the first match.
+    const Vec3 sides[4] = {{0, 0, 50}, {50, 0, 0}, {0, 0, -50}, {-50, 0, 0}};
+    wall.transform().setLocalPosition(sides[i]);
+    wall.transform().setLocalScale({100, 2, 0.2f});
+    wall.addComponent<engine::MeshRenderer>(p.unitCube, p.wall);
+    wall.addComponent<engine::BoxCollider>(engine::BoxCollider::Settings{.isTrigger = true});
+    am.boxWalls.emplace_back(wall.transform());
+  }
+  am.WallContainer = engine::Ref<engine::Transform>(walls.transform());
+
+  auto& logo = object(e, "TitleLogoOnGround", {0, -0.24f, 0});
+  logo.transform().setLocalScale({11, 0.02f, 11});
+  logo.transform().setLocalRotation(engine::eulerDegrees({0, 45, 0}));
+  logo.addComponent<engine::MeshRenderer>(p.unitCube, p.logo);
+  am.TitleLogoOnGround = engine::Ref<engine::GameObject>(logo);
+}
+
+void buildCamera(engine::Engine& e, ActorManager& am) {
+  auto& titleRig = object(e, "TitleCamRig", {0, 15, -15});
+  titleRig.transform().setLocalRotation(engine::eulerDegrees({45, 0, 0}));
+  auto& cam = object(e, "Main Camera", titleRig.transform().localPosition());
+  cam.transform().setLocalRotation(titleRig.transform().localRotation());
+  cam.addComponent<engine::Camera>(engine::CameraSettings{.fieldOfView = 55, .nearClipPlane = 0.3f, .farClipPlane = 400,
+                                                          .backgroundColor = {0.36f, 0.34f, 0.33f, 1}});
+  cam.addComponent<engine::CameraFollow>(engine::CameraFollowSettings{.positionSharpness = 5, .rotationSharpness = 5});
+  cam.addComponent<CameraRigSelector>().titleRig = engine::Ref<engine::Transform>(titleRig.transform());
+  // Confetti rains in front of the camera, wherever it looks.
+  auto& fxCam = object(e, "FxCamParent", {0, 0, 6}, &cam.transform());
+  am.FxCamParent = engine::Ref<engine::Transform>(fxCam.transform());
+}
+
+void wireTemplates(const ScenePalette& p, ActorManager& am) {
+  SceneTemplates t(p);
+  am.mobPrefab = t.mob();
+  am.playerPrefab = t.player();
+  am.enemyPrefabs = t.enemies();
+  am.emptyEnemyPrefab = t.emptyEnemy();
+  am.titleActorPrefab = t.titleActor();
+  am.mobFxPrefab = t.burst();
+  am.confettiPrefab = t.confetti();
+  am.mob_mat = p.mob;
+  am.p_Team_mat = p.playerTeam;
+  am.p_Master_mat = p.playerMaster;
+  am.p_Face_mat = p.playerFace;
+  am.e_Team_mat = p.enemyTeam;
+  am.e_Master_mat = p.enemyMaster;
+  am.e_Face_mat = p.enemyFace;
+}
+
+void wireHud(const SceneHud& hud, ActorManager& am) {
+  am.headerPnl = hud.headerPnl;
+  am.timerText = hud.timerText;
+  am.killCountPanel = hud.killCountPanel;
+  am.killCountText = hud.killCountText;
+  am.scoreBoard = hud.scoreBoard;
+  am.scorePanels = hud.scorePanels;
+  am.PopupParent = hud.popupParent;
+  am.popupPrefab = hud.popupPrefab;
+  am.joystick = hud.joystick;
+  am.titlePnl = hud.titlePnl;
+  am.gameoverPnl = hud.gameoverPnl;
+  am.clearPnl = hud.clearPnl;
+  am.targetCursor = hud.targetCursor;
+}
+
+// Six start points on a ring well inside the walls, away from the player at the centre.
+void buildSpawnPoints(engine::Engine& e, ActorManager& am) {
+  auto& holder = object(e, "EnemySpawnPos");
+  const Vec3 points[6] = {{-30, 0, 30}, {30, 0, 30}, {38, 0, -4}, {26, 0, -34}, {-26, 0, -34}, {-38, 0, -4}};
+  for (const Vec3& pt : points) {
+    auto& sp = object(e, "SpawnPoint", pt, &holder.transform());
+    am.enemySpawnPos.emplace_back(sp.transform());
+  }
+}
+
+void buildMain(engine::Engine& e) {
+  ScenePalette palette = ScenePalette::create();
+
+  auto& amObj = object(e, "ActorManager");
+  auto& am = amObj.addComponent<ActorManager>();
+  object(e, "GameManager").addComponent<GameManager>();
+  auto& skins = object(e, "SkinManager").addComponent<SkinManager>();
+  skins.skinList = FaceSkins::build();
+  object(e, "CameraManager").addComponent<CameraManager>();
+  object(e, "AdManager").addComponent<AdManager>();
+  object(e, "FirebaseManager").addComponent<FirebaseManager>();
+
+  buildArena(e, palette, am);
+  buildCamera(e, am);
+  am.ActorParent = engine::Ref<engine::Transform>(object(e, "ActorParent").transform());
+  am.MobParent = engine::Ref<engine::Transform>(object(e, "MobParent").transform());
+  am.FxParent = engine::Ref<engine::Transform>(object(e, "FxParent").transform());
+  am.TitleActor = engine::Ref<engine::GameObject>(object(e, "TitleActor"));
+  buildSpawnPoints(e, am);
+  wireTemplates(palette, am);
+  wireHud(SceneHud::build(e), am);
+}
+}  // namespace
+
+void registerGameScene() { engine::Engine::registerScene("Main", buildMain); }
 
 }  // namespace game

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "engine/core/Component.h"
+#include "engine/core/Math.h"
+
+namespace app {
+
+/// A simple bot for unattended runs: presses start and back-to-title, and steers the player's team
+/// through the on-screen joystick like a thumb would: toward near mobs, away from bigger teams, clear
+/// of the closing walls.
+class Autoplay : public engine::Component {
+ public:
+  void update() override;
+
+ private:
+  void pressButtons();
+  engine::Vec2 chooseDirection();
+  void steer(engine::Vec2 direction);
+
+  float buttonTimer_ = 0.0f;
+  float thinkTimer_ = 0.0f;
+  engine::Vec2 direction_{0.0f};
+  bool fingerDown_ = false;
+};
+
+}  // namespace app

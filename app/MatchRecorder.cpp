@@ -1,0 +1,89 @@
+#include "app/MatchRecorder.h"
+
+#include "engine/core/Engine.h"
+#include "game/actors/ActorBase.h"
+#include "game/match/ActorManager.h"
+#include "game/panels/ClearPnlCtrl.h"
+#include "game/progress/SkinManager.h"
+
+namespace app {
+
+namespace {
+int coinBalance() {
+  return game::SkinManager::Instance ? game::SkinManager::Instance->coinNum : 0;
+}
+}  // namespace
+
+void MatchRecorder::lateUpdate() {
+  game::ActorManager* am = game::ActorManager::Instance.get();
+  if (!am) return;
+  if (!running_ && am->inGame) begin();
+  if (!running_) return;
+  sample();
+  if (am->matchEnded()) {
+    bool win = am->clearPnl && am->clearPnl->gameObject().activeSelf();
+    finish(win ? "win" : "loss");
+  }
+}
+
+void MatchRecorder::begin() {
+  game::ActorManager& am = *game::ActorManager::Instance;
+  running_ = true;
+  Match m;
+  m.mobsAtStart = am.MobParent ? am.MobParent->childCount() : 0;
+  m.teams = static_cast<int>(am.allActor.size());
+  matches_.push_back(m);
+  coinsAtStart_ = coinBalance();
+  lastPlayerPos_ = am.playerActor ? am.playerActor->transform().position() : engine::Vec3(0.0f);
+}
+
+void MatchRecorder::sample() {
+  game::ActorManager& am = *game::ActorManager::Instance;
+  Match& m = matches_.back();
+  m.duration = am.crntTime;
+  m.kills = am.killCount;
+  if (!am.playerActor) return;
+  m.maxTeamSize = std::max(m.maxTeamSize, am.playerActor->ChildCount());
+  engine::Vec3 p = am.playerActor->transform().position();
+  m.playerDistance += glm::length(p - lastPlayerPos_);
+  lastPlayerPos_ = p;
+}
+
+void MatchRecorder::finish(const char* result) {
+  game::ActorManager& am = *game::ActorManager::Instance;
+  Match& m = matches_.back();
+  m.result = result;
+  m.enemiesAliveAtEnd = 0;
+  m.finalTeamSizes.clear();
+  m.finalTeamSizes.push_back(am.playerActor ? am.playerActor->ChildCount() : 0);
+  for (auto& e : am.enemyActor) {
+    m.finalTeamSizes.push_back(e ? e->ChildCount() : 0);
+    if (e && e->IsAlive()) ++m.enemiesAliveAtEnd;
+  }
+  m.rank = m.result == "win" ? 1 : 1 + m.enemiesAliveAtEnd;
+  // The result panel banks the coins as it opens, so the balance tells what the match earned.
+  m.coins = coinBalance() - coinsAtStart_ + am.crntEarnedCoinNum;
+  running_ = false;
+  if (m.result != "unfinished") ++finished_;
+}
+
+nlohmann::json MatchRecorder::report() {
+  if (running_) finish("unfinished");
+  nlohmann::json list = nlohmann::json::array();
+  for (const Match& m : matches_) {
+    list.push_back({{"result", m.result},
+                    {"rank", m.rank},
+                    {"coins", m.coins},
+                    {"kills", m.kills},
+                    {"duration", m.duration},
+                    {"mobs_at_start", m.mobsAtStart},
+                    {"teams", m.teams},
+                    {"max_team_size", m.maxTeamSize},
+                    {"player_distance", m.playerDistance},
+                    {"final_team_sizes", m.finalTeamSizes},
+                    {"enemies_alive_at_end", m.enemiesAliveAtEnd}});
+  }
+  return list;
+}
+
+}  // namespace app

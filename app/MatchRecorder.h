@@ -1,0 +1,45 @@
+#pragma once
+
+#include <vector>
+
+#include "engine/core/Component.h"
+#include "engine/core/Math.h"
+#include "nlohmann/json.hpp"
+
+namespace app {
+
+/// Watches the match controller and writes down what the run report tells of each match.
+class MatchRecorder : public engine::Component {
+ public:
+  struct Match {
+    std::string result = "unfinished";
+    int rank = 0;
+    int coins = 0;
+    int kills = 0;
+    float duration = 0;
+    int mobsAtStart = 0;
+    int teams = 0;
+    int maxTeamSize = 0;
+    double playerDistance = 0;
+    std::vector<int> finalTeamSizes;
+    int enemiesAliveAtEnd = 0;
+  };
+
+  void lateUpdate() override;
+  /// Finishes a match still running (the run stopped) and lists every match.
+  nlohmann::json report();
+  int finishedMatches() const { return finished_; }
+
+ private:
+  void begin();
+  void sample();
+  void finish(const char* result);
+
+  std::vector<Match> matches_;
+  bool running_ = false;
+  int finished_ = 0;
+  int coinsAtStart_ = 0;
+  engine::Vec3 lastPlayerPos_{0.0f};
+};
+
+}  // namespace app

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <string>
+
+#include "engine/core/Component.h"
+#include "engine/core/Math.h"
+#include "engine/core/Object.h"
+
+namespace engine {
+class GameObject;
+class MeshRenderer;
+}  // namespace engine
+
+namespace game {
+
+/// The team actor on a team root: the team's name, ID and master, its size and its thickness.
+class ActorBase : public engine::Component {
+ public:
+  ActorBase() : Component(false) {}
+
+  std::string actorName;
+  int teamID = 0;
+  engine::Ref<engine::GameObject> master;
+  engine::Ref<engine::MeshRenderer> face;
+
+  /// True while the master cube exists.
+  bool IsAlive() const { return static_cast<bool>(master); }
+  /// Cubes below the master (the master not counted); 0 once the master is gone.
+  int ChildCount() const;
+  void setTeamID(int id);
+  void changeColor(int id);
+  /// The team's cubes inside a sphere of radius whose centre lies radius away from the root toward dir.
+  int Thickness(float radius, engine::Vec3 dir) const;
+  /// Editor command "Remove All Child".
+  void removeAllChild();
+};
+
+}  // namespace game

@@ -1,0 +1,15 @@
+#pragma once
+
+#include "engine/core/Component.h"
+
+namespace game {
+
+/// Inspector helper: reports how many direct children its object has.
+class CountChild : public engine::Component {
+ public:
+  CountChild() : Component(false) {}
+  /// Editor command "ResetInspector".
+  void resetInspector();
+};
+
+}  // namespace game

@@ -1,0 +1,137 @@
+#include "game/actors/CubeController.h"
+
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Layers.h"
+#include "engine/core/Log.h"
+#include "engine/physics/BoxCollider.h"
+#include "engine/physics/Physics.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/TrailRenderer.h"
+#include "game/actors/ActorBase.h"
+#include "game/actors/GetAllChildren.h"
+#include "game/match/ActorManager.h"
+#include "game/prototype/GameManager.h"
+
+namespace game {
+
+namespace {
+bool gameEnded() {
+  return GameManager::instance && GameManager::instance->GameEndFlag;
+}
+bool onWallLayer(const engine::Collider& c) {
+  return c.gameObject().layer() == engine::Layers::kWall;
+}
+}  // namespace
+
+void CubeController::awake() {
+  body = getComponent<engine::MeshRenderer>();
+  face = nullptr;
+  if (engine::Transform* f = transform().find("Face"))
+    face = f->gameObject().getComponent<engine::MeshRenderer>();
+  rb = getComponent<engine::Rigidbody>();
+  bc = getComponent<engine::BoxCollider>();
+  tr = getComponent<engine::TrailRenderer>();
+}
+
+void CubeController::onTriggerEnter(engine::Collider& other) {
+  if (gameEnded()) return;
+  if (teamID == -1) {
+    if (onWallLayer(other)) destroy(gameObject());
+    return;
+  }
+  auto* cube = other.gameObject().getComponent<CubeController>();
+  if (!cube) return;
+  if (!isMaster && cube->isMaster) return;
+  ActorManager& am = *ActorManager::Instance;
+  if (cube->teamID == -1) {
+    addFriend(*cube);
+    am.updateScore();
+    return;
+  }
+  if (cube->teamID == teamID) return;
+
+  destroy(gameObject());
+  if (cube->teamID == 0) am.crntEarnedCoinNum += GetAllChildren::Count(gameObject()) + 1;
+  if (body && body->isVisible()) {
+    am.createMobFx(transform().position(), teamID);
+    if (teamID == 0) am.Vibrate(3);
+  } else {
+    engine::Log::info("not visible to create fx teamID:" + std::to_string(teamID));
+  }
+  if (isMaster) am.masterDied(teamID, cube->teamID);
+  am.updateScore();
+}
+
+void CubeController::onTriggerStay(engine::Collider& other) {
+  if (!isMaster || !onWallLayer(other)) return;
+  pushBackFromWall(other);
+}
+
+void CubeController::pushBackFromWall(engine::Collider& wall) {
+  if (teamID == 0) engine::Log::info("ddddddddddddddddd");
+  ActorManager& am = *ActorManager::Instance;
+  ActorBase* actor = am.getTeamActor(teamID);
+  if (!actor) return;
+  engine::Transform& root = actor->transform();
+  engine::Vec3 p = root.position();
+  const std::string& name = wall.gameObject().name();
+  if (teamID == 0) engine::Log::info("壁名:" + name);
+  float inside = am.getWallSize() - 0.8f;
+  if (name == "wall0")
+    p.z = inside;
+  else if (name == "wall1")
+    p.x = inside;
+  else if (name == "wall2")
+    p.z = -inside;
+  else if (name == "wall3")
+    p.x = -inside;
+  root.setPosition(p);
+}
+
+void CubeController::onCollisionEnter(engine::Collider& /*other*/) {
+  dropDone();
+}
+
+void CubeController::addFriend(CubeController& cc) {
+  cc.transform().setParent(&transform(), true);
+  cc.teamID = teamID;
+  cc.gameObject().setName(teamID == 0 ? "PCube" : "ECube");
+  ActorManager& am = *ActorManager::Instance;
+  cc.changeMaterial(am.getMaterial_Team(teamID), am.getMaterial_Face(teamID));
+  if (cc.tr) cc.tr->setEnabled(false);
+}
+
+void CubeController::changeMaterial(std::shared_ptr<engine::Material> bodyMat,
+                                    std::shared_ptr<engine::Material> faceMat) {
+  if (body) body->setMaterial(std::move(bodyMat));
+  if (face) face->setMaterial(std::move(faceMat));
+}
+
+void CubeController::drop() {
+  if (tr) tr->setEnabled(true);
+  if (bc) bc->setTrigger(false);
+  if (rb) {
+    rb->setUseGravity(true);
+    rb->setConstraints(engine::Constraints::None);
+    rb->setConstraints(engine::Constraints::FreezeRotation);
+  }
+}
+
+void CubeController::dropDone() {
+  auto found = engine().system<engine::Physics>().overlapBox(transform().position(), engine::Vec3(0.25f),
+                                                             engine::kIdentityRotation,
+                                                             engine::Layers::bit(engine::Layers::kMob));
+  if (found.empty()) {
+    destroy(gameObject());
+    return;
+  }
+  if (rb) rb->setUseGravity(false);
+  if (bc) bc->setTrigger(true);
+  if (rb) rb->setConstraints(engine::Constraints::FreezePosition);
+  engine::Vec3 local = transform().localPosition();
+  transform().setLocalPosition({local.x, 0.0f, local.z});
+}
+
+}  // namespace game

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <memory>
+
+#include "engine/core/Component.h"
+#include "engine/core/Object.h"
+
+namespace engine {
+class BoxCollider;
+class Material;
+class MeshRenderer;
+class Rigidbody;
+class TrailRenderer;
+}  // namespace engine
+
+namespace game {
+
+/// Every cube: mobs, team members and masters. Carries the contact rules: recruiting, mutual
+/// destruction, mobs vanishing at walls, masters pushed back from walls, landing of dropped mobs.
+class CubeController : public engine::Component {
+ public:
+  CubeController() : Component(false) {}
+
+  int teamID = 0;
+  bool isMaster = false;
+  engine::Ref<engine::MeshRenderer> body;
+  engine::Ref<engine::MeshRenderer> face;
+
+  void addFriend(CubeController& cc);
+  void changeMaterial(std::shared_ptr<engine::Material> bodyMat, std::shared_ptr<engine::Material> faceMat);
+  void drop();
+  void dropDone();
+
+  void awake() override;
+  void onTriggerEnter(engine::Collider& other) override;
+  void onTriggerStay(engine::Collider& other) override;
+  void onCollisionEnter(engine::Collider& other) override;
+
+ private:
+  void pushBackFromWall(engine::Collider& wall);
+
+  engine::Ref<engine::Rigidbody> rb;
+  engine::Ref<engine::BoxCollider> bc;
+  engine::Ref<engine::TrailRenderer> tr;
+};
+
+}  // namespace game

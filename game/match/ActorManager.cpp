@@ -1,0 +1,234 @@
+#include "game/match/ActorManager.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/core/Prefs.h"
+#include "engine/platform/Device.h"
+#include "engine/timing/Streams.h"
+#include "engine/timing/Tween.h"
+#include "engine/ui/Text.h"
+#include "game/actors/ActorBase.h"
+#include "game/actors/JoystickPlayerController.h"
+#include "game/panels/ClearPnlCtrl.h"
+#include "game/panels/GameoverPnlCtrl.h"
+#include "game/panels/TitlePnlCtrl.h"
+#include "game/progress/SkinManager.h"
+#include "game/services/AdManager.h"
+#include "game/services/FirebaseManager.h"
+
+namespace game {
+
+namespace {
+const char* kPlayCountKey = "PLAY_COUNT";
+
+std::string killLabel(int kills) {
+  return "<size=40>x </size>" + std::to_string(kills);
+}
+
+void destroyChildren(engine::Engine& engine, const engine::Ref<engine::Transform>& parent) {
+  if (!parent) return;
+  for (int i = 0; i < parent->childCount(); ++i) engine.destroy(parent->getChild(i).gameObject());
+}
+}  // namespace
+
+void ActorManager::awake() {
+  if (Instance && Instance.get() != this) {
+    destroy(gameObject());
+    return;
+  }
+  Instance = this;
+}
+
+void ActorManager::start() {
+  if (Instance.get() != this) return;
+  showTitle(true);
+
+  engine::Ref<ActorManager> self(this);
+  mobSpawnTimer = engine::Streams::interval(engine(), mobSpawnInterval)
+                      .where([self](const long&) { return self && self->inGame; })
+                      .subscribe([self](const long&) { self->createMobFromSky(); });
+  engine::Streams::updateAsObservable(*this)
+      .where([this](const engine::Unit&) { return inGame; })
+      .subscribe([this](const engine::Unit&) {
+        crntTime += engine().time().deltaTime();
+        updateClock();
+        shrinkBoxWall();
+      });
+}
+
+void ActorManager::showTitle(bool force) {
+  if (!force && titlePnl && titlePnl->gameObject().activeSelf()) return;
+  setPlayerTeamFace();
+  randomEnemyTeamFace();
+  if (SkinManager::Instance) SkinManager::Instance->checkGachaBadge();
+  if (TitleLogoOnGround) TitleLogoOnGround->setActive(true);
+  if (titlePnl) titlePnl->showPnl();
+  if (!TitleActor) return;
+  TitleActor->setActive(true);
+  engine().instantiate(titleActorPrefab, engine::Vec3(0.0f), engine::kIdentityRotation,
+                       &TitleActor->transform());
+  CreateMobsAroundPlayer(TitleActor->transform(), 70, 2, 26);
+}
+
+void ActorManager::hideTitle() {
+  if (titlePnl) titlePnl->hidePnl();
+  if (!TitleActor) return;
+  TitleActor->setActive(false);
+  destroyChildren(engine(), engine::Ref<engine::Transform>(TitleActor->transform()));
+}
+
+void ActorManager::startGame() {
+  hideTitle();
+  if (EnemyCreateMode) {
+    engine::Log::error("敵作成モードが有効です！！");
+    createEmptyEnemy();
+    if (headerPnl) headerPnl->setActive(true);
+    return;
+  }
+  crntTime = 0.0f;
+  wallIndex = 0;
+  matchEnded_ = false;
+  resetBoxWall();
+  inGame = true;
+  initScoreBoard();
+  if (scoreBoard) scoreBoard->setActive(true);
+  createPlayer();
+  createEnemies();
+  engine::startRoutine(*this, createMobsAsync(mobCount));
+  if (headerPnl) headerPnl->setActive(true);
+  if (MobParent) CreateMobsAroundPlayer(*MobParent, 30, 2, 10);
+}
+
+void ActorManager::updateClock() {
+  if (!timerText) return;
+  int s = static_cast<int>(std::ceil(matchTime - crntTime));
+  if (s <= 0) {
+    timerText->setText("00:00");
+    return;
+  }
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%02d:%02d", s / 60, s % 60);
+  timerText->setText(buf);
+}
+
+void ActorManager::masterDied(int teamID, int killedBy) {
+  if (teamID == 0) {
+    updateScore();
+    endGame(false);
+    return;
+  }
+  if (killedBy == 0) {
+    ++killCount;
+    if (killCountPanel && !killCountPanel->activeSelf()) killCountPanel->setActive(true);
+    if (killCountText) killCountText->setText(killLabel(killCount));
+    createPopup();
+    Vibrate(250);
+  }
+  engine::startRoutine(*this, checkEnemiesAreAlive());
+}
+
+engine::Routine ActorManager::checkEnemiesAreAlive() {
+  co_await engine::nextFrame();
+  updateScore();
+  bool anyAlive = false;
+  for (auto& e : enemyActor)
+    if (e && e->IsAlive()) anyAlive = true;
+  if (!anyAlive) endGame(playerActor && playerActor->IsAlive());
+}
+
+void ActorManager::endGame(bool win) {
+  // A match ends once: a later elimination (the last enemy dying after the player) must not count
+  // the match again, report a second rank or advance the advert schedule.
+  if (matchEnded_) {
+    engine::Log::info(std::string("endGame(") + (win ? "win" : "loss") +
+                      ") ignored: this match has already ended");
+    return;
+  }
+  matchEnded_ = true;
+
+  for (auto& wall : boxWalls)
+    if (wall) wall->gameObject().setActive(false);
+
+  engine::Prefs& prefs = engine().prefs();
+  int n = prefs.getInt(kPlayCountKey, 0) + 1;
+  prefs.setInt(kPlayCountKey, n);
+  prefs.save();
+  engine::Log::info("playCount:" + std::to_string(n));
+
+  if (n <= 3) {
+    int rank = 1;
+    if (!win)
+      for (auto& e : enemyActor)
+        if (e && e->IsAlive()) ++rank;
+    if (FirebaseManager::Instance) FirebaseManager::Instance->logRank(rank);
+  }
+
+  updateScore();
+  inGame = false;
+  if (jpc) jpc->isActive = false;
+
+  bool lossShowing = gameoverPnl && gameoverPnl->gameObject().activeSelf();
+  if (lossShowing || !win) {
+    destroyChildren(engine(), PopupParent);
+    if (gameoverPnl) gameoverPnl->showPnl();
+  } else {
+    Vibrate(1000);
+    createConfettiFx(engine::Vec3(0.0f));
+    if (clearPnl) clearPnl->showPnl();
+  }
+  if (AdManager::instance) AdManager::instance->checkInterstitial();
+}
+
+void ActorManager::restart() {
+  destroyChildren(engine(), ActorParent);
+  destroyChildren(engine(), MobParent);
+  destroyChildren(engine(), FxParent);
+  destroyChildren(engine(), FxCamParent);
+  destroyChildren(engine(), PopupParent);
+  playerActor = nullptr;
+  enemyActor.clear();
+  allActor.clear();
+  resetBoxWall();
+  if (killCountPanel) killCountPanel->setActive(false);
+  killCount = 0;
+  if (killCountText) killCountText->setText(killLabel(0));
+  showTitle(false);
+  if (headerPnl) headerPnl->setActive(false);
+}
+
+int ActorManager::addEarnedCoin() {
+  int amount = crntEarnedCoinNum;
+  if (SkinManager::Instance) SkinManager::Instance->addCoin(amount);
+  crntEarnedCoinNum = 0;
+  return amount;
+}
+
+void ActorManager::createPopup() {
+  if (!PopupParent) return;
+  engine::GameObject& popup =
+      engine().instantiate(popupPrefab, engine::Vec3(0.0f), engine::kIdentityRotation, PopupParent.get());
+  if (auto* label = popup.getComponentInChildren<engine::Text>(true)) label->setText("Kill +1");
+  popup.transform().setLocalPosition(engine::Vec3(0.0f));
+  engine::Tween::localMoveY(popup.transform(), 260.0f, 0.5f).setEase(engine::Ease::OutCubic);
+  destroy(popup, 1.5f);
+}
+
+engine::GameObject& ActorManager::createConfettiFx(engine::Vec3 offset) {
+  engine::GameObject& fx =
+      engine().instantiate(confettiPrefab, engine::Vec3(0.0f), engine::kIdentityRotation, FxCamParent.get());
+  fx.transform().setLocalPosition(engine::Vec3(0.0f) + offset);
+  return fx;
+}
+
+void ActorManager::Vibrate(int milliseconds) {
+  engine().system<engine::Device>().vibrate(static_cast<std::int64_t>(milliseconds));
+}
+
+engine::Vec3 ActorManager::PlayerPos() const {
+  return playerActor ? playerActor->transform().position() : engine::Vec3(0.0f);
+}
+
+}  // namespace game

@@ -1,0 +1,30 @@
+#include "game/prototype/GameManager.h"
+
+#include "engine/core/Engine.h"
+#include "game/actors/GetAllChildren.h"
+
+namespace game {
+
+void GameManager::awake() {
+  if (instance && instance.get() != this) {
+    destroy(gameObject());
+    return;
+  }
+  instance = this;
+}
+
+void GameManager::Speed0() {
+  engine().time().setTimeScale(0.0f);
+}
+void GameManager::Speed1() {
+  engine().time().setTimeScale(1.0f);
+}
+void GameManager::Reset() {
+  engine().loadSceneAtEndOfFrame("Main");
+}
+
+int GameManager::GetChildrenNum(const engine::GameObject& obj) const {
+  return static_cast<int>(GetAllChildren::GetAll(obj).size());
+}
+
+}  // namespace game

@@ -1,0 +1,219 @@
+#include "game/scene/SceneHud.h"
+
+#include "engine/core/Engine.h"
+#include "engine/core/Layers.h"
+#include "engine/platform/Screen.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Joystick.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
+#include "game/match/ScorePnlCtrl.h"
+#include "game/panels/ClearPnlCtrl.h"
+#include "game/panels/GameoverPnlCtrl.h"
+#include "game/panels/TargetCursorCtrl.h"
+#include "game/panels/TitlePnlCtrl.h"
+
+namespace game {
+
+namespace {
+using engine::Color;
+using engine::Vec2;
+
+const Color kDark{0.08f, 0.09f, 0.12f, 0.55f};
+const Color kAccent{1.0f, 0.42f, 0.21f, 1};
+const Color kButton{0.16f, 0.62f, 0.96f, 1};
+const Color kShadow{0, 0, 0, 0.28f};
+
+struct Anchor {
+  Vec2 min, max, pivot;
+};
+const Anchor kCenter{{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}};
+const Anchor kTop{{0.5f, 1}, {0.5f, 1}, {0.5f, 1}};
+const Anchor kTopLeft{{0, 1}, {0, 1}, {0, 1}};
+const Anchor kTopRight{{1, 1}, {1, 1}, {1, 1}};
+const Anchor kBottom{{0.5f, 0}, {0.5f, 0}, {0.5f, 0}};
+const Anchor kStretch{{0, 0}, {1, 1}, {0.5f, 0.5f}};
+
+engine::GameObject& node(engine::Engine& e, const char* name, engine::Transform& parent, Anchor a, Vec2 pos,
+                         Vec2 size) {
+  engine::GameObject& o = e.createObject(name, &parent);
+  o.setLayer(engine::Layers::kUI);
+  auto& rt = engine::RectTransform::of(o);
+  rt.anchorMin = a.min;
+  rt.anchorMax = a.max;
+  rt.pivot = a.pivot;
+  rt.sizeDelta = size;
+  rt.setAnchoredPosition(pos);
+  return o;
+}
+
+engine::Image& image(engine::GameObject& o, Color c, float radius = 0, bool raycast = false) {
+  auto& img = o.addComponent<engine::Image>();
+  img.color = c;
+  img.cornerRadius = radius;
+  img.raycastTarget = raycast;
+  return img;
+}
+
+// A soft drop shadow behind a rounded card.
+void shadow(engine::Engine& e, engine::Transform& parent, Anchor a, Vec2 pos, Vec2 size, float radius) {
+  auto& s = node(e, "Shadow", parent, a, pos + Vec2(0, -10), size + Vec2(12, 12));
+  image(s, kShadow, radius + 6).softness = 14;
+}
+
+engine::Text& text(engine::GameObject& o, const std::string& s, float size, Color c,
+                   engine::Text::Align align = engine::Text::Align::MiddleCenter) {
+  auto& t = o.addComponent<engine::Text>();
+  t.setText(s);
+  t.fontSize = size;
+  t.color = c;
+  t.alignment = align;
+  t.raycastTarget = false;
+  return t;
+}
+
+engine::Button& button(engine::Engine& e, const char* name, engine::Transform& parent, Anchor a, Vec2 pos,
+                       Vec2 size, Color c, const std::string& label, float labelSize) {
+  shadow(e, parent, a, pos, size, size.y * 0.5f);
+  auto& o = node(e, name, parent, a, pos, size);
+  image(o, c, size.y * 0.5f, true);
+  auto& b = o.addComponent<engine::Button>();
+  auto& l = node(e, "Label", o.transform(), kStretch, {0, 0}, {0, 0});
+  text(l, label, labelSize, Color{1, 1, 1, 1});
+  return b;
+}
+
+void buildHeader(engine::Engine& e, engine::Transform& safe, SceneHud& hud) {
+  auto& header = node(e, "HeaderPnl", safe, kStretch, {0, 0}, {0, 0});
+  hud.headerPnl = engine::Ref<engine::GameObject>(header);
+
+  auto& timerBg = node(e, "TimerBG", header.transform(), kTop, {0, -28}, {330, 120});
+  image(timerBg, kDark, 60);
+  auto& timer = node(e, "Timer", timerBg.transform(), kStretch, {0, 0}, {0, 0});
+  hud.timerText = &text(timer, "02:00", 88, Color{1, 1, 1, 1});
+
+  auto& kills = node(e, "KillCount", header.transform(), kTopLeft, {28, -28}, {250, 110});
+  image(kills, kDark, 55);
+  auto& skull = node(e, "Icon", kills.transform(), {{0, 0.5f}, {0, 0.5f}, {0, 0.5f}}, {22, 0}, {80, 80});
+  text(skull, "\xE2\x98\xA0", 72, Color{1, 1, 1, 1});  // a skull
+  auto& count = node(e, "Count", kills.transform(), kStretch, {50, 0}, {-100, 0});
+  hud.killCountText = &text(count, "<size=40>x </size>0", 64, Color{1, 1, 1, 1});
+  hud.killCountPanel = engine::Ref<engine::GameObject>(kills);
+  kills.setActive(false);
+
+  auto& board = node(e, "ScoreBoard", header.transform(), kTopRight, {-24, -28}, {330, 7 * 58.0f + 16});
+  image(board, Color{0, 0, 0, 0.18f}, 22);
+  hud.scoreBoard = engine::Ref<engine::GameObject>(board);
+  for (int i = 0; i < 7; ++i) {
+    auto& row =
+        node(e, "ScoreRow", board.transform(), kTop, {0, -8 - 58.0f * static_cast<float>(i)}, {314, 52});
+    auto& ctrl = row.addComponent<ScorePnlCtrl>();
+    ctrl.bgImg = &image(row, kDark, 16);
+    auto& label = node(e, "Text", row.transform(), kStretch, {0, 0}, {-28, 0});
+    ctrl.scoreText = &text(label, "", 34, Color{1, 1, 1, 1}, engine::Text::Align::MiddleLeft);
+    hud.scorePanels.emplace_back(ctrl);
+  }
+
+  auto& popups = node(e, "PopupParent", header.transform(), kCenter, {0, 0}, {10, 10});
+  hud.popupParent = engine::Ref<engine::Transform>(popups.transform());
+}
+
+void buildTitle(engine::Engine& e, engine::Transform& safe, SceneHud& hud) {
+  auto& panel = node(e, "TitlePnl", safe, kStretch, {0, 0}, {0, 0});
+  auto& ctrl = panel.addComponent<TitlePnlCtrl>();
+  auto& plate = node(e, "LogoPlate", panel.transform(), kTop, {0, -120}, {980, 300});
+  image(plate, Color{0.1f, 0.1f, 0.16f, 0.55f}, 60);
+  auto& name = node(e, "Logo", plate.transform(), kTop, {0, -30}, {960, 170});
+  text(name, "CUBESWARM", 132, Color{1, 1, 1, 1}).wrap = false;
+  auto& tag = node(e, "Tagline", plate.transform(), kBottom, {0, 36}, {900, 70});
+  text(tag, "recruit \xC2\xB7 crush \xC2\xB7 survive", 46, Color{1.0f, 0.78f, 0.3f, 1});
+  ctrl.startBtn =
+      &button(e, "StartBtn", panel.transform(), kBottom, {0, 520}, {640, 190}, kAccent, "START", 96);
+  ctrl.changeSkinBtn =
+      &button(e, "SkinBtn", panel.transform(), kBottom, {0, 290}, {420, 140}, kButton, "SKINS", 60);
+  auto& badge = node(e, "Badge", ctrl.changeSkinBtn->transform(), kTopRight, {14, 14}, {52, 52});
+  image(badge, Color{0.93f, 0.16f, 0.2f, 1}, 26);
+  ctrl.changeSkinBadge = engine::Ref<engine::GameObject>(badge);
+  badge.setActive(false);
+  hud.titlePnl = engine::Ref<TitlePnlCtrl>(ctrl);
+}
+
+template <class Panel>
+engine::Ref<Panel> buildResult(engine::Engine& e, engine::Transform& safe, const char* name,
+                               const char* headline, Color headColor) {
+  auto& panel = node(e, name, safe, kStretch, {0, 0}, {0, 0});
+  image(panel, Color{0.05f, 0.06f, 0.1f, 0.55f}, 0, true);
+  auto& ctrl = panel.addComponent<Panel>();
+  shadow(e, panel.transform(), kCenter, {0, 120}, {860, 760}, 48);
+  auto& card = node(e, "Card", panel.transform(), kCenter, {0, 120}, {860, 760});
+  image(card, Color{1, 1, 1, 0.97f}, 48);
+  auto& head = node(e, "Headline", card.transform(), kTop, {0, -60}, {800, 160});
+  text(head, headline, 112, headColor);
+  auto& earned = node(e, "Earned", card.transform(), kCenter, {0, 40}, {700, 140});
+  ctrl.earnedCoinText = &text(earned, "+0", 110, Color{0.95f, 0.66f, 0.05f, 1});
+  auto& bg = node(e, "CoinBG", card.transform(), kBottom, {0, 70}, {420, 110});
+  image(bg, Color{0.12f, 0.13f, 0.18f, 1}, 55);
+  ctrl.coinBG = engine::Ref<engine::Transform>(bg.transform());
+  auto& icon = node(e, "CoinIcon", bg.transform(), {{0, 0.5f}, {0, 0.5f}, {0, 0.5f}}, {18, 0}, {78, 78});
+  image(icon, Color{1.0f, 0.78f, 0.15f, 1}, 39);
+  ctrl.coinIcon = engine::Ref<engine::Transform>(icon.transform());
+  auto& coins = node(e, "Coins", bg.transform(), kStretch, {40, 0}, {-100, 0});
+  ctrl.coinText = &text(coins, "0", 64, Color{1, 1, 1, 1});
+  ctrl.backToTitleBtn =
+      &button(e, "BackBtn", panel.transform(), kBottom, {0, 330}, {620, 180}, kButton, "TITLE", 84);
+  panel.setActive(false);
+  return engine::Ref<Panel>(ctrl);
+}
+}  // namespace
+
+SceneHud SceneHud::build(engine::Engine& e) {
+  SceneHud hud;
+  auto& canvasObj = e.createObject("Canvas");
+  canvasObj.setLayer(engine::Layers::kUI);
+  canvasObj.addComponent<engine::Canvas>();
+  engine::RectTransform::of(canvasObj);
+  hud.canvas = engine::Ref<engine::GameObject>(canvasObj);
+
+  // Everything the player reads sits inside the safe area (clear of notches).
+  auto& screen = e.system<engine::Screen>();
+  engine::Rect safe = screen.safeArea();
+  float w = static_cast<float>(screen.width()), h = static_cast<float>(screen.height());
+  auto& safeObj = node(e, "SafeArea", canvasObj.transform(), kStretch, {0, 0}, {0, 0});
+  auto& safeRt = engine::RectTransform::of(safeObj);
+  if (w > 0 && h > 0) {
+    safeRt.anchorMin = {safe.x / w, safe.y / h};
+    safeRt.anchorMax = {(safe.x + safe.width) / w, (safe.y + safe.height) / h};
+  }
+
+  auto& stick = node(e, "Joystick", safeObj.transform(), {{0, 0}, {1, 0.55f}, {0.5f, 0.5f}}, {0, 0}, {0, 0});
+  hud.joystick = &stick.addComponent<engine::Joystick>();
+
+  buildHeader(e, safeObj.transform(), hud);
+  hud.headerPnl->setActive(false);
+
+  auto& cursors = node(e, "TargetCursor", safeObj.transform(), kStretch, {0, 0}, {0, 0});
+  hud.targetCursor = &cursors.addComponent<TargetCursorCtrl>();
+
+  buildTitle(e, safeObj.transform(), hud);
+  hud.clearPnl =
+      buildResult<ClearPnlCtrl>(e, safeObj.transform(), "ClearPnl", "YOU WIN!", Color{0.96f, 0.5f, 0.1f, 1});
+  hud.gameoverPnl = buildResult<GameoverPnlCtrl>(e, safeObj.transform(), "GameoverPnl", "GAME OVER",
+                                                 Color{0.3f, 0.34f, 0.45f, 1});
+
+  hud.popupPrefab = {"Popup", [](engine::GameObject& root) {
+                       root.setLayer(engine::Layers::kUI);
+                       auto& rt = engine::RectTransform::of(root);
+                       rt.sizeDelta = {520, 150};
+                       auto& label = root.engine().createObject("Text", &root.transform());
+                       auto& lrt = engine::RectTransform::of(label);
+                       lrt.anchorMin = {0, 0};
+                       lrt.anchorMax = {1, 1};
+                       lrt.sizeDelta = {0, 0};
+                       text(label, "Kill +1", 96, Color{1.0f, 0.85f, 0.2f, 1});
+                     }};
+  return hud;
+}
+
+}  // namespace game

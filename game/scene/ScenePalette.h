@@ -1,0 +1,41 @@
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "engine/core/Math.h"
+
+namespace engine {
+class Material;
+class Mesh;
+}  // namespace engine
+
+namespace game {
+
+/// The game scene's shared assets: team materials, the mob, walls, floor and effect materials, and
+/// the meshes the cubes are drawn with.
+struct ScenePalette {
+  static constexpr int kEnemyTeams = 6;
+
+  std::shared_ptr<engine::Material> mob;
+  std::shared_ptr<engine::Material> playerTeam, playerMaster, playerFace;
+  std::vector<std::shared_ptr<engine::Material>> enemyTeam, enemyMaster, enemyFace;
+  std::shared_ptr<engine::Material> crown;
+  std::shared_ptr<engine::Material> wall;
+  std::shared_ptr<engine::Material> floor;
+  std::shared_ptr<engine::Material> rim;
+  std::shared_ptr<engine::Material> logo;
+  std::vector<std::shared_ptr<engine::Material>> confetti;
+
+  std::shared_ptr<engine::Mesh> cube;        // 0.5 across, the size of every cube's collider
+  std::shared_ptr<engine::Mesh> masterCube;  // a little larger, so masters stand out
+  std::shared_ptr<engine::Mesh> facePlate;
+  std::shared_ptr<engine::Mesh> crownPlate;
+  std::shared_ptr<engine::Mesh> unitCube;
+
+  /// Team colours: seven hues that stay apart for colour-blind players; the player's first.
+  static engine::Color teamColor(int index);
+  static ScenePalette create();
+};
+
+}  // namespace game

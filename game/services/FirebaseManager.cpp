@@ -1,0 +1,21 @@
+#include "game/services/FirebaseManager.h"
+
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+
+namespace game {
+
+void FirebaseManager::awake() {
+  if (Instance && Instance.get() != this) {
+    destroy(gameObject());
+    return;
+  }
+  Instance = this;
+}
+
+void FirebaseManager::logRank(int rank) {
+  reportedRanks_.push_back(rank);
+  engine::Log::info("rank:" + std::to_string(rank));
+}
+
+}  // namespace game

@@ -1,0 +1,269 @@
+#include <gtest/gtest.h>
+
+#include "engine/core/Log.h"
+#include "engine/physics/BoxCollider.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/platform/Device.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/ParticleSystemRenderer.h"
+#include "engine/render/TrailRenderer.h"
+#include "game/ContactFixture.h"
+#include "game/panels/ClearPnlCtrl.h"
+#include "game/prototype/GameManager.h"
+
+using namespace game;
+using engine::Ref;
+using engine::Vec3;
+using testing_support::ContactFixture;
+
+namespace {
+
+// The player's template: master at the root, members 0.5 to its left and right.
+CubeController& rightMember(ContactFixture& fx, ActorBase& player) {
+  return *fx.members(player)[1];
+}
+
+// Enemy shape 0 is a bar along z; its tail member sits 0.5 behind the master.
+CubeController& tail(ContactFixture& fx, ActorBase& enemy) {
+  return *fx.members(enemy)[2];
+}
+
+void placeTailAt(ActorBase& enemy, Vec3 tailAt) {
+  enemy.transform().setPosition(tailAt + Vec3(0, 0, 0.5f));
+}
+
+}  // namespace
+
+TEST(CubeContacts, MobJoinsBelowTheTouchingMemberNotTheMaster) {
+  ContactFixture fx;
+  ActorBase& player = fx.team(0, {30, 0, 0});
+  CubeController& mob = fx.mob({33, 0, 0});
+  fx.steps(2);
+  mob.transform().setPosition({30.9f, 0, 0});  // overlaps the right member only
+  fx.steps(1);
+
+  CubeController& member = rightMember(fx, player);
+  ASSERT_EQ(mob.transform().parent(), &member.transform());
+  EXPECT_EQ(mob.teamID, 0);
+  EXPECT_FALSE(mob.isMaster);
+  EXPECT_EQ(mob.gameObject().name(), "PCube");
+  EXPECT_EQ(mob.body->material(), fx.am().p_Team_mat);
+  EXPECT_EQ(mob.face->material(), fx.am().p_Face_mat);
+  EXPECT_FALSE(mob.getComponent<engine::TrailRenderer>()->enabled());
+  EXPECT_NEAR(mob.transform().position().x, 30.9f, 1e-4f);  // stays where it touched
+  EXPECT_EQ(player.ChildCount(), 3);
+
+  // An enemy's recruit is an "ECube".
+  ActorBase& enemy = fx.team(12, {-30, 0, 0});
+  CubeController& mob2 = fx.mob({-33, 0, 0});
+  fx.steps(1);
+  mob2.transform().setPosition({-30, 0, -0.9f});  // the tail of enemy 12's bar
+  fx.steps(1);
+  EXPECT_EQ(mob2.gameObject().name(), "ECube");
+  EXPECT_EQ(mob2.teamID, 12);
+  EXPECT_EQ(mob2.body->material(), fx.am().e_Team_mat[2]);
+  EXPECT_EQ(enemy.ChildCount(), 4);
+}
+
+TEST(CubeContacts, MembersOfTwoTeamsDestroyEachOtherWithTheirSubtreesAndCoinsComeFromTheEnemySide) {
+  ContactFixture fx;
+  ActorBase& player = fx.team(0, {30, 0, 0});
+  ActorBase& enemy = fx.team(10, {30, 0, 20});
+  CubeController& e = tail(fx, enemy);
+  std::vector<Ref<CubeController>> below;
+  for (int i = 0; i < 4; ++i) {
+    CubeController& m = fx.mob({36.0f + i, 0, 30});
+    e.addFriend(m);
+    below.emplace_back(m);
+  }
+  fx.steps(1);
+  Ref<CubeController> p(rightMember(fx, player)), eRef(e);
+  placeTailAt(enemy, {30.6f, 0, 0.4f});
+  fx.steps(1);
+
+  EXPECT_FALSE(p);
+  EXPECT_FALSE(eRef);
+  for (auto& b : below) EXPECT_FALSE(b);
+  EXPECT_EQ(fx.am().crntEarnedCoinNum, 5);  // the enemy member and the four below it
+  EXPECT_TRUE(player.IsAlive());
+  EXPECT_TRUE(enemy.IsAlive());
+  EXPECT_EQ(player.ChildCount(), 1);
+  EXPECT_EQ(enemy.ChildCount(), 2);
+}
+
+TEST(CubeContacts, MemberTouchingAMasterDestroysOnlyThatMastersTeamTree) {
+  ContactFixture fx;
+  ActorBase& player = fx.team(0, {30, 0, 0});
+  ActorBase& enemy = fx.team(10, {30, 0, 20}, 1);  // corner: its members lie to +x and +z of the master
+  ActorBase& bystander = fx.team(11, {-30, 0, 20});
+  fx.steps(1);
+  int teamSize = enemy.ChildCount();
+  std::vector<Ref<CubeController>> enemyMembers;
+  for (auto* m : fx.members(enemy)) enemyMembers.emplace_back(m);
+  // The enemy master lands on the player's right member, clear of the enemy's own members.
+  enemy.transform().setPosition({30.9f, 0, 0.1f});
+  Ref<CubeController> survivor(rightMember(fx, player));
+  fx.steps(1);
+
+  EXPECT_TRUE(survivor);
+  EXPECT_FALSE(enemy.IsAlive());
+  for (auto& m : enemyMembers) EXPECT_FALSE(m);
+  EXPECT_EQ(enemy.ChildCount(), 0);
+  EXPECT_EQ(fx.am().crntEarnedCoinNum, 1 + teamSize);
+  EXPECT_EQ(fx.am().killCount, 1);  // masterDied(10, 0), once
+  EXPECT_TRUE(bystander.IsAlive());
+  fx.steps(1);
+  EXPECT_FALSE(fx.am().clearPnl->gameObject().activeSelf());  // team 11 is still in
+}
+
+TEST(CubeContacts, TwoMastersDestroyEachOther) {
+  ContactFixture fx;
+  ActorBase& a = fx.team(10, {30, 0, 0});
+  ActorBase& b = fx.team(11, {30, 0, 20}, 3);
+  fx.steps(1);
+  b.transform().setPosition({29.6f, 0, -0.3f});  // b's master on a's master; b's members lie behind
+  fx.steps(1);
+  EXPECT_FALSE(a.IsAlive());
+  EXPECT_FALSE(b.IsAlive());
+  EXPECT_EQ(fx.am().crntEarnedCoinNum, 0);  // no player cube involved
+  EXPECT_EQ(fx.am().killCount, 0);
+}
+
+TEST(CubeContacts, SameTeamAndMobPairsDoNothing) {
+  ContactFixture fx;
+  ActorBase& a = fx.team(10, {30, 0, 0});
+  ActorBase& b = fx.team(10, {30, 0, 20}, 3);  // a second root with the same team ID
+  CubeController& m1 = fx.mob({-20, 0, 20});
+  CubeController& m2 = fx.mob({-20, 0, 25});
+  fx.steps(1);
+  b.transform().setPosition({29.7f, 0, 0.2f});
+  m2.transform().setPosition({-20.3f, 0, 20.2f});
+  fx.steps(3);
+  EXPECT_TRUE(a.IsAlive());
+  EXPECT_TRUE(b.IsAlive());
+  EXPECT_EQ(a.ChildCount(), 3);
+  EXPECT_EQ(m1.teamID, -1);
+  EXPECT_EQ(m2.teamID, -1);
+  EXPECT_EQ(m1.transform().parent(), fx.am().MobParent.get());
+}
+
+TEST(CubeContacts, MobsVanishAtWallsMembersDoNot) {
+  ContactFixture fx;
+  Ref<CubeController> mob(fx.mob({45, 0, 0}));
+  ActorBase& enemy = fx.team(10, {-45, 0, 0}, 4);  // cross: a member reaches 0.5 to -x of the master
+  fx.steps(1);
+  mob->transform().setPosition({49.9f, 0, 0});
+  enemy.transform().setPosition({-49.3f, 0, 0});  // its left member overlaps wall3; the master does not
+  fx.steps(2);
+  EXPECT_FALSE(mob);
+  EXPECT_EQ(enemy.ChildCount(), 4);
+  EXPECT_NEAR(enemy.transform().position().x, -49.3f, 1e-4f);
+}
+
+TEST(CubeContacts, MasterAgainstAWallPushesItsTeamBackEveryStep) {
+  ContactFixture fx;
+  ActorManager& am = fx.am();
+  am.boxWalls[1]->setLocalPosition({20, 0, 0});
+  am.boxWalls[0]->setLocalPosition({0, 0, 20});  // getWallSize reads wall0
+  ActorBase& player = fx.team(0, {10, 0, 0});
+  fx.steps(1);
+  engine::LogCapture log;
+  for (int i = 0; i < 3; ++i) {
+    player.transform().setPosition({19.9f, 0, 3});
+    fx.steps(2);  // enter, then stay
+    EXPECT_NEAR(player.transform().position().x, 19.2f, 1e-4f) << i;
+    EXPECT_NEAR(player.transform().position().z, 3.0f, 1e-4f);
+  }
+  EXPECT_TRUE(log.contains("壁名:wall1"));
+  EXPECT_TRUE(log.contains("ddddddddddddddddd"));
+
+  // A wall by any other name does not move the team.
+  am.boxWalls[3]->gameObject().setName("side");
+  am.boxWalls[3]->setLocalPosition({-20, 0, 0});
+  player.transform().setPosition({-19.9f, 0, 3});
+  fx.steps(3);
+  EXPECT_NEAR(player.transform().position().x, -19.9f, 1e-4f);
+}
+
+TEST(CubeContacts, OffScreenDestructionLogsAndMakesNoBurstVisibleOneMakesOne) {
+  ContactFixture fx;
+  ActorManager& am = fx.am();
+  ActorBase& player = fx.team(0, {40, 0, -40});  // far off to the side of the title camera
+  ActorBase& enemy = fx.team(12, {40, 0, -20});
+  fx.steps(2);
+  engine::LogCapture log;
+  placeTailAt(enemy, {40.6f, 0, -39.6f});
+  fx.steps(1);
+  EXPECT_TRUE(log.contains("not visible to create fx teamID:12"));
+  EXPECT_TRUE(log.contains("not visible to create fx teamID:0"));
+  EXPECT_EQ(am.FxParent->childCount(), 0);
+  (void)player;
+
+  // In front of the camera: a burst in the destroyed cube's team colour, gone after two seconds.
+  ActorBase& p2 = fx.team(0, {0, 0, 0});
+  ActorBase& e2 = fx.team(12, {0, 0, 10});
+  fx.steps(2);
+  ASSERT_TRUE(rightMember(fx, p2).body->isVisible());
+  placeTailAt(e2, {0.6f, 0, 0.4f});
+  fx.steps(1);
+  ASSERT_GE(am.FxParent->childCount(), 1);
+  std::vector<std::shared_ptr<engine::Material>> mats;
+  for (int i = 0; i < am.FxParent->childCount(); ++i)
+    mats.push_back(
+        am.FxParent->getChild(i).gameObject().getComponent<engine::ParticleSystemRenderer>()->material());
+  EXPECT_NE(std::find(mats.begin(), mats.end(), am.e_Team_mat[2]), mats.end());
+  EXPECT_NE(std::find(mats.begin(), mats.end(), am.p_Team_mat), mats.end());
+  EXPECT_EQ(fx.engine.system<engine::Device>().vibrations(), (std::vector<std::int64_t>{3}));
+  fx.step(1.9);
+  EXPECT_GE(am.FxParent->childCount(), 1);
+  fx.step(0.2);
+  EXPECT_EQ(am.FxParent->childCount(), 0);
+}
+
+TEST(CubeContacts, SkyMobFallsLandsOnceAndSettlesAsATrigger) {
+  ContactFixture fx;
+  CubeController& mob = fx.mob({12, 4, 12});
+  mob.drop();
+  auto* rb = mob.getComponent<engine::Rigidbody>();
+  auto* box = mob.getComponent<engine::BoxCollider>();
+  EXPECT_FALSE(box->isTrigger());
+  EXPECT_TRUE(rb->useGravity());
+  EXPECT_TRUE(mob.getComponent<engine::TrailRenderer>()->enabled());
+  fx.steps(20);
+  EXPECT_LT(mob.transform().position().y, 3.9f);  // it falls
+  fx.steps(100);
+  EXPECT_TRUE(box->isTrigger());
+  EXPECT_FALSE(rb->useGravity());
+  EXPECT_EQ(rb->constraints(), engine::Constraints::FreezePosition);
+  EXPECT_FLOAT_EQ(mob.transform().localPosition().y, 0.0f);
+  EXPECT_NEAR(mob.transform().position().x, 12.0f, 1e-3f);
+  EXPECT_TRUE(mob.getComponent<engine::TrailRenderer>()->enabled());  // until recruited
+  fx.steps(50);
+  EXPECT_FLOAT_EQ(mob.transform().localPosition().y, 0.0f);
+}
+
+TEST(CubeContacts, EndOfGameSwitchStopsRecruitingAndDestructionButNotThePushBack) {
+  ContactFixture fx;
+  ActorManager& am = fx.am();
+  GameManager::instance->GameEndFlag = true;
+  ActorBase& player = fx.team(0, {30, 0, 0});
+  ActorBase& enemy = fx.team(10, {30, 0, 20});
+  Ref<CubeController> mob(fx.mob({-30, 0, 0}));
+  Ref<CubeController> wallMob(fx.mob({45, 0, 10}));
+  fx.steps(1);
+  placeTailAt(enemy, {30.6f, 0, 0.4f});
+  wallMob->transform().setPosition({49.9f, 0, 10});
+  mob->transform().setPosition({29.1f, 0, 0});  // the player's left member
+  fx.steps(3);
+  EXPECT_EQ(player.ChildCount(), 2);
+  EXPECT_EQ(enemy.ChildCount(), 3);
+  EXPECT_TRUE(mob);
+  EXPECT_EQ(mob->teamID, -1);
+  EXPECT_TRUE(wallMob);
+
+  am.boxWalls[1]->setLocalPosition({20, 0, 0});
+  am.boxWalls[0]->setLocalPosition({0, 0, 20});
+  player.transform().setPosition({19.9f, 0, -10});
+  fx.steps(2);
+  EXPECT_NEAR(player.transform().position().x, 19.2f, 1e-4f);
+}

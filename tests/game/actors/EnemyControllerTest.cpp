@@ -1,0 +1,171 @@
+#include <gtest/gtest.h>
+
+#include "game/ContactFixture.h"
+#include "game/actors/EnemyController.h"
+
+using namespace game;
+using engine::Vec3;
+using testing_support::ContactFixture;
+
+namespace {
+
+struct AiFixture : ContactFixture {
+  EnemyController& ai(ActorBase& a) { return *a.getComponent<EnemyController>(); }
+  float horizontalDistance(Vec3 a, Vec3 b) { return std::hypot(a.x - b.x, a.z - b.z); }
+};
+
+}  // namespace
+
+TEST(EnemyAi, DriftsToTheCentreWithNothingInRangeThenSearchesAgain) {
+  AiFixture fx;
+  ActorBase& e = fx.team(10, {30, 0, 30}, 0, true);
+  EnemyController& ai = fx.ai(e);
+  fx.frame();  // start, then the search finds nothing within 20
+  EXPECT_EQ(ai.crntState, EnemyState::ToCenter);
+  Vec3 p0 = e.transform().position();
+  fx.step(0.5);
+  Vec3 p1 = e.transform().position();
+  EXPECT_NEAR(glm::length(p0) - glm::length(p1), 1.5f, 0.06f);  // 3 units a second toward the origin
+  EXPECT_NEAR(p1.x, p1.z, 1e-3f);
+  EXPECT_FLOAT_EQ(p1.y, 0.0f);
+  // Just over the interval from a timer at 0: back to Search (and at once to ToCenter again).
+  bool searched = false;
+  for (int i = 0; i < 40 && !searched; ++i) {
+    fx.frame();
+    searched = ai.approachTimer == 0.0f;
+  }
+  EXPECT_TRUE(searched);
+}
+
+TEST(EnemyAi, ChasesAMobAndKeepsItAtEveryReDecision) {
+  AiFixture fx;
+  ActorBase& e = fx.team(10, {0, 0, 30}, 0, true);
+  CubeController& mob = fx.mob({12, 0, 30});
+  EnemyController& ai = fx.ai(e);
+  fx.frame();
+  ASSERT_EQ(ai.crntState, EnemyState::ToTarget);
+  EXPECT_EQ(ai.currentTarget(), &mob);
+  EXPECT_FALSE(ai.isFleeing);
+  for (int i = 0; i < 150; ++i) {  // 2.5 s: two re-decisions, still short of the mob
+    fx.frame();
+    ASSERT_EQ(ai.crntState, EnemyState::ToTarget) << i;
+    ASSERT_EQ(ai.currentTarget(), &mob);
+  }
+  EXPECT_GT(e.transform().position().x, 5.0f);
+  EXPECT_NEAR(e.transform().position().z, 30.0f, 1e-3f);
+}
+
+TEST(EnemyAi, AttacksThePlayerOnlyWhenAtLeastAsThick) {
+  struct Case {
+    int playerExtra, enemyExtra;
+    bool expectMob;
+  };
+  // Bare, the player's row of three is thicker toward the enemy than the enemy's block (3 to 2).
+  for (Case c : {Case{8, 0, true}, Case{0, 1, false}, Case{0, 6, false}}) {
+    SCOPED_TRACE(std::to_string(c.playerExtra) + " / " + std::to_string(c.enemyExtra));
+    AiFixture fx;
+    ActorBase& player = fx.team(0, {0, 0, 0});
+    ActorBase& enemy = fx.team(10, {0, 0, 6}, 3, true);
+    fx.mob({8, 0, 8});
+    auto add = [&](ActorBase& team, int n, float z, float dz) {
+      for (int i = 0; i < n; ++i) {
+        CubeController& m =
+            fx.mob({-1.0f + 0.5f * static_cast<float>(i % 5), 0, z + dz * static_cast<float>(i / 5)});
+        team.master->getComponent<CubeController>()->addFriend(m);
+      }
+    };
+    add(player, c.playerExtra, 1.0f, 0.5f);
+    add(enemy, c.enemyExtra, 5.0f, -0.5f);
+    EnemyController& ai = fx.ai(enemy);
+    ai.isActive = false;
+    fx.frame();
+    int own = fx.am().getThickness(10, player.transform().position() - enemy.transform().position());
+    int theirs = fx.am().getThickness(0, enemy.transform().position() - player.transform().position());
+    ASSERT_EQ(theirs > own, c.expectMob) << own << " vs " << theirs;
+    if (c.enemyExtra == 1) {
+      EXPECT_EQ(own, theirs);
+    }
+
+    auto cubes = ai.scanCubes(15, false);
+    int decided = 0;
+    for (int i = 0; i < 200; ++i) {
+      ai.isFleeing = true;  // a plain random pick leaves it as it was
+      CubeController* t = ai.selectTarget(cubes);
+      if (ai.isFleeing) continue;
+      ++decided;
+      ASSERT_NE(t, nullptr);
+      EXPECT_EQ(t->teamID, c.expectMob ? -1 : 0);
+    }
+    EXPECT_GT(decided, 110);  // about seven in ten
+    EXPECT_LT(decided, 170);
+  }
+}
+
+TEST(EnemyAi, FleesFromTheNearestOtherEnemyMasterEvenOutOfRange) {
+  AiFixture fx;
+  ActorBase& a = fx.team(10, {0, 0, 0}, 0, true);
+  ActorBase& b = fx.team(11, {0, 0, 40}, 0, true);
+  // One of b's cubes strays within a's scan while b's master stays 40 away.
+  CubeController& stray = fx.mob({8, 0, 5});
+  b.master->getComponent<CubeController>()->addFriend(stray);
+  fx.ai(b).isActive = false;
+  EnemyController& ai = fx.ai(a);
+  fx.frame();
+  ASSERT_EQ(ai.crntState, EnemyState::ToTarget);
+  EXPECT_TRUE(ai.isFleeing);
+  EXPECT_EQ(ai.currentTarget(), b.master->getComponent<CubeController>());
+  Vec3 before = a.transform().position();
+  fx.step(0.3);
+  Vec3 d = a.transform().position() - before;
+  EXPECT_LT(d.z, -0.8f);  // straight away from b's master
+  EXPECT_NEAR(d.x, 0.0f, 1e-3f);
+}
+
+TEST(EnemyAi, ChasedMobJoiningTheTeamLeadsToASearch) {
+  AiFixture fx;
+  ActorBase& e = fx.team(10, {0, 0, 30}, 0, true);
+  CubeController& mob = fx.mob({10, 0, 30});
+  EnemyController& ai = fx.ai(e);
+  fx.frame();
+  ASSERT_EQ(ai.currentTarget(), &mob);
+  e.master->getComponent<CubeController>()->addFriend(mob);
+  for (int i = 0; i < 70 && ai.crntState == EnemyState::ToTarget; ++i) fx.frame();
+  EXPECT_NE(ai.crntState, EnemyState::ToTarget);
+}
+
+TEST(EnemyAi, TimerExactlyAtTheIntervalDoesNotReDecide) {
+  AiFixture fx;
+  ActorBase& e = fx.team(10, {0, 0, 30}, 0, true);
+  fx.mob({10, 0, 30});
+  EnemyController& ai = fx.ai(e);
+  fx.frame();
+  ASSERT_EQ(ai.crntState, EnemyState::ToTarget);
+  ai.approachTimer = ai.approachInterval;
+  Vec3 before = e.transform().position();
+  fx.frame();
+  EXPECT_EQ(ai.crntState, EnemyState::ToTarget);
+  EXPECT_GT(ai.approachTimer, ai.approachInterval);
+  EXPECT_GT(e.transform().position().x, before.x);
+  fx.frame();  // now past it: re-decided, no movement, timer back to 0
+  EXPECT_EQ(ai.approachTimer, 0.0f);
+}
+
+TEST(EnemyAi, OnlyTheHorizontalPartOfTheDirectionMovesTheTeam) {
+  AiFixture fx;
+  ActorBase& e = fx.team(10, {0, 0, 30}, 0, true);
+  CubeController& high = fx.mob({40, 0, 40});
+  EnemyController& ai = fx.ai(e);
+  ai.isActive = false;
+  fx.frame();
+  high.transform().setPosition({4, 3, 30});  // 3 above the root and 4 away
+  fx.frame();
+  ai.isActive = true;
+  ai.crntState = EnemyState::Search;
+  fx.frame();
+  ASSERT_EQ(ai.currentTarget(), &high);
+  Vec3 before = e.transform().position();
+  fx.frame();
+  Vec3 d = e.transform().position() - before;
+  EXPECT_NEAR(d.x, 0.8f * 3.0f * testing_support::SceneFixture::kFrame, 1e-5f);
+  EXPECT_FLOAT_EQ(d.y, 0.0f);
+}
