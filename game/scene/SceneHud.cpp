@@ -126,7 +126,7 @@ void buildTitle(engine::Engine& e, engine::Transform& safe, SceneHud& hud) {
   auto& plate = node(e, "LogoPlate", panel.transform(), kTop, {0, -120}, {980, 300});
   image(plate, Color{0.1f, 0.1f, 0.16f, 0.55f}, 60);
   auto& name = node(e, "Logo", plate.transform(), kTop, {0, -30}, {960, 170});
-  text(name, "CUBESWARM", 132, Color{1, 1, 1, 1}).wrap = false;
+  text(name, "CUBESWARM", 120, Color{1, 1, 1, 1}).wrap = false;
   auto& tag = node(e, "Tagline", plate.transform(), kBottom, {0, 36}, {900, 70});
   text(tag, "recruit \xC2\xB7 crush \xC2\xB7 survive", 46, Color{1.0f, 0.78f, 0.3f, 1});
   ctrl.startBtn =

@@ -16,7 +16,7 @@ using engine::Color;
 // yellow, blue, reddish purple for the enemies.
 const Color kTeamColors[7] = {
     {0.84f, 0.37f, 0.0f, 1},  {0.9f, 0.62f, 0.0f, 1}, {0.34f, 0.71f, 0.91f, 1}, {0.0f, 0.62f, 0.45f, 1},
-    {0.94f, 0.89f, 0.26f, 1}, {0.0f, 0.45f, 0.7f, 1}, {0.8f, 0.47f, 0.65f, 1},
+    {0.94f, 0.89f, 0.26f, 1}, {0.16f, 0.5f, 0.82f, 1}, {0.8f, 0.47f, 0.65f, 1},
 };
 
 Color darker(Color c, float f) {
@@ -35,8 +35,8 @@ std::shared_ptr<engine::Texture2D> floorTile() {
   engine::Bitmap img(n, n, Color{0.96f, 0.93f, 0.86f, 1});
   for (int i = 0; i < n; ++i)
     for (int w = 0; w < 2; ++w) {
-      img.setPixel(i, w, Color{0.86f, 0.82f, 0.74f, 1});
-      img.setPixel(w, i, Color{0.86f, 0.82f, 0.74f, 1});
+      img.setPixel(i, w, Color{0.9f, 0.86f, 0.79f, 1});
+      img.setPixel(w, i, Color{0.9f, 0.86f, 0.79f, 1});
     }
   return engine::Texture2D::create(std::move(img),
                                    {.filter = engine::FilterMode::Linear, .wrap = engine::WrapMode::Repeat});
