@@ -1,6 +1,7 @@
 #include "app/MatchRecorder.h"
 
 #include "engine/core/Engine.h"
+#include "engine/core/Log.h"
 #include "game/actors/ActorBase.h"
 #include "game/match/ActorManager.h"
 #include "game/panels/ClearPnlCtrl.h"
@@ -33,6 +34,8 @@ void MatchRecorder::begin() {
   m.mobsAtStart = am.MobParent ? am.MobParent->childCount() : 0;
   m.teams = static_cast<int>(am.allActor.size());
   matches_.push_back(m);
+  engine::Log::info("match " + std::to_string(matches_.size()) + " started: " + std::to_string(m.teams) +
+                    " teams, " + std::to_string(m.mobsAtStart) + " mobs");
   coinsAtStart_ = coinBalance();
   lastPlayerPos_ = am.playerActor ? am.playerActor->transform().position() : engine::Vec3(0.0f);
 }
@@ -65,6 +68,9 @@ void MatchRecorder::finish(const char* result) {
   m.coins = coinBalance() - coinsAtStart_ + am.crntEarnedCoinNum;
   running_ = false;
   if (m.result != "unfinished") ++finished_;
+  engine::Log::info("match " + std::to_string(matches_.size()) + " " + m.result + ": rank " +
+                    std::to_string(m.rank) + ", " + std::to_string(m.coins) + " coins, " +
+                    std::to_string(m.kills) + " kills");
 }
 
 nlohmann::json MatchRecorder::report() {
