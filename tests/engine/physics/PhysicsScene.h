@@ -40,7 +40,7 @@ struct Recorder : Component {
   std::vector<Event>* log;
 };
 
-struct BoxSpec {
+struct BoxShape {
   bool trigger = true;
   bool rigidbody = true;
   bool gravity = false;
@@ -50,12 +50,12 @@ struct BoxSpec {
 
 /// An object with a box collider (and a rigid body, unless told otherwise) at a world position.
 inline GameObject& addBox(testing_support::SceneFixture& fx, std::string name, Vec3 position,
-                          BoxSpec spec = {}, Transform* parent = nullptr) {
+                          BoxShape box = {}, Transform* parent = nullptr) {
   GameObject& o = fx.object(std::move(name), parent);
-  o.setLayer(spec.layer);
+  o.setLayer(box.layer);
   o.transform().setPosition(position);
-  if (spec.rigidbody) o.addComponent<Rigidbody>(Rigidbody::Settings{.useGravity = spec.gravity});
-  o.addComponent<BoxCollider>(BoxCollider::Settings{.size = spec.size, .isTrigger = spec.trigger});
+  if (box.rigidbody) o.addComponent<Rigidbody>(Rigidbody::Settings{.useGravity = box.gravity});
+  o.addComponent<BoxCollider>(BoxCollider::Settings{.size = box.size, .isTrigger = box.trigger});
   return o;
 }
 
