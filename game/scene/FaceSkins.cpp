@@ -20,12 +20,14 @@ const Color kBlush{1.0f, 0.45f, 0.55f, 0.75f};
 const Color kRed{0.86f, 0.18f, 0.22f, 1};
 const Color kPink{1.0f, 0.55f, 0.65f, 1};
 const Color kGold{1.0f, 0.8f, 0.2f, 1};
-const Color kBlue{0.35f, 0.7f, 1.0f, 1};
+// Strokes a little bolder than they look on the big canvas: a face is read at about 32 pixels.
+constexpr float kStroke = 1.6f;
 
 // Paints shapes with anti-aliased edges into a square canvas whose coordinates run 0..1, y up.
 class FacePainter {
  public:
-  explicit FacePainter(int size) : size_(size), pixels_(static_cast<std::size_t>(size * size)) {}
+  explicit FacePainter(int size)
+      : size_(size), pixels_(static_cast<std::size_t>(size * size), Color{0, 0, 0, 0}) {}
 
   // Fills where the signed distance (in canvas units) is negative; one pixel of soft edge.
   void fill(const std::function<float(Vec2)>& distance, Color c) {
@@ -50,6 +52,7 @@ class FacePainter {
         col);
   }
   void line(Vec2 a, Vec2 b, float width, Color col) {
+    width *= kStroke;
     fill(
         [=](Vec2 p) {
           Vec2 ab = b - a;
@@ -60,6 +63,7 @@ class FacePainter {
   }
   // An arc of a circle between two angles (radians, counter-clockwise from +x).
   void arc(Vec2 c, float r, float from, float to, float width, Color col) {
+    width *= kStroke;
     fill(
         [=](Vec2 p) {
           Vec2 d = p - c;

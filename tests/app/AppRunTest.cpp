@@ -4,6 +4,7 @@
 
 #include "app/App.h"
 #include "engine/core/Prefs.h"
+#include "nlohmann/json.hpp"
 #include "support/TempDir.h"
 
 namespace {
@@ -43,4 +44,25 @@ TEST(AppRun, AutoplayPlaysWholeMatchesAndCountsThem) {
             0);
   engine::Prefs prefs(dir.path() / "prefs.sqlite3");
   EXPECT_GE(prefs.getInt("PLAY_COUNT", 0), 1);
+}
+
+TEST(AppRun, ReportListsEachMatchWithFrameTimes) {
+  testing_support::TempDir dir;
+  testing::internal::CaptureStdout();
+  int code = run({"--autoplay", "--seconds", "6", "--report", "json"}, dir);
+  std::string out = testing::internal::GetCapturedStdout();
+  ASSERT_EQ(code, 0);
+  auto report = nlohmann::json::parse(out);
+  EXPECT_EQ(report["seed"], 5);
+  EXPECT_GT(report["frames"].get<int>(), 300);
+  for (const char* k : {"median", "p99", "max"}) EXPECT_GT(report["frame_ms"][k].get<double>(), 0.0) << k;
+  ASSERT_EQ(report["matches"].size(), 1u);
+  const auto& m = report["matches"][0];
+  EXPECT_EQ(m["result"], "unfinished");
+  EXPECT_EQ(m["teams"], 7);
+  EXPECT_GT(m["mobs_at_start"].get<int>(), 200);
+  EXPECT_EQ(m["final_team_sizes"].size(), 7u);
+  EXPECT_GT(m["player_distance"].get<double>(), 1.0);  // the bot steered
+  EXPECT_GT(m["duration"].get<double>(), 4.0);
+  EXPECT_GE(m["max_team_size"].get<int>(), m["final_team_sizes"][0].get<int>());
 }
