@@ -1,8 +1,15 @@
 #include "game/scene/SceneHud.h"
 
+#include <algorithm>
+
 #include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
 #include "engine/core/Layers.h"
 #include "engine/platform/Screen.h"
+#include "engine/render/Bitmap.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Sprite.h"
+#include "engine/render/Texture2D.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
@@ -166,6 +173,60 @@ engine::Ref<Panel> buildResult(engine::Engine& e, engine::Transform& safe, const
   panel.setActive(false);
   return engine::Ref<Panel>(ctrl);
 }
+
+// A rounded arrowhead pointing up, white so the image colour tints it, with a dark rim and a soft dark
+// halo: a white rim would vanish on the pale sand floor, a dark one reads on sand and on the rim alike.
+std::shared_ptr<engine::Sprite> arrowSprite() {
+  constexpr int kSize = 128;
+  // Tip, right wing, notch, left wing: counter-clockwise, in pixels.
+  const Vec2 outline[4] = {{64, 110}, {108, 22}, {64, 42}, {20, 22}};
+  constexpr float kRound = 7, kRim = 7, kHalo = 9;
+  auto signedDistance = [&](Vec2 p) {
+    float d = 1e9f;
+    bool inside = false;
+    for (int i = 0, j = 3; i < 4; j = i++) {
+      Vec2 a = outline[j], b = outline[i], ab = b - a;
+      float t = std::clamp(glm::dot(p - a, ab) / glm::dot(ab, ab), 0.0f, 1.0f);
+      d = std::min(d, glm::length(p - a - ab * t));
+      if ((a.y > p.y) != (b.y > p.y) && p.x < a.x + (p.y - a.y) / (b.y - a.y) * ab.x) inside = !inside;
+    }
+    return (inside ? -d : d) - kRound;
+  };
+  engine::Bitmap bmp(kSize, kSize);
+  for (int y = 0; y < kSize; ++y)
+    for (int x = 0; x < kSize; ++x) {
+      float d = signedDistance({x + 0.5f, y + 0.5f});
+      float shape = std::clamp(0.5f - d, 0.0f, 1.0f);
+      float fill = std::clamp(0.5f - (d + kRim), 0.0f, 1.0f);
+      float halo = 0.45f * std::clamp(1.0f - d / kHalo, 0.0f, 1.0f) * (1.0f - shape);
+      float alpha = shape + halo;
+      // Rim and fill over the black halo, as one straight-alpha colour.
+      float shade = alpha > 0 ? (0.12f + 0.88f * fill) * shape / alpha : 0.0f;
+      bmp.setPixel(x, y, Color{shade, shade, shade, alpha});
+    }
+  return engine::Sprite::create(engine::Texture2D::create(std::move(bmp)));
+}
+
+// The screen-edge arrows, one per possible enemy team. Their own nested canvas spans the safe area, so
+// the arrows' border is the safe area's and an anchored position of (0, 0) is its centre.
+engine::Ref<TargetCursorCtrl> buildTargetCursor(engine::Engine& e, engine::Transform& safe) {
+  auto& holder = node(e, "TargetCursor", safe, kStretch, {0, 0}, {0, 0});
+  holder.addComponent<engine::Canvas>();
+  auto& ctrl = holder.addComponent<TargetCursorCtrl>();
+  // Built before the HUD but not yet awake, so Camera::main does not know it yet.
+  if (engine::GameObject* cam = e.findObject("Main Camera"))
+    ctrl.targetCamera = cam->getComponent<engine::Camera>();
+  auto sprite = arrowSprite();
+  for (int i = 0; i < 6; ++i) {
+    auto& arrow = node(e, "Cursor", holder.transform(), kCenter, {0, 0}, {90, 90});
+    auto& img = image(arrow, Color{1, 1, 1, 1});
+    img.sprite = sprite;
+    // Hidden until a match shows the first off-screen master.
+    img.setEnabled(false);
+    ctrl.cursor.emplace_back(img);
+  }
+  return engine::Ref<TargetCursorCtrl>(ctrl);
+}
 }  // namespace
 
 SceneHud SceneHud::build(engine::Engine& e) {
@@ -193,8 +254,7 @@ SceneHud SceneHud::build(engine::Engine& e) {
   buildHeader(e, safeObj.transform(), hud);
   hud.headerPnl->setActive(false);
 
-  auto& cursors = node(e, "TargetCursor", safeObj.transform(), kStretch, {0, 0}, {0, 0});
-  hud.targetCursor = &cursors.addComponent<TargetCursorCtrl>();
+  hud.targetCursor = buildTargetCursor(e, safeObj.transform());
 
   buildTitle(e, safeObj.transform(), hud);
   hud.clearPnl =
