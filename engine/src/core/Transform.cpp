@@ -66,29 +66,35 @@ void Transform::setParent(Transform* newParent, bool keepWorldPosition) {
     localPosition_ = translation;
     localRotation_ = glm::normalize(rotation);
     localScale_ = scale;
+    localChanged();
+  } else {
+    markDirty();
   }
-  markDirty();
   gameObject().refreshHierarchyActive();
 }
 
 void Transform::setLocalPosition(Vec3 p) {
   localPosition_ = p;
-  markDirty();
+  localChanged();
 }
 
 void Transform::setLocalRotation(Quat q) {
   localRotation_ = q;
-  markDirty();
+  localChanged();
 }
 
 void Transform::setLocalScale(Vec3 s) {
   localScale_ = s;
-  markDirty();
+  localChanged();
 }
 
-Mat4 Transform::localMatrix() const {
-  Mat4 m = glm::translate(Mat4(1.0f), localPosition_) * glm::mat4_cast(localRotation_);
-  return glm::scale(m, localScale_);
+const Mat4& Transform::localMatrix() const {
+  if (localDirty_) {
+    local_ =
+        glm::scale(glm::translate(Mat4(1.0f), localPosition_) * glm::mat4_cast(localRotation_), localScale_);
+    localDirty_ = false;
+  }
+  return local_;
 }
 
 const Mat4& Transform::localToWorld() const {
@@ -99,9 +105,13 @@ const Mat4& Transform::localToWorld() const {
   return world_;
 }
 
-Mat4 Transform::worldToLocal() const { return glm::inverse(localToWorld()); }
+Mat4 Transform::worldToLocal() const {
+  return glm::inverse(localToWorld());
+}
 
-Vec3 Transform::position() const { return Vec3(localToWorld()[3]); }
+Vec3 Transform::position() const {
+  return Vec3(localToWorld()[3]);
+}
 
 Quat Transform::rotation() const {
   Quat q = localRotation_;
@@ -127,11 +137,22 @@ void Transform::translate(Vec3 v, Space space) {
   setPosition(position() + v);
 }
 
-Vec3 Transform::transformDirection(Vec3 v) const { return rotation() * v; }
+Vec3 Transform::transformDirection(Vec3 v) const {
+  return rotation() * v;
+}
 
-Vec3 Transform::transformPoint(Vec3 p) const { return Vec3(localToWorld() * Vec4(p, 1.0f)); }
+Vec3 Transform::transformPoint(Vec3 p) const {
+  return Vec3(localToWorld() * Vec4(p, 1.0f));
+}
 
-Vec3 Transform::inverseTransformPoint(Vec3 p) const { return Vec3(worldToLocal() * Vec4(p, 1.0f)); }
+Vec3 Transform::inverseTransformPoint(Vec3 p) const {
+  return Vec3(worldToLocal() * Vec4(p, 1.0f));
+}
+
+void Transform::localChanged() {
+  localDirty_ = true;
+  markDirty();
+}
 
 void Transform::markDirty() {
   ++changeStamp_;

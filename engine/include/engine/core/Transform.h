@@ -65,15 +65,21 @@ class Transform final : public Component {
   friend class Engine;
   friend class GameObject;
 
+  /// Our own position, rotation or scale changed.
+  void localChanged();
+  /// Our world matrix may have changed: an ancestor moved, or we did.
   void markDirty();
-  Mat4 localMatrix() const;
+  const Mat4& localMatrix() const;
 
   Transform* parent_ = nullptr;  // the owner of our object; outlives us
   std::vector<std::unique_ptr<GameObject>> children_;
   Vec3 localPosition_{0.0f};
   Quat localRotation_ = kIdentityRotation;
   Vec3 localScale_{1.0f};
+  // A moving team root dirties every world matrix below it, but their local matrices stay put.
+  mutable Mat4 local_{1.0f};
   mutable Mat4 world_{1.0f};
+  mutable bool localDirty_ = true;
   mutable bool dirty_ = true;
   std::uint64_t changeStamp_ = 1;
 };
