@@ -94,19 +94,19 @@ bool aabbsOverlap(const Aabb& a, const Aabb& b) {
 
 bool overlaps(const Obb& a, const Obb& b, float eps) {
   // Separating axes in a's frame (Gottschalk's form): R[i][j] = a.axis[i] . b.axis[j].
+  // Row i is only worked out once the axes before it failed to separate: most pairs the broadphase
+  // hands us are neighbours that merely touch, and a's first face axis already parts them.
   float R[3][3], absR[3][3];
   Vec3 d = b.center - a.center;
   float t[3];
+  const Vec3& ha = a.half;
+  const Vec3& hb = b.half;
   for (int i = 0; i < 3; ++i) {
     t[i] = glm::dot(d, a.axis[i]);
     for (int j = 0; j < 3; ++j) {
       R[i][j] = glm::dot(a.axis[i], b.axis[j]);
       absR[i][j] = std::abs(R[i][j]);
     }
-  }
-  const Vec3& ha = a.half;
-  const Vec3& hb = b.half;
-  for (int i = 0; i < 3; ++i) {
     float rb = hb[0] * absR[i][0] + hb[1] * absR[i][1] + hb[2] * absR[i][2];
     if (std::abs(t[i]) >= ha[i] + rb - eps) return false;
   }
