@@ -6,7 +6,9 @@
 
 #include <algorithm>
 #include <cassert>
+#include <set>
 #include <string>
+#include <unordered_map>
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
@@ -105,6 +107,16 @@ class PhysicsWorld::DynamicsWorld final : public btDiscreteDynamicsWorld {
   }
 };
 
+// Bullet's pair cache, whose scan for a destroyed proxy's pairs can be turned off while removeRetired
+// has already taken those pairs out.
+class PhysicsWorld::PairCache final : public btHashedOverlappingPairCache {
+ public:
+  void removeOverlappingPairsContainingProxy(btBroadphaseProxy* proxy, btDispatcher* dispatcher) override {
+    if (!pairsGone) btHashedOverlappingPairCache::removeOverlappingPairsContainingProxy(proxy, dispatcher);
+  }
+  bool pairsGone = false;
+};
+
 class PhysicsWorld::PairFilter final : public btOverlapFilterCallback {
  public:
   bool needBroadphaseCollision(btBroadphaseProxy* a, btBroadphaseProxy* b) const override {
@@ -123,10 +135,11 @@ PhysicsWorld::PhysicsWorld() {
   info.m_defaultMaxCollisionAlgorithmPoolSize = 16384;
   config_ = std::make_unique<btDefaultCollisionConfiguration>(info);
   dispatcher_ = std::make_unique<Dispatcher>(config_.get(), *this);
-  broadphase_ = std::make_unique<btDbvtBroadphase>();
+  pairCache_ = std::make_unique<PairCache>();
+  broadphase_ = std::make_unique<btDbvtBroadphase>(pairCache_.get());
   broadphase_->m_deferedcollide = true;
   filter_ = std::make_unique<PairFilter>();
-  broadphase_->getOverlappingPairCache()->setOverlapFilterCallback(filter_.get());
+  pairCache_->setOverlapFilterCallback(filter_.get());
   solver_ = std::make_unique<btSequentialImpulseConstraintSolver>();
   world_ =
       std::make_unique<DynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(), config_.get());
@@ -135,10 +148,12 @@ PhysicsWorld::PhysicsWorld() {
 }
 
 PhysicsWorld::~PhysicsWorld() {
+  removeRetired();
   for (Proxy* p : live_) unbuild(*p);
   world_.reset();
   solver_.reset();
   broadphase_.reset();
+  pairCache_.reset();
   filter_.reset();
   dispatcher_.reset();
   config_.reset();
@@ -155,8 +170,9 @@ PhysicsWorld::Pair PhysicsWorld::makePair(const Proxy& a, const Proxy& b) {
   return {(std::uint64_t(lo.id) << 32) | hi.id, lo.slot, hi.slot};
 }
 
-std::size_t PhysicsWorld::broadphasePairCount() const {
-  return static_cast<std::size_t>(broadphase_->getOverlappingPairCache()->getNumOverlappingPairs());
+std::size_t PhysicsWorld::broadphasePairCount() {
+  removeRetired();
+  return static_cast<std::size_t>(pairCache_->getNumOverlappingPairs());
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -194,7 +210,7 @@ void PhysicsWorld::detach(Collider& c) {
   assert(!inBullet_);
   if (c.slot_ < 0) return;
   Proxy& p = *proxies_[static_cast<std::size_t>(c.slot_)];
-  unbuild(p);
+  retire(p);
   Proxy* last = live_.back();
   live_[p.liveIndex] = last;
   last->liveIndex = p.liveIndex;
@@ -250,6 +266,7 @@ void PhysicsWorld::markObjectDirty(const GameObject& object) {
 // Bringing Bullet up to date
 
 void PhysicsWorld::flush() {
+  removeRetired();
   processDirty();
   syncMoved();
 }
@@ -450,15 +467,20 @@ void PhysicsWorld::build(Proxy& p) {
   world_->updateSingleAabb(raw);
 }
 
+void PhysicsWorld::saveDriverVelocity(Proxy& p) {
+  if (!p.drives) return;
+  if (Rigidbody* rb = p.body.get()) {
+    rb->velocity_ = vec(btRigidBody::upcast(p.object.get())->getLinearVelocity());
+    if (rb->driver_ == p.slot) rb->driver_ = -1;
+  }
+}
+
 void PhysicsWorld::unbuild(Proxy& p) {
   assert(!inBullet_);
+  // Retired objects leave first, so Bullet sees removals in the order they were asked for.
+  assert(retired_.empty());
   if (!p.object) return;
-  if (p.drives) {
-    if (Rigidbody* rb = p.body.get()) {
-      rb->velocity_ = vec(btRigidBody::upcast(p.object.get())->getLinearVelocity());
-      if (rb->driver_ == p.slot) rb->driver_ = -1;
-    }
-  }
+  saveDriverVelocity(p);
   // Destroying the broadphase proxy drops its pairs (and their algorithms) in one pass over the pair
   // cache; removeCollisionObject would first make a second, redundant pass.
   if (btBroadphaseProxy* handle = p.object->getBroadphaseHandle()) {
@@ -467,6 +489,68 @@ void PhysicsWorld::unbuild(Proxy& p) {
   }
   world_->removeCollisionObject(p.object.get());
   p.object.reset();
+}
+
+void PhysicsWorld::retire(Proxy& p) {
+  assert(!inBullet_);
+  if (!p.object) return;
+  saveDriverVelocity(p);
+  retired_.push_back(
+      {p.mesh, std::move(p.meshData), std::move(p.meshShape), std::move(p.shape), std::move(p.object)});
+}
+
+void PhysicsWorld::removeRetired() {
+  if (retired_.empty()) return;
+  // Each destroyed proxy costs Bullet a pass over every pair; a team of hundreds going at once would
+  // make hundreds of passes. One pass finds all their pairs instead.
+  bool batch = retired_.size() > 1;
+  if (batch) removeRetiredPairs();
+  pairCache_->pairsGone = batch;
+  for (Retired& r : retired_) {
+    if (btBroadphaseProxy* handle = r.object->getBroadphaseHandle()) {
+      broadphase_->destroyProxy(handle, dispatcher_.get());
+      r.object->setBroadphaseHandle(nullptr);
+    }
+    world_->removeCollisionObject(r.object.get());
+  }
+  pairCache_->pairsGone = false;
+  retired_.clear();
+}
+
+void PhysicsWorld::removeRetiredPairs() {
+  // Removes the pairs in the very order that one destroyProxy after another would: each scans the
+  // pair array from the front, and every removal moves the last pair into the gap. The pair array
+  // (and so the order of dispatch, manifolds and new pairs) stays exactly as it would have been.
+  std::unordered_map<const btBroadphaseProxy*, std::set<int>> places;  // of each retired proxy's pairs
+  for (Retired& r : retired_)
+    if (const btBroadphaseProxy* handle = r.object->getBroadphaseHandle()) places[handle];
+  auto note = [&](const btBroadphasePair& pair, int place, bool there) {
+    for (const btBroadphaseProxy* q : {pair.m_pProxy0, pair.m_pProxy1})
+      if (auto it = places.find(q); it != places.end()) {
+        if (there)
+          it->second.insert(place);
+        else
+          it->second.erase(place);
+      }
+  };
+  btBroadphasePairArray& pairs = pairCache_->getOverlappingPairArray();
+  for (int i = 0; i < pairs.size(); ++i) note(pairs[i], i, true);
+  for (Retired& r : retired_) {
+    auto it = places.find(r.object->getBroadphaseHandle());
+    if (it == places.end()) continue;
+    std::set<int>& own = it->second;
+    while (!own.empty()) {
+      int place = *own.begin();
+      int last = pairs.size() - 1;
+      btBroadphasePair gone = pairs[place];
+      note(gone, place, false);
+      if (last != place) {
+        note(pairs[last], last, false);
+        note(pairs[last], place, true);
+      }
+      pairCache_->removeOverlappingPair(gone.m_pProxy0, gone.m_pProxy1, dispatcher_.get());
+    }
+  }
 }
 
 void PhysicsWorld::applyBodySettings(Proxy& p, const Rigidbody& rb) {

@@ -29,7 +29,8 @@ struct Mesh;
 /// and compared with the previous step's to make enter and stay.
 ///
 /// Bullet objects are only added or removed outside Bullet's loops: user code never runs inside them.
-/// Settings changes are applied lazily, before the next step or query.
+/// Settings changes are applied lazily, before the next step or query; so is the removal of detached
+/// colliders, which leave Bullet together, in the order they were detached.
 class PhysicsWorld {
  public:
   /// Overlaps shallower than this are touching, not overlapping.
@@ -67,7 +68,7 @@ class PhysicsWorld {
   /// Trigger pairs overlapping at the last step.
   std::size_t triggerPairCount() const { return prevTriggers_.size(); }
   std::size_t contactPairCount() const { return prevContacts_.size(); }
-  std::size_t broadphasePairCount() const;
+  std::size_t broadphasePairCount();
 
  private:
   enum class Kind { Box, Sphere, Mesh };
@@ -112,8 +113,18 @@ class PhysicsWorld {
     std::int32_t slotHi;
   };
 
+  /// A detached collider's Bullet object and shapes, still in Bullet until removeRetired.
+  struct Retired {
+    std::shared_ptr<const Mesh> mesh;  // meshData reads it in place
+    std::unique_ptr<btTriangleIndexVertexArray> meshData;
+    std::unique_ptr<btBvhTriangleMeshShape> meshShape;
+    std::unique_ptr<btCollisionShape> shape;
+    std::unique_ptr<btCollisionObject> object;
+  };
+
   class Dispatcher;
   class DynamicsWorld;
+  class PairCache;
   class PairFilter;
   static void nearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher,
                            const btDispatcherInfo& info);
@@ -131,6 +142,11 @@ class PhysicsWorld {
   void buildShape(Proxy& p);
   void build(Proxy& p);
   void unbuild(Proxy& p);
+  /// Takes the proxy's Bullet object out of its hands, to leave Bullet with the next removeRetired.
+  void retire(Proxy& p);
+  void saveDriverVelocity(Proxy& p);
+  void removeRetired();
+  void removeRetiredPairs();
   btTransform place(Proxy& p);
   void applyBodySettings(Proxy& p, const Rigidbody& body);
   void writeBackDrivers();
@@ -150,6 +166,7 @@ class PhysicsWorld {
 
   std::unique_ptr<btDefaultCollisionConfiguration> config_;
   std::unique_ptr<Dispatcher> dispatcher_;
+  std::unique_ptr<PairCache> pairCache_;  // the broadphase's; it outlives the broadphase
   std::unique_ptr<btDbvtBroadphase> broadphase_;
   std::unique_ptr<PairFilter> filter_;
   std::unique_ptr<btSequentialImpulseConstraintSolver> solver_;
@@ -161,6 +178,7 @@ class PhysicsWorld {
   std::vector<Proxy*> live_;
   std::vector<std::int32_t> dirty_;
   std::vector<std::uint32_t> removedIds_;
+  std::vector<Retired> retired_;
   std::vector<Pair> triggers_, prevTriggers_, contacts_, prevContacts_;
   btManifoldArray manifolds_;
   std::uint32_t nextId_ = 1;

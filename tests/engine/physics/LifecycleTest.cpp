@@ -145,3 +145,57 @@ INSTANTIATE_TEST_SUITE_P(
                       StepCase{"HalfSpeed", 0.5f, std::vector<float>(10, 0.02f), 5},
                       StepCase{"Paused", 0, std::vector<float>(10, 0.02f), 0}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Many colliders leaving in one frame go out of Bullet together; the pairs among the others must
+// come through untouched, and nothing may still see the ones that left.
+TEST(PhysicsLifecycle, TeamDestroyedInOneFrameLeavesTogetherAndTheRestKeepTheirPairs) {
+  SceneFixture fx;
+  std::vector<Event> log;
+  // A row of zones, each overlapping the next, and a team of boxes across the row, below one root.
+  for (int i = 0; i < 6; ++i)
+    addBox(fx, "zone" + std::to_string(i), {0.8f * float(i), 0, 0}, {.rigidbody = false})
+        .addComponent<Recorder>(&log);
+  auto& keeper = addBox(fx, "keeper", {0.4f, 0, 0});
+  keeper.addComponent<Recorder>(&log);
+  Ref<GameObject> team(fx.object("team"));
+  for (int i = 0; i < 12; ++i)
+    addBox(fx, "member", {0.35f * float(i), 0, 0.3f}, {}, &team->transform()).addComponent<Recorder>(&log);
+  fx.frame(kStepFrame);
+  ASSERT_GT(log.size(), 24u);
+
+  fx.engine.destroy(*team);
+  fx.frame(0.0f);
+  EXPECT_FALSE(team);
+  Physics& physics = fx.engine.system<Physics>();
+  EXPECT_EQ(names(physics.overlapBox({2, 0, 0.3f}, {3, 0.1f, 0.1f}, kIdentityRotation)),
+            (std::vector<std::string>{"zone0", "zone1", "zone2", "zone3", "zone4", "zone5", "keeper"}));
+
+  log.clear();
+  fx.frame(kStepFrame);
+  EXPECT_EQ(log, (std::vector<Event>{{"zone0", "stay", "keeper"},
+                                     {"keeper", "stay", "zone0"},
+                                     {"zone1", "stay", "keeper"},
+                                     {"keeper", "stay", "zone1"}}));
+}
+
+TEST(PhysicsLifecycle, CollidersSwitchedOffAndOnInOneFrameEnterAgain) {
+  SceneFixture fx;
+  std::vector<Event> log;
+  auto& hub = addBox(fx, "hub", {0, 0, 0}, {.rigidbody = false});
+  hub.addComponent<Recorder>(&log);
+  std::vector<GameObject*> spokes;
+  for (int i = 0; i < 4; ++i)
+    spokes.push_back(&addBox(fx, "spoke" + std::to_string(i), {0.2f * float(i), 0.6f, 0}));
+  fx.frame(kStepFrame);
+  ASSERT_EQ(log.size(), 4u);
+
+  for (GameObject* s : spokes) s->setActive(false);
+  spokes[1]->setActive(true);
+  spokes[3]->setActive(true);
+  log.clear();
+  fx.frame(kStepFrame);
+  EXPECT_EQ(log, (std::vector<Event>{{"hub", "enter", "spoke1"}, {"hub", "enter", "spoke3"}}));
+  EXPECT_EQ(names(fx.engine.system<Physics>().overlapBox({0.3f, 0.6f, 0}, Vec3(0.5f, 0.1f, 0.1f),
+                                                         kIdentityRotation)),
+            (std::vector<std::string>{"spoke1", "spoke3"}));
+}
