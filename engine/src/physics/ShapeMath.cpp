@@ -99,8 +99,9 @@ bool overlaps(const Obb& a, const Obb& b, float eps) {
   float R[3][3], absR[3][3];
   Vec3 d = b.center - a.center;
   float t[3];
-  const Vec3& ha = a.half;
-  const Vec3& hb = b.half;
+  // Plain arrays: glm's operator[] is a switch on the index, which these loops would pay every time.
+  const float ha[3] = {a.half.x, a.half.y, a.half.z};
+  const float hb[3] = {b.half.x, b.half.y, b.half.z};
   for (int i = 0; i < 3; ++i) {
     t[i] = glm::dot(d, a.axis[i]);
     for (int j = 0; j < 3; ++j) {
@@ -115,12 +116,13 @@ bool overlaps(const Obb& a, const Obb& b, float eps) {
     float tj = t[0] * R[0][j] + t[1] * R[1][j] + t[2] * R[2][j];
     if (std::abs(tj) >= ra + hb[j] - eps) return false;
   }
+  constexpr int kNext[3] = {1, 2, 0}, kAfterNext[3] = {2, 0, 1};
   for (int i = 0; i < 3; ++i) {
-    int i1 = (i + 1) % 3, i2 = (i + 2) % 3;
+    int i1 = kNext[i], i2 = kAfterNext[i];
     for (int j = 0; j < 3; ++j) {
       float length2 = 1.0f - R[i][j] * R[i][j];
       if (length2 < kParallelLength2) continue;
-      int j1 = (j + 1) % 3, j2 = (j + 2) % 3;
+      int j1 = kNext[j], j2 = kAfterNext[j];
       float ra = ha[i1] * absR[i2][j] + ha[i2] * absR[i1][j];
       float rb = hb[j1] * absR[i][j2] + hb[j2] * absR[i][j1];
       float tl = t[i2] * R[i1][j] - t[i1] * R[i2][j];
