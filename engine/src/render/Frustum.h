@@ -18,6 +18,9 @@ class Frustum {
 
  private:
   std::array<Vec4, 6> planes_;
+  // Each plane's normal and its absolute value, worked out once: every renderer is tested each frame.
+  std::array<Vec3, 6> normals_;
+  std::array<Vec3, 6> absNormals_;
 };
 
 }  // namespace engine

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
+#include <string_view>
 
 #include "platform/GlContext.h"
 
@@ -11,15 +13,10 @@ namespace {
 
 template <class T>
 void mix(std::uint64_t& h, const std::vector<T>& data) {
-  // FNV-1a over the bytes, with the length first so [a][bc] and [ab][c] differ.
-  auto step = [&](unsigned char b) {
-    h ^= b;
-    h *= 1099511628211ull;
-  };
-  std::uint64_t n = data.size();
-  for (int i = 0; i < 8; ++i) step(static_cast<unsigned char>(n >> (8 * i)));
-  const auto* bytes = reinterpret_cast<const unsigned char*>(data.data());
-  for (std::size_t i = 0; i < data.size() * sizeof(T); ++i) step(bytes[i]);
+  // Each array's bytes hashed whole (its length counts, so [a][bc] and [ab][c] differ), folded in
+  // FNV-style. Every new renderer resolves its mesh, so this runs thousands of times at a match start.
+  std::string_view bytes(reinterpret_cast<const char*>(data.data()), data.size() * sizeof(T));
+  h = (h ^ std::hash<std::string_view>{}(bytes)) * 1099511628211ull;
 }
 
 std::uint64_t contentHash(const Mesh& m) {
