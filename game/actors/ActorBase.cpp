@@ -14,7 +14,13 @@ namespace game {
 
 int ActorBase::ChildCount() const {
   if (!IsAlive()) return 0;
-  return GetAllChildren::Count(*master);
+  const engine::GameObject& m = *master;
+  if (countedMaster_.get() != &m || countedStamp_ != m.hierarchyStamp()) {
+    counted_ = GetAllChildren::Count(m);
+    countedMaster_ = master;
+    countedStamp_ = m.hierarchyStamp();
+  }
+  return counted_;
 }
 
 void ActorBase::setTeamID(int id) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "engine/core/Component.h"
@@ -33,6 +34,13 @@ class ActorBase : public engine::Component {
   int Thickness(float radius, engine::Vec3 dir) const;
   /// Editor command "Remove All Child".
   void removeAllChild();
+
+ private:
+  // The last count of the master's subtree: the scoreboard asks for every team's size on every
+  // contact, while mostly one team has changed.
+  mutable engine::Ref<engine::GameObject> countedMaster_;
+  mutable std::uint64_t countedStamp_ = 0;
+  mutable int counted_ = 0;
 };
 
 }  // namespace game

@@ -17,7 +17,8 @@ std::map<std::string, Engine::SceneBuilder>& sceneBuilders() {
 }
 
 std::filesystem::path defaultDataDir() {
-  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return std::filesystem::path(xdg) / "cubeswarm";
+  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg)
+    return std::filesystem::path(xdg) / "cubeswarm";
   if (const char* home = std::getenv("HOME"); home && *home)
     return std::filesystem::path(home) / ".local" / "share" / "cubeswarm";
   return std::filesystem::current_path() / "cubeswarm-data";
@@ -69,6 +70,7 @@ GameObject& Engine::createObject(std::string name, Transform* parent) {
   Transform& p = parent ? *parent : root_->transform();
   obj.transform_->parent_ = &p;
   p.children_.push_back(std::move(owned));
+  p.gameObject().hierarchyChanged();
   obj.activeInHierarchy_ = p.gameObject().activeInHierarchy_;
   return obj;
 }
@@ -134,7 +136,9 @@ void Engine::unregisterFrameComponent(Component& c) {
   --liveFrameComponents_;
 }
 
-std::size_t Engine::frameComponentCount() const { return liveFrameComponents_; }
+std::size_t Engine::frameComponentCount() const {
+  return liveFrameComponents_;
+}
 
 void Engine::runStarts() {
   if (pendingStart_.empty()) return;
@@ -242,6 +246,7 @@ void Engine::destroyTree(GameObject& object) {
   if (it == siblings.end()) return;
   std::unique_ptr<GameObject> doomed = std::move(*it);
   siblings.erase(it);
+  parent->gameObject().hierarchyChanged();
   doomed.reset();
 }
 

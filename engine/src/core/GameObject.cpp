@@ -4,7 +4,13 @@
 
 namespace engine {
 
-GameObject::GameObject(Engine& engine, std::string name) : engine_(&engine), name_(std::move(name)) {
+namespace {
+// One sequence for every object of every engine: a stamp names one state of one subtree.
+std::uint64_t lastHierarchyStamp = 0;
+}  // namespace
+
+GameObject::GameObject(Engine& engine, std::string name)
+    : engine_(&engine), name_(std::move(name)), hierarchyStamp_(++lastHierarchyStamp) {
   auto t = std::make_unique<Transform>();
   transform_ = t.get();
   t->gameObject_ = this;
@@ -24,6 +30,16 @@ void GameObject::attach(std::unique_ptr<Component> component) {
   components_.push_back(std::move(component));
   if (c.frameCallbacks_) engine_->registerFrameComponent(c);
   engine_->refresh(c);
+}
+
+void GameObject::setName(std::string name) {
+  name_ = std::move(name);
+  hierarchyChanged();
+}
+
+void GameObject::hierarchyChanged() {
+  std::uint64_t stamp = ++lastHierarchyStamp;
+  for (Transform* t = transform_; t; t = t->parent_) t->gameObject().hierarchyStamp_ = stamp;
 }
 
 void GameObject::setActive(bool active) {

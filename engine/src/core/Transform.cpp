@@ -54,8 +54,10 @@ void Transform::setParent(Transform* newParent, bool keepWorldPosition) {
   assert(it != siblings.end());
   std::unique_ptr<GameObject> self = std::move(*it);
   siblings.erase(it);
+  parent_->gameObject().hierarchyChanged();
   newParent->children_.push_back(std::move(self));
   parent_ = newParent;
+  newParent->gameObject().hierarchyChanged();
 
   if (keepWorldPosition) {
     Mat4 local = glm::inverse(newParent->localToWorld()) * world;

@@ -156,6 +156,67 @@ TEST(SceneGraph, ChildrenKeepTheirOrderAndReparentingAppends) {
   EXPECT_EQ(p.transform().find("nope"), nullptr);
 }
 
+// Walks cached under a hierarchy stamp (team sizes) rely on it changing for every structural change
+// below an object, and for renames, which name filters see.
+TEST(SceneGraph, HierarchyStampChangesForTheChangedSubtreeAndItsAncestorsOnly) {
+  SceneFixture fx;
+  auto& root = fx.object("root");
+  auto& a = fx.object("a", &root.transform());
+  auto& deep = fx.object("deep", &a.transform());
+  auto& b = fx.object("b", &root.transform());
+  auto& other = fx.object("other");
+  struct Stamps {
+    std::uint64_t root, a, deep, b, other;
+  };
+  auto take = [&] {
+    return Stamps{root.hierarchyStamp(), a.hierarchyStamp(), deep.hierarchyStamp(), b.hierarchyStamp(),
+                  other.hierarchyStamp()};
+  };
+  // Which objects must see a new stamp: root, a, deep, b, other.
+  auto expectChanged = [&](const Stamps& before, std::vector<bool> want, const char* what) {
+    Stamps now = take();
+    std::vector<bool> got{now.root != before.root, now.a != before.a, now.deep != before.deep,
+                          now.b != before.b, now.other != before.other};
+    EXPECT_EQ(got, want) << what;
+  };
+
+  Stamps s = take();
+  fx.object("new", &deep.transform());
+  expectChanged(s, {true, true, true, false, false}, "child created under deep");
+
+  s = take();
+  deep.setName("renamed");
+  expectChanged(s, {true, true, true, false, false}, "deep renamed");
+
+  s = take();
+  deep.transform().setParent(&b.transform());
+  expectChanged(s, {true, true, false, true, false}, "deep moved from a to b");
+
+  s = take();
+  b.transform().setPosition({1, 2, 3});
+  b.setActive(false);
+  b.setActive(true);
+  deep.transform().setParent(&b.transform());
+  expectChanged(s, {false, false, false, false, false}, "moves and activation are no structural change");
+
+  s = take();
+  fx.engine.destroy(deep);
+  expectChanged(s, {false, false, false, false, false}, "destroy waits for the end of the frame");
+  fx.frame();
+  expectChanged(s, {true, false, false, true, false}, "deep removed from b");
+
+  s = take();
+  fx.engine.destroyImmediate(a);
+  EXPECT_NE(root.hierarchyStamp(), s.root);
+  EXPECT_EQ(other.hierarchyStamp(), s.other);
+
+  // Stamps never repeat, also not for a fresh object in the place of a removed one.
+  std::vector<std::uint64_t> seen{
+      root.hierarchyStamp(), b.hierarchyStamp(), other.hierarchyStamp(), s.root, s.a, s.deep, s.b};
+  auto& fresh = fx.object("fresh");
+  for (std::uint64_t v : seen) EXPECT_NE(fresh.hierarchyStamp(), v);
+}
+
 TEST(SceneGraph, LifecycleCallbacksFollowTheFrameOrderAndCreationOrder) {
   std::vector<std::string> log;  // outlives the engine, whose teardown still reports into it
   SceneFixture fx;
@@ -166,7 +227,8 @@ TEST(SceneGraph, LifecycleCallbacksFollowTheFrameOrderAndCreationOrder) {
   EXPECT_EQ(log, (std::vector<std::string>{"a.awake", "a.enable", "b.awake", "b.enable"}));
   log.clear();
   fx.frame();
-  EXPECT_EQ(log, (std::vector<std::string>{"a.start", "b.start", "a.update", "b.update", "a.late", "b.late"}));
+  EXPECT_EQ(log,
+            (std::vector<std::string>{"a.start", "b.start", "a.update", "b.update", "a.late", "b.late"}));
   log.clear();
   fx.frame();
   EXPECT_EQ(log, (std::vector<std::string>{"a.update", "b.update", "a.late", "b.late"}));

@@ -59,6 +59,44 @@ TEST(ActorBase, ListsTheTreeInPreOrderSkippingAnyFaceChildWithItsSubtree) {
   EXPECT_EQ(team.ChildCount(), 0);
 }
 
+// ChildCount is kept between calls; every change to the master's tree must show in the next call.
+TEST(ActorBase, ChildCountFollowsEveryChangeToTheTree) {
+  GameFixture fx;
+  ActorBase& team = bareTeam(fx);
+  ActorBase& rival = bareTeam(fx);
+  engine::GameObject& master = *team.master;
+  EXPECT_EQ(team.ChildCount(), 0);
+
+  auto& x = named(fx, "X", master);
+  auto& y = named(fx, "Y", x);
+  EXPECT_EQ(team.ChildCount(), 2) << "children created";
+  named(fx, "Z", y);
+  EXPECT_EQ(team.ChildCount(), 3) << "a grandchild created deep down";
+
+  x.setName("XFace");
+  EXPECT_EQ(team.ChildCount(), 0) << "renamed into a face: its subtree drops out";
+  x.setName("X");
+  EXPECT_EQ(team.ChildCount(), 3) << "renamed back";
+
+  y.transform().setParent(&rival.master->transform());
+  EXPECT_EQ(team.ChildCount(), 1) << "subtree moved to the rival";
+  EXPECT_EQ(rival.ChildCount(), 2);
+  auto& mob = fx.object("Mob");
+  mob.transform().setParent(&x.transform());
+  EXPECT_EQ(team.ChildCount(), 2) << "a mob recruited below a member";
+
+  fx.engine.destroy(x);
+  EXPECT_EQ(team.ChildCount(), 2) << "destroy waits for the end of the frame";
+  fx.frame();
+  EXPECT_EQ(team.ChildCount(), 0) << "member and its subtree removed";
+
+  team.master = rival.master;
+  EXPECT_EQ(team.ChildCount(), 2) << "another master";
+  fx.engine.destroyImmediate(rival.master->transform().getChild(0).gameObject());
+  EXPECT_EQ(team.ChildCount(), 0);
+  EXPECT_EQ(rival.ChildCount(), 0);
+}
+
 TEST(ActorBase, DestroyedMasterReadsDeadAndEmptyFromTheEndOfTheFrame) {
   GameFixture fx;
   ActorBase& team = bareTeam(fx);

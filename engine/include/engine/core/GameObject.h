@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <type_traits>
@@ -21,7 +22,7 @@ class GameObject : public Object {
   ~GameObject() override;
 
   const std::string& name() const { return name_; }
-  void setName(std::string name) { name_ = std::move(name); }
+  void setName(std::string name);
   int layer() const { return layer_; }
   void setLayer(int layer) { layer_ = layer; }
 
@@ -31,6 +32,10 @@ class GameObject : public Object {
 
   Transform& transform() const { return *transform_; }
   Engine& engine() const { return *engine_; }
+
+  /// Changes whenever an object joins or leaves this object's subtree or one in it (this one too) is
+  /// renamed; the values never repeat, so a walk of the subtree cached under it stays right.
+  std::uint64_t hierarchyStamp() const { return hierarchyStamp_; }
 
   /// True from a destroy request until the object is removed at the end of the frame.
   bool destroyRequested() const { return destroyRequested_; }
@@ -99,6 +104,8 @@ class GameObject : public Object {
   GameObject(Engine& engine, std::string name);
   void attach(std::unique_ptr<Component> component);
   void refreshHierarchyActive();
+  /// A fresh hierarchy stamp for this object and every ancestor.
+  void hierarchyChanged();
 
   Engine* engine_;
   std::string name_;
@@ -108,6 +115,7 @@ class GameObject : public Object {
   bool destroyRequested_ = false;
   bool keepAcrossLoads_ = false;
   bool sceneRoot_ = false;
+  std::uint64_t hierarchyStamp_;
   Transform* transform_ = nullptr;  // components_[0]
   std::vector<std::unique_ptr<Component>> components_;
 };
