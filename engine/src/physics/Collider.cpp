@@ -21,7 +21,9 @@ PhysicsWorld* worldOf(const Component& c) {
 }
 }  // namespace
 
-Collider::Collider(Shape shape, bool trigger) : Component(false), shape_(shape), trigger_(trigger) {}
+Collider::Collider(Shape shape, bool trigger) : Component(false), shape_(shape), trigger_(trigger) {
+  isCollider_ = true;
+}
 
 Collider::~Collider() {
   // Removal normally comes with onDisable; this covers a collider dropped without one.
@@ -51,7 +53,7 @@ void Collider::shapeChanged() {
 Rigidbody* Collider::attachedRigidbody() const {
   for (const Transform* t = &transform(); t; t = t->parent())
     for (auto& c : t->gameObject().components())
-      if (auto* body = dynamic_cast<Rigidbody*>(c.get()); body && body->isActiveAndEnabled()) return body;
+      if (Rigidbody* body = Rigidbody::of(*c); body && body->isActiveAndEnabled()) return body;
   return nullptr;
 }
 

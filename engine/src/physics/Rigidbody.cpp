@@ -15,7 +15,9 @@ PhysicsWorld* worldOf(const Component& c) {
 
 Rigidbody::Rigidbody() : Rigidbody(Settings{}) {}
 
-Rigidbody::Rigidbody(Settings s) : Component(false), settings_(s) {}
+Rigidbody::Rigidbody(Settings s) : Component(false), settings_(s) {
+  isRigidbody_ = true;
+}
 
 bool Rigidbody::isSimulated() const {
   return !settings_.isKinematic && settings_.useGravity &&

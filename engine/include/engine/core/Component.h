@@ -8,6 +8,7 @@ namespace engine {
 
 class Collider;
 class Engine;
+class Rigidbody;
 class GameObject;
 class Transform;
 struct Template;
@@ -56,6 +57,10 @@ class Component : public Object {
  private:
   friend class Engine;
   friend class GameObject;
+  // They mark themselves below, so the physics can find them among an object's components without
+  // a dynamic_cast for each.
+  friend class Collider;
+  friend class Rigidbody;
 
   GameObject* gameObject_ = nullptr;  // the owner; outlives the component
   bool enabled_ = true;
@@ -64,6 +69,8 @@ class Component : public Object {
   bool started_ = false;
   bool frameCallbacks_;
   bool destroyQueued_ = false;
+  bool isCollider_ = false;
+  bool isRigidbody_ = false;
   std::uint32_t deactivations_ = 0;
   std::int64_t registryIndex_ = -1;
 };

@@ -18,6 +18,11 @@ class Collider : public Component {
  public:
   ~Collider() override;
 
+  /// The component as a Collider, or none: dynamic_cast<Collider*> without its cost.
+  static Collider* of(Component& component) {
+    return component.isCollider_ ? static_cast<Collider*>(&component) : nullptr;
+  }
+
   bool isTrigger() const { return trigger_; }
   void setTrigger(bool trigger);
 

@@ -30,6 +30,11 @@ class Rigidbody : public Component {
   Rigidbody();
   explicit Rigidbody(Settings s);
 
+  /// The component as a Rigidbody, or none: dynamic_cast<Rigidbody*> without its cost.
+  static Rigidbody* of(Component& component) {
+    return component.isRigidbody_ ? static_cast<Rigidbody*>(&component) : nullptr;
+  }
+
   float mass() const { return settings_.mass; }
   void setMass(float mass);
   bool useGravity() const { return settings_.useGravity; }
