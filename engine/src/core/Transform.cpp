@@ -11,7 +11,15 @@
 
 namespace engine {
 
+namespace {
+std::uint64_t watchedChangeCount = 0;
+}  // namespace
+
 Transform::~Transform() = default;
+
+std::uint64_t Transform::watchedChanges() {
+  return watchedChangeCount;
+}
 
 Transform* Transform::parent() const {
   return parent_ && !parent_->gameObject().sceneRoot_ ? parent_ : nullptr;
@@ -158,6 +166,7 @@ void Transform::localChanged() {
 
 void Transform::markDirty() {
   ++changeStamp_;
+  if (watchers_ > 0) ++watchedChangeCount;
   // A dirty transform's subtree is dirty too (computing a world matrix cleans its ancestors first),
   // so the walk can stop here.
   if (dirty_) return;

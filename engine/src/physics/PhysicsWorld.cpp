@@ -243,8 +243,7 @@ void PhysicsWorld::bodyChanged(Rigidbody& body) {
   root.visit([&](const GameObject& o) {
     if (&o != &root)
       for (auto& comp : o.components())
-        if (auto* other = dynamic_cast<Rigidbody*>(comp.get()); other && other->isActiveAndEnabled())
-          return false;
+        if (Rigidbody* other = Rigidbody::of(*comp); other && other->isActiveAndEnabled()) return false;
     markObjectDirty(o);
     return true;
   });
@@ -258,7 +257,7 @@ void PhysicsWorld::markDirty(Proxy& p) {
 
 void PhysicsWorld::markObjectDirty(const GameObject& object) {
   for (auto& comp : object.components())
-    if (auto* c = dynamic_cast<Collider*>(comp.get()); c && c->slot_ >= 0)
+    if (Collider* c = Collider::of(*comp); c && c->slot_ >= 0)
       markDirty(*proxies_[static_cast<std::size_t>(c->slot_)]);
 }
 
@@ -280,6 +279,10 @@ void PhysicsWorld::processDirty() {
 }
 
 void PhysicsWorld::syncMoved() {
+  // Every built proxy's transform is watched, and all were in step after the last look: unless one
+  // of them got a new stamp since, the walk would find nothing. Queries come in bursts (thousands
+  // while a match spawns its mobs) with nothing moved in between.
+  if (Transform::watchedChanges() == syncedChanges_) return;
   for (Proxy* p : live_) {
     std::uint64_t stamp = p->transform->changeStamp();
     if (stamp == p->stamp) continue;
@@ -290,13 +293,14 @@ void PhysicsWorld::syncMoved() {
     if (!bodyLocal && p->collider->attachedRigidbody() != p->body.get()) markDirty(*p);
     place(*p);
   }
+  syncedChanges_ = Transform::watchedChanges();
   if (!dirty_.empty()) processDirty();
 }
 
 void PhysicsWorld::refreshObject(const GameObject& object) {
   bool driverTaken = false;
   for (auto& comp : object.components())
-    if (auto* c = dynamic_cast<Collider*>(comp.get()); c && c->slot_ >= 0)
+    if (Collider* c = Collider::of(*comp); c && c->slot_ >= 0)
       refreshProxy(*proxies_[static_cast<std::size_t>(c->slot_)], driverTaken);
 }
 
@@ -444,6 +448,7 @@ void PhysicsWorld::build(Proxy& p) {
     body->setUserIndex(static_cast<int>(p.id));
     btRigidBody* raw = body.get();
     p.object = std::move(body);
+    ++p.transform->watchers_;
     world_->addRigidBody(raw, p.group, maskOf(p.group));
     world_->updateSingleAabb(raw);
     applyBodySettings(p, rb);
@@ -462,6 +467,7 @@ void PhysicsWorld::build(Proxy& p) {
   object->setUserIndex(static_cast<int>(p.id));
   btCollisionObject* raw = object.get();
   p.object = std::move(object);
+  ++p.transform->watchers_;
   world_->addCollisionObject(raw, p.group, maskOf(p.group));
   // Adding takes the bare shape box; every later update adds the contact threshold. Keep them alike.
   world_->updateSingleAabb(raw);
@@ -489,12 +495,14 @@ void PhysicsWorld::unbuild(Proxy& p) {
   }
   world_->removeCollisionObject(p.object.get());
   p.object.reset();
+  --p.transform->watchers_;
 }
 
 void PhysicsWorld::retire(Proxy& p) {
   assert(!inBullet_);
   if (!p.object) return;
   saveDriverVelocity(p);
+  --p.transform->watchers_;
   retired_.push_back(
       {p.mesh, std::move(p.meshData), std::move(p.meshShape), std::move(p.shape), std::move(p.object)});
 }

@@ -182,6 +182,7 @@ class PhysicsWorld {
   std::vector<Pair> triggers_, prevTriggers_, contacts_, prevContacts_;
   btManifoldArray manifolds_;
   std::uint32_t nextId_ = 1;
+  std::uint64_t syncedChanges_ = 0;  // Transform::watchedChanges() when syncMoved last looked
   int delivering_ = 0;
   bool inBullet_ = false;
 };

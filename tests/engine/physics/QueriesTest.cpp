@@ -123,6 +123,40 @@ TEST(PhysicsQueries, SeeObjectsWhereTheyAreNowNotWhereTheLastStepLeftThem) {
   EXPECT_TRUE(scene.physics().overlapBox({0, 0.25f, 8}, Vec3(0.2f), kIdentityRotation, kMob).empty());
 }
 
+// Queries in a burst (a match placing its mobs) skip the look at every collider while nothing they
+// follow has moved; each kind of move in between must still be seen.
+TEST(PhysicsQueries, BackToBackQueriesSeeEveryMoveInBetween) {
+  QueryScene scene;
+  auto query = [&](Vec3 at) {
+    return names(scene.physics().overlapBox(at, Vec3(0.2f), kIdentityRotation, kMob));
+  };
+  auto& root = scene.fx.object("root");
+  auto& child = addBox(scene.fx, "child", {2, 0.25f, 0}, {.layer = Layers::kMob, .size = Vec3(0.5f)},
+                       &root.transform());
+  EXPECT_EQ(query({2, 0.25f, 0}), Names{"child"});
+  EXPECT_EQ(query({2, 0.25f, 0}), Names{"child"});
+
+  // Made and moved before any query saw it.
+  auto& fresh = addBox(scene.fx, "fresh", {4, 0.25f, 0}, {.layer = Layers::kMob, .size = Vec3(0.5f)});
+  fresh.transform().setPosition({4, 0.25f, 2});
+  EXPECT_EQ(query({4, 0.25f, 2}), Names{"fresh"});
+  fresh.transform().setLocalPosition({4, 0.25f, 3});
+  EXPECT_EQ(query({4, 0.25f, 3}), Names{"fresh"});
+
+  root.transform().setPosition({0, 0, 1});
+  EXPECT_EQ(query({2, 0.25f, 1}), Names{"child"}) << "moved by its parent";
+  root.transform().setPosition({0, 0, 2});
+  EXPECT_EQ(query({2, 0.25f, 2}), Names{"child"}) << "and again";
+  child.transform().setParent(&fresh.transform(), false);
+  EXPECT_EQ(query({6, 0.5f, 3}), Names{"child"}) << "re-parented, keeping its local position";
+  fresh.transform().setLocalScale(Vec3(2.0f));
+  EXPECT_EQ(query({8, 0.75f, 3}), (Names{"child"})) << "scaled with its new parent";
+
+  scene.fx.frame(kStepFrame);
+  fresh.transform().setPosition({0, 0.25f, -4});
+  EXPECT_EQ(query({0, 0.25f, -4}), Names{"fresh"}) << "moved after a step";
+}
+
 struct CastCase {
   const char* name;
   Vec3 start;

@@ -60,10 +60,14 @@ class Transform final : public Component {
 
   /// Changes whenever this transform's world matrix may have changed (own or an ancestor's change).
   std::uint64_t changeStamp() const { return changeStamp_; }
+  /// Counts the change stamps given to watched transforms (those the physics follows), in every
+  /// engine. While it stands still, no watched transform has moved.
+  static std::uint64_t watchedChanges();
 
  private:
   friend class Engine;
   friend class GameObject;
+  friend class PhysicsWorld;  // watches the transforms its colliders follow
 
   /// Our own position, rotation or scale changed.
   void localChanged();
@@ -82,6 +86,7 @@ class Transform final : public Component {
   mutable bool localDirty_ = true;
   mutable bool dirty_ = true;
   std::uint64_t changeStamp_ = 1;
+  int watchers_ = 0;
 };
 
 }  // namespace engine
