@@ -92,7 +92,23 @@ bool aabbsOverlap(const Aabb& a, const Aabb& b) {
          a.min.z <= b.max.z && b.min.z <= a.max.z;
 }
 
+namespace {
+// Axes exactly the world's, and a finite box: what unturned cubes (mobs, the teams) all are.
+bool worldAligned(const Obb& box) {
+  return box.axis[0] == Vec3(1, 0, 0) && box.axis[1] == Vec3(0, 1, 0) && box.axis[2] == Vec3(0, 0, 1) &&
+         std::isfinite(box.center.x) && std::isfinite(box.center.y) && std::isfinite(box.center.z) &&
+         std::isfinite(box.half.x) && std::isfinite(box.half.y) && std::isfinite(box.half.z);
+}
+}  // namespace
+
 bool overlaps(const Obb& a, const Obb& b, float eps) {
+  if (worldAligned(a) && worldAligned(b)) {
+    // With R exactly the identity, every term the general test below multiplies by a zero is zero,
+    // t[i] is d[i], and its last twelve axes repeat the first three: these are its very sums.
+    Vec3 d = b.center - a.center;
+    return std::abs(d.x) < a.half.x + b.half.x - eps && std::abs(d.y) < a.half.y + b.half.y - eps &&
+           std::abs(d.z) < a.half.z + b.half.z - eps;
+  }
   // Separating axes in a's frame (Gottschalk's form): R[i][j] = a.axis[i] . b.axis[j].
   // Row i is only worked out once the axes before it failed to separate: most pairs the broadphase
   // hands us are neighbours that merely touch, and a's first face axis already parts them.
