@@ -164,55 +164,54 @@ TEST(SceneGraph, HierarchyStampChangesForTheChangedSubtreeAndItsAncestorsOnly) {
   auto& a = fx.object("a", &root.transform());
   auto& deep = fx.object("deep", &a.transform());
   auto& b = fx.object("b", &root.transform());
-  auto& other = fx.object("other");
-  struct Stamps {
-    std::uint64_t root, a, deep, b, other;
-  };
+  std::vector<Ref<GameObject>> watched{root, a, deep, b, fx.object("other")};
+  std::vector<std::uint64_t> stamps;
   auto take = [&] {
-    return Stamps{root.hierarchyStamp(), a.hierarchyStamp(), deep.hierarchyStamp(), b.hierarchyStamp(),
-                  other.hierarchyStamp()};
+    stamps.clear();
+    for (auto& o : watched) stamps.push_back(o ? o->hierarchyStamp() : 0);
   };
-  // Which objects must see a new stamp: root, a, deep, b, other.
-  auto expectChanged = [&](const Stamps& before, std::vector<bool> want, const char* what) {
-    Stamps now = take();
-    std::vector<bool> got{now.root != before.root, now.a != before.a, now.deep != before.deep,
-                          now.b != before.b, now.other != before.other};
-    EXPECT_EQ(got, want) << what;
+  // The names of the live objects whose stamp changed since take().
+  auto changed = [&] {
+    std::vector<std::string> out;
+    for (std::size_t i = 0; i < watched.size(); ++i)
+      if (watched[i] && watched[i]->hierarchyStamp() != stamps[i]) out.push_back(watched[i]->name());
+    return out;
   };
+  using Names = std::vector<std::string>;
 
-  Stamps s = take();
+  take();
   fx.object("new", &deep.transform());
-  expectChanged(s, {true, true, true, false, false}, "child created under deep");
+  EXPECT_EQ(changed(), (Names{"root", "a", "deep"})) << "child created under deep";
 
-  s = take();
+  take();
   deep.setName("renamed");
-  expectChanged(s, {true, true, true, false, false}, "deep renamed");
+  EXPECT_EQ(changed(), (Names{"root", "a", "renamed"})) << "deep renamed";
 
-  s = take();
+  take();
   deep.transform().setParent(&b.transform());
-  expectChanged(s, {true, true, false, true, false}, "deep moved from a to b");
+  EXPECT_EQ(changed(), (Names{"root", "a", "b"})) << "deep moved from a to b";
 
-  s = take();
+  take();
   b.transform().setPosition({1, 2, 3});
   b.setActive(false);
   b.setActive(true);
   deep.transform().setParent(&b.transform());
-  expectChanged(s, {false, false, false, false, false}, "moves and activation are no structural change");
+  EXPECT_EQ(changed(), Names{}) << "moves and activation are no structural change";
 
-  s = take();
+  take();
   fx.engine.destroy(deep);
-  expectChanged(s, {false, false, false, false, false}, "destroy waits for the end of the frame");
+  EXPECT_EQ(changed(), Names{}) << "destroy waits for the end of the frame";
   fx.frame();
-  expectChanged(s, {true, false, false, true, false}, "deep removed from b");
+  EXPECT_EQ(changed(), (Names{"root", "b"})) << "deep removed from b";
 
-  s = take();
+  take();
   fx.engine.destroyImmediate(a);
-  EXPECT_NE(root.hierarchyStamp(), s.root);
-  EXPECT_EQ(other.hierarchyStamp(), s.other);
+  EXPECT_EQ(changed(), Names{"root"});
 
   // Stamps never repeat, also not for a fresh object in the place of a removed one.
-  std::vector<std::uint64_t> seen{
-      root.hierarchyStamp(), b.hierarchyStamp(), other.hierarchyStamp(), s.root, s.a, s.deep, s.b};
+  std::vector<std::uint64_t> seen = stamps;
+  for (auto& o : watched)
+    if (o) seen.push_back(o->hierarchyStamp());
   auto& fresh = fx.object("fresh");
   for (std::uint64_t v : seen) EXPECT_NE(fresh.hierarchyStamp(), v);
 }
