@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cstring>
 #include <set>
 #include <string>
 #include <unordered_map>
@@ -367,6 +368,7 @@ void PhysicsWorld::refreshProxy(Proxy& p, bool& driverTaken) {
 }
 
 void PhysicsWorld::buildShape(Proxy& p) {
+  p.shapeSized = false;
   p.shape.reset();
   p.meshShape.reset();
   p.meshData.reset();
@@ -401,7 +403,16 @@ void PhysicsWorld::buildShape(Proxy& p) {
 
 btTransform PhysicsWorld::place(Proxy& p) {
   const Mat4& m = p.transform->localToWorld();
-  shapes::Frame f = shapes::frameOf(m);
+  // The frame is a function of the first three columns alone; compared bit for bit, so even the
+  // sign of a zero is the same as in the frame kept.
+  if (!p.frameKnown || std::memcmp(p.columns, &m[0], sizeof(Vec3)) != 0 ||
+      std::memcmp(p.columns + 1, &m[1], sizeof(Vec3)) != 0 ||
+      std::memcmp(p.columns + 2, &m[2], sizeof(Vec3)) != 0) {
+    for (int i = 0; i < 3; ++i) p.columns[i] = Vec3(m[i]);
+    p.frame = shapes::frameOf(m);
+    p.frameKnown = true;
+  }
+  const shapes::Frame& f = p.frame;
   btMatrix3x3 basis(f.axis[0].x, f.axis[1].x, f.axis[2].x, f.axis[0].y, f.axis[1].y, f.axis[2].y, f.axis[0].z,
                     f.axis[1].z, f.axis[2].z);
   btVector3 origin;
@@ -409,7 +420,11 @@ btTransform PhysicsWorld::place(Proxy& p) {
     case Kind::Box:
       p.box = shapes::boxOf(m, f, p.localCenter, p.localSize);
       origin = bt(p.box.center);
-      if (p.shape) setBoxHalfExtents(static_cast<btBoxShape&>(*p.shape), p.box.half);
+      if (p.shape && !(p.shapeSized && std::memcmp(&p.shapeHalf, &p.box.half, sizeof(Vec3)) == 0)) {
+        setBoxHalfExtents(static_cast<btBoxShape&>(*p.shape), p.box.half);
+        p.shapeHalf = p.box.half;
+        p.shapeSized = true;
+      }
       break;
     case Kind::Sphere:
       p.ball = shapes::ballOf(m, f, p.localCenter, p.localRadius);
@@ -698,10 +713,33 @@ void PhysicsWorld::purgeRemoved() {
   removedIds_.clear();
 }
 
+void PhysicsWorld::sortByKey(std::vector<Pair>& pairs) {
+  if (pairs.size() < 64) {
+    std::sort(pairs.begin(), pairs.end(), [](const Pair& a, const Pair& b) { return a.key < b.key; });
+    return;
+  }
+  // A busy step has thousands of pairs (cubes of one team overlapping each other). Radix sort, a
+  // byte at a time from the lowest, skipping the bytes every key has alike (the ids' high bytes).
+  std::uint64_t any = 0, every = ~std::uint64_t(0);
+  for (const Pair& pair : pairs) {
+    any |= pair.key;
+    every &= pair.key;
+  }
+  std::uint64_t varying = any ^ every;
+  sortScratch_.resize(pairs.size());
+  for (int shift = 0; shift < 64; shift += 8) {
+    if (((varying >> shift) & 0xff) == 0) continue;
+    std::size_t start[257] = {};
+    for (const Pair& pair : pairs) ++start[((pair.key >> shift) & 0xff) + 1];
+    for (int b = 0; b < 256; ++b) start[b + 1] += start[b];
+    for (const Pair& pair : pairs) sortScratch_[start[(pair.key >> shift) & 0xff]++] = pair;
+    pairs.swap(sortScratch_);
+  }
+}
+
 void PhysicsWorld::deliverEvents() {
-  auto byKey = [](const Pair& a, const Pair& b) { return a.key < b.key; };
-  std::sort(triggers_.begin(), triggers_.end(), byKey);
-  std::sort(contacts_.begin(), contacts_.end(), byKey);
+  sortByKey(triggers_);
+  sortByKey(contacts_);
   ++delivering_;
   std::size_t j = 0;
   for (const Pair& pair : triggers_) {

@@ -100,6 +100,14 @@ class PhysicsWorld {
     shapes::Obb box;
     shapes::Ball ball;
     Vec3 scale{1.0f};
+    // The world matrix's first three columns at the last sync and the frame made of them: a team
+    // moving across the floor changes only the fourth.
+    Vec3 columns[3];
+    shapes::Frame frame;
+    bool frameKnown = false;
+    // The half extents the Bullet box was last given (none since the shape was made).
+    Vec3 shapeHalf{0.0f};
+    bool shapeSized = false;
 
     std::unique_ptr<btTriangleIndexVertexArray> meshData;
     std::unique_ptr<btBvhTriangleMeshShape> meshShape;
@@ -130,6 +138,8 @@ class PhysicsWorld {
                            const btDispatcherInfo& info);
   static Proxy& proxyOf(const btBroadphaseProxy* proxy);
   static Pair makePair(const Proxy& a, const Proxy& b);
+  /// Lowest key first. Keys are unique, so this is the one order any sort gives.
+  void sortByKey(std::vector<Pair>& pairs);
 
   void markDirty(Proxy& p);
   void markObjectDirty(const GameObject& object);
@@ -179,7 +189,7 @@ class PhysicsWorld {
   std::vector<std::int32_t> dirty_;
   std::vector<std::uint32_t> removedIds_;
   std::vector<Retired> retired_;
-  std::vector<Pair> triggers_, prevTriggers_, contacts_, prevContacts_;
+  std::vector<Pair> triggers_, prevTriggers_, contacts_, prevContacts_, sortScratch_;
   btManifoldArray manifolds_;
   std::uint32_t nextId_ = 1;
   std::uint64_t syncedChanges_ = 0;  // Transform::watchedChanges() when syncMoved last looked

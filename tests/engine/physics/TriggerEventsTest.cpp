@@ -190,10 +190,13 @@ struct Mover : Component {
   void update() override { transform().translate({0.13f, 0, 0.05f}); }
 };
 
-std::vector<std::tuple<std::uint64_t, std::uint32_t, std::uint32_t>> runCrowd(std::uint64_t seed) {
+// The crowd's colliders get ids from idsUsed + 1 on.
+std::vector<std::tuple<std::uint64_t, std::uint32_t, std::uint32_t>> runCrowd(std::uint64_t seed,
+                                                                              int idsUsed = 0) {
   SceneFixture fx(seed);
   std::vector<std::tuple<std::uint64_t, std::uint32_t, std::uint32_t>> log;
   Physics& physics = fx.engine.system<Physics>();
+  for (int i = 0; i < idsUsed; ++i) fx.engine.destroyImmediate(addBox(fx, "used", {0, -50, 0}));
   auto& root = fx.object("team");
   root.addComponent<Mover>();
   for (int i = 0; i < 40; ++i) {
@@ -212,11 +215,21 @@ std::vector<std::tuple<std::uint64_t, std::uint32_t, std::uint32_t>> runCrowd(st
 
 }  // namespace
 
-TEST(PhysicsTriggers, CallbackOrderIsSortedByColliderIdsAndRepeatsForASeed) {
-  auto first = runCrowd(7);
-  auto second = runCrowd(7);
+class PhysicsCrowd : public ::testing::TestWithParam<int> {};
+
+// A step of a crowd this size has well over a hundred pairs; with 200 ids used first, the ids of
+// one step cross a byte boundary.
+TEST_P(PhysicsCrowd, CallbackOrderIsSortedByColliderIdsAndRepeatsForASeed) {
+  auto first = runCrowd(7, GetParam());
+  auto second = runCrowd(7, GetParam());
   ASSERT_GT(first.size(), 100u);
   EXPECT_EQ(first, second);
+  std::size_t busiest = 0, inStep = 0;
+  for (std::size_t i = 0; i < first.size(); ++i) {
+    inStep = i > 0 && std::get<0>(first[i]) == std::get<0>(first[i - 1]) ? inStep + 1 : 1;
+    busiest = std::max(busiest, inStep);
+  }
+  EXPECT_GT(busiest, 2u * 100u) << "pairs in the busiest step";
   // Within a step, pairs come by (lower id, higher id); each pair tells the lower id first.
   for (std::size_t i = 1; i < first.size(); ++i) {
     auto [stepA, selfA, otherA] = first[i - 1];
@@ -229,6 +242,8 @@ TEST(PhysicsTriggers, CallbackOrderIsSortedByColliderIdsAndRepeatsForASeed) {
     }
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Ids, PhysicsCrowd, ::testing::Values(0, 200));
 
 TEST(PhysicsTriggers, NearlyParallelBoxesOverlapWhateverTheRounding) {
   // Teammates share their root's rotation up to rounding, so their edges are parallel or nearly so:
