@@ -307,6 +307,47 @@ TEST(SceneGraph, AwakeOfATemplateSeesTheWholeTree) {
   EXPECT_TRUE(c->sawChild);
 }
 
+namespace {
+struct Shape : Component {};
+struct Round : Shape {};
+struct Ball final : Round {};
+struct Tag : Component {};
+struct Extra {  // a second base that is no component: found by a cross-cast
+  virtual ~Extra() = default;
+};
+struct Both : Tag, Extra {};
+}  // namespace
+
+// Lookups remember per component type what it converts to; they must still answer like dynamic_cast
+// for bases, derived types, unrelated ones, and the same types asked again and in another order.
+TEST(SceneGraph, ComponentLookupsByBaseDerivedAndUnrelatedTypes) {
+  SceneFixture fx;
+  auto& o = fx.object("o");
+  auto& tag = o.addComponent<Tag>();
+  auto& round = o.addComponent<Round>();
+  auto& ball = o.addComponent<Ball>();
+  auto& both = o.addComponent<Both>();
+  auto& bare = fx.object("bare");
+  bare.addComponent<Tag>();
+  for (int pass = 0; pass < 2; ++pass) {
+    EXPECT_EQ(o.getComponent<Shape>(), &round);
+    EXPECT_EQ(o.getComponent<Round>(), &round);
+    EXPECT_EQ(o.getComponent<Ball>(), &ball);
+    EXPECT_EQ(o.getComponent<Tag>(), &tag);
+    EXPECT_EQ(o.getComponent<Both>(), &both);
+    EXPECT_EQ(o.getComponent<Extra>(), static_cast<Extra*>(&both));
+    EXPECT_EQ(o.getComponent<Object>(), static_cast<Object*>(&o.transform()));
+    EXPECT_EQ(o.getComponents<Shape>(), (std::vector<Shape*>{&round, &ball}));
+    EXPECT_EQ(o.getComponents<Tag>(), (std::vector<Tag*>{&tag, &both}));
+    EXPECT_EQ(bare.getComponent<Shape>(), nullptr);
+    EXPECT_EQ(bare.getComponent<Ball>(), nullptr);
+    EXPECT_EQ(bare.getComponent<Extra>(), nullptr);
+    EXPECT_NE(bare.getComponent<Transform>(), nullptr);
+  }
+  fx.engine.destroyImmediate(round);
+  EXPECT_EQ(o.getComponent<Shape>(), &ball);
+}
+
 TEST(SceneGraph, ComponentDestructionAndLookups) {
   std::vector<std::string> log;  // outlives the engine, whose teardown still reports into it
   SceneFixture fx;

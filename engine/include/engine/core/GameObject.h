@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 #include <type_traits>
+#include <typeinfo>
 #include <utility>
 #include <vector>
 
@@ -14,6 +15,34 @@ namespace engine {
 
 class Engine;
 class Transform;
+
+namespace detail {
+template <class T>
+concept ComponentBelow = requires(Component* c) {
+  static_cast<T*>(c);
+};
+
+/// dynamic_cast<T*>(c). Whether a component type converts to T never changes, so the answer is kept
+/// per dynamic type: a lookup then costs a typeid, not a dynamic_cast, for every component it tries.
+template <class T>
+T* componentAs(Component* c) {
+  if constexpr (ComponentBelow<T>) {
+    struct Seen {
+      const std::type_info* type;
+      bool converts;
+    };
+    thread_local std::vector<Seen> seen;
+    const std::type_info* type = &typeid(*c);
+    for (const Seen& s : seen)
+      if (s.type == type) return s.converts ? static_cast<T*>(c) : nullptr;
+    T* t = dynamic_cast<T*>(c);
+    seen.push_back({type, t != nullptr});
+    return t;
+  } else {
+    return dynamic_cast<T*>(c);
+  }
+}
+}  // namespace detail
 
 /// A scene object: name, layer, activation, one Transform (its first component) and more components.
 /// Created by Engine::createObject or Engine::instantiate; owned by its parent transform (or the scene).
@@ -55,7 +84,7 @@ class GameObject : public Object {
   template <class T>
   T* getComponent() const {
     for (const auto& c : components_)
-      if (auto* t = dynamic_cast<T*>(c.get())) return t;
+      if (T* t = detail::componentAs<T>(c.get())) return t;
     return nullptr;
   }
 
@@ -63,7 +92,7 @@ class GameObject : public Object {
   std::vector<T*> getComponents() const {
     std::vector<T*> out;
     for (const auto& c : components_)
-      if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+      if (T* t = detail::componentAs<T>(c.get())) out.push_back(t);
     return out;
   }
 
