@@ -7,9 +7,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cstring>
-#include <set>
 #include <string>
-#include <unordered_map>
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
@@ -544,26 +542,26 @@ void PhysicsWorld::removeRetiredPairs() {
   // Removes the pairs in the very order that one destroyProxy after another would: each scans the
   // pair array from the front, and every removal moves the last pair into the gap. The pair array
   // (and so the order of dispatch, manifolds and new pairs) stays exactly as it would have been.
-  std::unordered_map<const btBroadphaseProxy*, std::set<int>> places;  // of each retired proxy's pairs
-  for (Retired& r : retired_)
-    if (const btBroadphaseProxy* handle = r.object->getBroadphaseHandle()) places[handle];
+  // While this runs a retired object's user index 2 is its place in retired_; live ones keep -1.
+  for (std::size_t i = 0; i < retired_.size(); ++i) retired_[i].object->setUserIndex2(int(i));
+  std::vector<std::vector<int>> places(retired_.size());  // of each one's pairs, ascending
   auto note = [&](const btBroadphasePair& pair, int place, bool there) {
-    for (const btBroadphaseProxy* q : {pair.m_pProxy0, pair.m_pProxy1})
-      if (auto it = places.find(q); it != places.end()) {
-        if (there)
-          it->second.insert(place);
-        else
-          it->second.erase(place);
-      }
+    for (const btBroadphaseProxy* q : {pair.m_pProxy0, pair.m_pProxy1}) {
+      int r = static_cast<const btCollisionObject*>(q->m_clientObject)->getUserIndex2();
+      if (r < 0) continue;
+      std::vector<int>& own = places[std::size_t(r)];
+      auto it = std::lower_bound(own.begin(), own.end(), place);
+      if (there)
+        own.insert(it, place);
+      else
+        own.erase(it);
+    }
   };
   btBroadphasePairArray& pairs = pairCache_->getOverlappingPairArray();
   for (int i = 0; i < pairs.size(); ++i) note(pairs[i], i, true);
-  for (Retired& r : retired_) {
-    auto it = places.find(r.object->getBroadphaseHandle());
-    if (it == places.end()) continue;
-    std::set<int>& own = it->second;
+  for (std::vector<int>& own : places) {
     while (!own.empty()) {
-      int place = *own.begin();
+      int place = own.front();
       int last = pairs.size() - 1;
       btBroadphasePair gone = pairs[place];
       note(gone, place, false);
@@ -574,6 +572,7 @@ void PhysicsWorld::removeRetiredPairs() {
       pairCache_->removeOverlappingPair(gone.m_pProxy0, gone.m_pProxy1, dispatcher_.get());
     }
   }
+  for (Retired& r : retired_) r.object->setUserIndex2(-1);
 }
 
 void PhysicsWorld::applyBodySettings(Proxy& p, const Rigidbody& rb) {
