@@ -72,49 +72,6 @@ void main() {
 }
 )";
 
-GLuint compile(GLenum kind, const std::string& source) {
-  GLuint shader = glCreateShader(kind);
-  const char* text = source.c_str();
-  glShaderSource(shader, 1, &text, nullptr);
-  glCompileShader(shader);
-  GLint status = 0;
-  glGetShaderiv(shader, GL_COMPILE_STATUS, &status);
-  if (!status) {
-    char log[1024] = {};
-    glGetShaderInfoLog(shader, sizeof log, nullptr, log);
-    Log::error(std::string("ui: shader did not compile: ") + log);
-    glDeleteShader(shader);
-    return 0;
-  }
-  return shader;
-}
-
-GLuint link(const std::string& header) {
-  GLuint vs = compile(GL_VERTEX_SHADER, header + kVertexBody);
-  GLuint fs = compile(GL_FRAGMENT_SHADER, header + kFragmentBody);
-  if (!vs || !fs) {
-    if (vs) glDeleteShader(vs);
-    if (fs) glDeleteShader(fs);
-    return 0;
-  }
-  GLuint program = glCreateProgram();
-  glAttachShader(program, vs);
-  glAttachShader(program, fs);
-  glLinkProgram(program);
-  glDeleteShader(vs);
-  glDeleteShader(fs);
-  GLint status = 0;
-  glGetProgramiv(program, GL_LINK_STATUS, &status);
-  if (!status) {
-    char log[1024] = {};
-    glGetProgramInfoLog(program, sizeof log, nullptr, log);
-    Log::error(std::string("ui: shader did not link: ") + log);
-    glDeleteProgram(program);
-    return 0;
-  }
-  return program;
-}
-
 std::uint8_t scaleByte(std::uint8_t v, float f) {
   return static_cast<std::uint8_t>(std::lround(std::clamp(float(v) * f, 0.0f, 255.0f)));
 }
@@ -129,10 +86,13 @@ struct UIRenderer::Saved {
 };
 
 UIRenderer::UIRenderer() : context_(GlContext::current()) {
-  program_ = link(GlContext::shaderHeader());
-  if (!program_) return;
-  screenUniform_ = glGetUniformLocation(program_, "uScreen");
-  textureUniform_ = glGetUniformLocation(program_, "uTexture");
+  std::string error;
+  if (!program_.build(kVertexBody, kFragmentBody, error)) {
+    Log::error("ui: " + error);
+    return;
+  }
+  screenUniform_ = program_.uniform("uScreen");
+  textureUniform_ = program_.uniform("uTexture");
 
   glGenVertexArrays(1, &vao_);
   glGenBuffers(1, &vbo_);
@@ -164,7 +124,7 @@ UIRenderer::~UIRenderer() {
 }
 
 void UIRenderer::release() {
-  if (program_) glDeleteProgram(program_);
+  program_.release();
   if (vbo_) glDeleteBuffers(1, &vbo_);
   if (vao_) glDeleteVertexArrays(1, &vao_);
   if (white_) glDeleteTextures(1, &white_);
@@ -173,7 +133,8 @@ void UIRenderer::release() {
 }
 
 void UIRenderer::abandon() {
-  program_ = vao_ = vbo_ = white_ = glyphs_ = 0;
+  program_.release();
+  vao_ = vbo_ = white_ = glyphs_ = 0;
   saved_.reset();
 }
 
@@ -234,7 +195,7 @@ void UIRenderer::begin(int width, int height) {
   glDepthMask(GL_FALSE);
   glEnable(GL_BLEND);
   glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-  glUseProgram(program_);
+  program_.use();
   glUniform2f(screenUniform_, float(width), float(height));
   glUniform1i(textureUniform_, 0);
   glBindVertexArray(vao_);

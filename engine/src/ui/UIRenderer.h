@@ -8,6 +8,7 @@
 #include "engine/core/Math.h"
 #include "engine/platform/Screen.h"
 #include "engine/ui/UIVertex.h"
+#include "render/GlProgram.h"
 
 namespace engine {
 
@@ -23,7 +24,7 @@ class UIRenderer {
   UIRenderer(const UIRenderer&) = delete;
   UIRenderer& operator=(const UIRenderer&) = delete;
 
-  bool ok() const { return program_ != 0; }
+  bool ok() const { return program_.id() != 0; }
   /// The GL context generation this was made in.
   std::uint64_t context() const { return context_; }
 
@@ -53,7 +54,8 @@ class UIRenderer {
   void release();
 
   std::uint64_t context_ = 0;
-  unsigned program_ = 0, vao_ = 0, vbo_ = 0, white_ = 0, glyphs_ = 0;
+  GlProgram program_;
+  unsigned vao_ = 0, vbo_ = 0, white_ = 0, glyphs_ = 0;
   int screenUniform_ = -1, textureUniform_ = -1;
   std::uint64_t glyphVersion_ = 0;
   int glyphHeight_ = 0;
