@@ -417,6 +417,7 @@ btTransform PhysicsWorld::place(Proxy& p) {
   switch (p.kind) {
     case Kind::Box:
       p.box = shapes::boxOf(m, f, p.localCenter, p.localSize);
+      p.boxAligned = shapes::worldAligned(p.box);
       origin = bt(p.box.center);
       if (p.shape && !(p.shapeSized && std::memcmp(&p.shapeHalf, &p.box.half, sizeof(Vec3)) == 0)) {
         setBoxHalfExtents(static_cast<btBoxShape&>(*p.shape), p.box.half);
@@ -663,7 +664,9 @@ void PhysicsWorld::nearCallback(btBroadphasePair& pair, btCollisionDispatcher& d
 }
 
 bool PhysicsWorld::exactOverlap(const Proxy& a, const Proxy& b) const {
-  if (a.kind == Kind::Box && b.kind == Kind::Box) return shapes::overlaps(a.box, b.box, kOverlapEpsilon);
+  if (a.kind == Kind::Box && b.kind == Kind::Box)
+    return a.boxAligned && b.boxAligned ? shapes::alignedOverlaps(a.box, b.box, kOverlapEpsilon)
+                                        : shapes::overlaps(a.box, b.box, kOverlapEpsilon);
   if (a.kind == Kind::Sphere && b.kind == Kind::Sphere)
     return shapes::overlaps(a.ball, b.ball, kOverlapEpsilon);
   return a.kind == Kind::Box ? shapes::overlaps(a.box, b.ball, kOverlapEpsilon)
@@ -696,6 +699,7 @@ void PhysicsWorld::writeBackDrivers() {
     const btMatrix3x3& basis = pose.getBasis();
     for (int i = 0; i < 3; ++i) p->box.axis[i] = vec(basis.getColumn(i));
     p->box.center = center;
+    p->boxAligned = shapes::worldAligned(p->box);
     p->ball.center = center;
   }
 }

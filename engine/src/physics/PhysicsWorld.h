@@ -98,6 +98,7 @@ class PhysicsWorld {
 
     // World shape as of the last sync.
     shapes::Obb box;
+    bool boxAligned = false;  // shapes::worldAligned(box)
     shapes::Ball ball;
     Vec3 scale{1.0f};
     // The world matrix's first three columns at the last sync and the frame made of them: a team
