@@ -209,6 +209,7 @@ void PhysicsWorld::detach(Collider& c) {
   assert(!inBullet_);
   if (c.slot_ < 0) return;
   Proxy& p = *proxies_[static_cast<std::size_t>(c.slot_)];
+  ++detaches_;
   retire(p);
   Proxy* last = live_.back();
   live_[p.liveIndex] = last;
@@ -771,11 +772,17 @@ Collider* PhysicsWorld::liveCollider(std::int32_t slot, std::uint32_t id) const 
 void PhysicsWorld::deliver(const Pair& pair, Event event) {
   std::uint32_t idLo = std::uint32_t(pair.key >> 32), idHi = std::uint32_t(pair.key);
   // Any callback may deactivate either side (or, against the rules, remove it): look both up again
-  // before every call.
+  // before every call in which a collider may have left, which only a detach does.
   auto sendTo = [&](std::int32_t slot, std::uint32_t id, std::int32_t otherSlot, std::uint32_t otherId) {
+    Collider* self = nullptr;
+    Collider* other = nullptr;
+    std::uint64_t lookedUp = detaches_ - 1;
     for (std::size_t i = 0;; ++i) {
-      Collider* self = liveCollider(slot, id);
-      Collider* other = liveCollider(otherSlot, otherId);
+      if (lookedUp != detaches_) {
+        self = liveCollider(slot, id);
+        other = liveCollider(otherSlot, otherId);
+        lookedUp = detaches_;
+      }
       if (!self || !other) return;
       auto& components = self->gameObject().components();
       if (i >= components.size()) return;
