@@ -209,6 +209,7 @@ void PhysicsWorld::detach(Collider& c) {
   assert(!inBullet_);
   if (c.slot_ < 0) return;
   Proxy& p = *proxies_[static_cast<std::size_t>(c.slot_)];
+  ++detaches_;
   retire(p);
   Proxy* last = live_.back();
   live_[p.liveIndex] = last;
@@ -417,6 +418,7 @@ btTransform PhysicsWorld::place(Proxy& p) {
   switch (p.kind) {
     case Kind::Box:
       p.box = shapes::boxOf(m, f, p.localCenter, p.localSize);
+      p.boxAligned = shapes::worldAligned(p.box);
       origin = bt(p.box.center);
       if (p.shape && !(p.shapeSized && std::memcmp(&p.shapeHalf, &p.box.half, sizeof(Vec3)) == 0)) {
         setBoxHalfExtents(static_cast<btBoxShape&>(*p.shape), p.box.half);
@@ -663,7 +665,9 @@ void PhysicsWorld::nearCallback(btBroadphasePair& pair, btCollisionDispatcher& d
 }
 
 bool PhysicsWorld::exactOverlap(const Proxy& a, const Proxy& b) const {
-  if (a.kind == Kind::Box && b.kind == Kind::Box) return shapes::overlaps(a.box, b.box, kOverlapEpsilon);
+  if (a.kind == Kind::Box && b.kind == Kind::Box)
+    return a.boxAligned && b.boxAligned ? shapes::alignedOverlaps(a.box, b.box, kOverlapEpsilon)
+                                        : shapes::overlaps(a.box, b.box, kOverlapEpsilon);
   if (a.kind == Kind::Sphere && b.kind == Kind::Sphere)
     return shapes::overlaps(a.ball, b.ball, kOverlapEpsilon);
   return a.kind == Kind::Box ? shapes::overlaps(a.box, b.ball, kOverlapEpsilon)
@@ -696,6 +700,7 @@ void PhysicsWorld::writeBackDrivers() {
     const btMatrix3x3& basis = pose.getBasis();
     for (int i = 0; i < 3; ++i) p->box.axis[i] = vec(basis.getColumn(i));
     p->box.center = center;
+    p->boxAligned = shapes::worldAligned(p->box);
     p->ball.center = center;
   }
 }
@@ -767,11 +772,17 @@ Collider* PhysicsWorld::liveCollider(std::int32_t slot, std::uint32_t id) const 
 void PhysicsWorld::deliver(const Pair& pair, Event event) {
   std::uint32_t idLo = std::uint32_t(pair.key >> 32), idHi = std::uint32_t(pair.key);
   // Any callback may deactivate either side (or, against the rules, remove it): look both up again
-  // before every call.
+  // before every call in which a collider may have left, which only a detach does.
   auto sendTo = [&](std::int32_t slot, std::uint32_t id, std::int32_t otherSlot, std::uint32_t otherId) {
+    Collider* self = nullptr;
+    Collider* other = nullptr;
+    std::uint64_t lookedUp = detaches_ - 1;
     for (std::size_t i = 0;; ++i) {
-      Collider* self = liveCollider(slot, id);
-      Collider* other = liveCollider(otherSlot, otherId);
+      if (lookedUp != detaches_) {
+        self = liveCollider(slot, id);
+        other = liveCollider(otherSlot, otherId);
+        lookedUp = detaches_;
+      }
       if (!self || !other) return;
       auto& components = self->gameObject().components();
       if (i >= components.size()) return;

@@ -98,6 +98,7 @@ class PhysicsWorld {
 
     // World shape as of the last sync.
     shapes::Obb box;
+    bool boxAligned = false;  // shapes::worldAligned(box)
     shapes::Ball ball;
     Vec3 scale{1.0f};
     // The world matrix's first three columns at the last sync and the frame made of them: a team
@@ -192,7 +193,9 @@ class PhysicsWorld {
   std::vector<Pair> triggers_, prevTriggers_, contacts_, prevContacts_, sortScratch_;
   btManifoldArray manifolds_;
   std::uint32_t nextId_ = 1;
-  std::uint64_t syncedChanges_ = 0;  // Transform::watchedChanges() when syncMoved last looked
+  std::uint64_t syncedChanges_ = 0;
+  std::uint64_t detaches_ =
+      0;  // colliders that have left the world  // Transform::watchedChanges() when syncMoved last looked
   int delivering_ = 0;
   bool inBullet_ = false;
 };

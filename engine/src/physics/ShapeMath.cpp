@@ -92,23 +92,27 @@ bool aabbsOverlap(const Aabb& a, const Aabb& b) {
          a.min.z <= b.max.z && b.min.z <= a.max.z;
 }
 
-namespace {
-// Axes exactly the world's, and a finite box: what unturned cubes (mobs, the teams) all are.
 bool worldAligned(const Obb& box) {
-  return box.axis[0] == Vec3(1, 0, 0) && box.axis[1] == Vec3(0, 1, 0) && box.axis[2] == Vec3(0, 0, 1) &&
-         std::isfinite(box.center.x) && std::isfinite(box.center.y) && std::isfinite(box.center.z) &&
-         std::isfinite(box.half.x) && std::isfinite(box.half.y) && std::isfinite(box.half.z);
+  const Vec3* a = box.axis;
+  bool unturned = a[0].x == 1.0f && a[0].y == 0.0f && a[0].z == 0.0f && a[1].x == 0.0f && a[1].y == 1.0f &&
+                  a[1].z == 0.0f && a[2].x == 0.0f && a[2].y == 0.0f && a[2].z == 1.0f;
+  // Far from overflow, so that no difference or sum of two boxes' numbers can leave the finite range
+  // (NaN fails the comparisons too).
+  constexpr float kFar = 1e18f;
+  return unturned && std::abs(box.center.x) < kFar && std::abs(box.center.y) < kFar &&
+         std::abs(box.center.z) < kFar && box.half.x < kFar && box.half.y < kFar && box.half.z < kFar;
 }
-}  // namespace
+
+bool alignedOverlaps(const Obb& a, const Obb& b, float eps) {
+  // With R exactly the identity, every term of the general test that it multiplies by a zero is
+  // zero, t[i] is d[i], and its last twelve axes repeat the first three: these are its very sums.
+  Vec3 d = b.center - a.center;
+  return std::abs(d.x) < a.half.x + b.half.x - eps && std::abs(d.y) < a.half.y + b.half.y - eps &&
+         std::abs(d.z) < a.half.z + b.half.z - eps;
+}
 
 bool overlaps(const Obb& a, const Obb& b, float eps) {
-  if (worldAligned(a) && worldAligned(b)) {
-    // With R exactly the identity, every term the general test below multiplies by a zero is zero,
-    // t[i] is d[i], and its last twelve axes repeat the first three: these are its very sums.
-    Vec3 d = b.center - a.center;
-    return std::abs(d.x) < a.half.x + b.half.x - eps && std::abs(d.y) < a.half.y + b.half.y - eps &&
-           std::abs(d.z) < a.half.z + b.half.z - eps;
-  }
+  if (worldAligned(a) && worldAligned(b)) return alignedOverlaps(a, b, eps);
   // Separating axes in a's frame (Gottschalk's form): R[i][j] = a.axis[i] . b.axis[j].
   // Row i is only worked out once the axes before it failed to separate: most pairs the broadphase
   // hands us are neighbours that merely touch, and a's first face axis already parts them.

@@ -42,8 +42,13 @@ Aabb aabbOf(const Ball& ball);
 Aabb merge(const Aabb& a, const Aabb& b);
 bool aabbsOverlap(const Aabb& a, const Aabb& b);
 
+/// Axes exactly the world's (zeros of either sign), and every number far from overflow: unturned cubes.
+bool worldAligned(const Obb& box);
+
 // Each test is true only for an overlap deeper than eps: shapes that merely touch do not overlap.
 bool overlaps(const Obb& a, const Obb& b, float eps);
+/// overlaps(a, b, eps) for two worldAligned boxes, which it comes down to for them.
+bool alignedOverlaps(const Obb& a, const Obb& b, float eps);
 bool overlaps(const Obb& box, const Ball& ball, float eps);
 bool overlaps(const Ball& a, const Ball& b, float eps);
 

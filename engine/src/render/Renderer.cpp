@@ -84,9 +84,12 @@ void Renderer::render() {
   std::sort(cameras.begin(), cameras.end(),
             [](const Camera* a, const Camera* b) { return drawsBefore(*a, *b); });
 
-  refreshBounds();
+  // With one camera (the game's case) each renderer is refreshed in the walk that culls it: its
+  // objects are read once a frame, not twice.
+  bool oneWalk = cameras.size() == 1;
+  if (!oneWalk) refreshBounds();
   plan_->begin();
-  for (Camera* camera : cameras) planPass(*camera);
+  for (Camera* camera : cameras) planPass(*camera, oneWalk);
   plan_->finish();
 
   stats_.drawCalls = plan_->drawCalls();
@@ -99,21 +102,22 @@ void Renderer::render() {
 }
 
 void Renderer::refreshBounds() {
-  for (const Ref<MeshRenderer>& ref : meshRenderers_) {
-    MeshRenderer* mr = ref.get();
-    if (!mr) continue;
-    mr->visible_ = false;
-    if (mr->meshId_ < 0) mr->meshId_ = meshes_->resolve(*mr->mesh_);
-    // The world box only changes with the transform (or a new mesh).
-    const Transform& t = mr->transform();
-    if (mr->boundsStamp_ != t.changeStamp()) {
-      mr->worldBounds_ = meshes_->localBounds(mr->meshId_).transformed(t.localToWorld());
-      mr->boundsStamp_ = t.changeStamp();
-    }
+  for (const Ref<MeshRenderer>& ref : meshRenderers_)
+    if (MeshRenderer* mr = ref.get()) refreshBounds(*mr);
+}
+
+void Renderer::refreshBounds(MeshRenderer& mr) {
+  mr.visible_ = false;
+  if (mr.meshId_ < 0) mr.meshId_ = meshes_->resolve(*mr.mesh_);
+  // The world box only changes with the transform (or a new mesh).
+  const Transform& t = mr.transform();
+  if (mr.boundsStamp_ != t.changeStamp()) {
+    mr.worldBounds_ = meshes_->localBounds(mr.meshId_).transformed(t.localToWorld());
+    mr.boundsStamp_ = t.changeStamp();
   }
 }
 
-void Renderer::planPass(Camera& camera) {
+void Renderer::planPass(Camera& camera, bool refresh) {
   FramePlan::Pass& pass = plan_->addPass();
   const Transform& ct = camera.transform();
   pass.viewProjection = camera.viewProjectionMatrix();
@@ -126,8 +130,9 @@ void Renderer::planPass(Camera& camera) {
 
   for (const Ref<MeshRenderer>& ref : meshRenderers_) {
     MeshRenderer* mr = ref.get();
-    if (!mr || !(Layers::bit(mr->gameObject().layer()) & mask) || !frustum.intersects(mr->worldBounds_))
-      continue;
+    if (!mr) continue;
+    if (refresh) refreshBounds(*mr);
+    if (!(Layers::bit(mr->gameObject().layer()) & mask) || !frustum.intersects(mr->worldBounds_)) continue;
     mr->visible_ = true;
     const std::shared_ptr<Material>& material = mr->material_ ? mr->material_ : defaultMaterial_;
     plan_->add(pass, plan_->batch(pass, mr->meshId_, material), mr->transform().localToWorld());

@@ -99,7 +99,9 @@ class Renderer : public System {
   Window* openWindow() const;
   /// Clears last frame's visibility and brings the world boxes of moved renderers up to date.
   void refreshBounds();
-  void planPass(Camera& camera);
+  void refreshBounds(MeshRenderer& renderer);
+  /// With refresh, each renderer's refreshBounds comes just before it is culled.
+  void planPass(Camera& camera, bool refresh);
   void addParticles(int pass, const Frustum& frustum, LayerMask mask);
   void addTrails(int pass, const Frustum& frustum, LayerMask mask);
   void drawOverlay(Window& window);
