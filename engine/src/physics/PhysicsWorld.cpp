@@ -464,6 +464,7 @@ void PhysicsWorld::build(Proxy& p) {
     btRigidBody* raw = body.get();
     p.object = std::move(body);
     ++p.transform->watchers_;
+    ++drivers_;
     world_->addRigidBody(raw, p.group, maskOf(p.group));
     world_->updateSingleAabb(raw);
     applyBodySettings(p, rb);
@@ -511,6 +512,7 @@ void PhysicsWorld::unbuild(Proxy& p) {
   world_->removeCollisionObject(p.object.get());
   p.object.reset();
   --p.transform->watchers_;
+  if (p.drives) --drivers_;
 }
 
 void PhysicsWorld::retire(Proxy& p) {
@@ -518,6 +520,7 @@ void PhysicsWorld::retire(Proxy& p) {
   if (!p.object) return;
   saveDriverVelocity(p);
   --p.transform->watchers_;
+  if (p.drives) --drivers_;
   retired_.push_back(
       {p.mesh, std::move(p.meshData), std::move(p.meshShape), std::move(p.shape), std::move(p.object)});
 }
@@ -685,6 +688,8 @@ bool PhysicsWorld::manifoldCloserThan(btBroadphasePair& pair, float distance) {
 }
 
 void PhysicsWorld::writeBackDrivers() {
+  // Mostly there is none (a dropped mob drives its body for a step or two): skip the walk then.
+  if (drivers_ == 0) return;
   for (Proxy* p : live_) {
     if (!p->drives || !p->object) continue;
     Rigidbody* rb = p->body.get();

@@ -193,9 +193,12 @@ class PhysicsWorld {
   std::vector<Pair> triggers_, prevTriggers_, contacts_, prevContacts_, sortScratch_;
   btManifoldArray manifolds_;
   std::uint32_t nextId_ = 1;
+  // Transform::watchedChanges() when syncMoved last looked.
   std::uint64_t syncedChanges_ = 0;
-  std::uint64_t detaches_ =
-      0;  // colliders that have left the world  // Transform::watchedChanges() when syncMoved last looked
+  // Colliders that have left the world so far.
+  std::uint64_t detaches_ = 0;
+  // Built proxies that simulate their body.
+  int drivers_ = 0;
   int delivering_ = 0;
   bool inBullet_ = false;
 };
