@@ -592,3 +592,20 @@ static void MatchStart2000Bare(benchmark::State& state) {
   }
 }
 BENCHMARK(MatchStart2000Bare)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// Back to the title after a match at this scale: restart destroys every team and mob (some 4000
+// colliders) at the end of its frame and brings up the title's actor and mobs.
+static void MatchRestart(benchmark::State& state) {
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto match = std::make_unique<BigMatch>();
+    match->frame();
+    state.ResumeTiming();
+    match->am->restart();
+    match->frame();
+    state.PauseTiming();
+    match.reset();
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(MatchRestart)->Unit(benchmark::kMillisecond)->Iterations(5);

@@ -53,7 +53,7 @@ void rootPose(int team, std::int64_t step, Vec3& position, float& yaw) {
 }
 
 struct CallbackCounter : Component {
-  CallbackCounter() : Component(false) {}
+  CallbackCounter() : Component(Callbacks::None) {}
   void onTriggerEnter(Collider&) override { ++count; }
   void onTriggerStay(Collider&) override { ++count; }
   static inline std::int64_t count = 0;

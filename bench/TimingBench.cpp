@@ -11,7 +11,7 @@ using namespace engine;
 
 namespace {
 struct Owner : Component {
-  Owner() : Component(false) {}
+  Owner() : Component(Callbacks::None) {}
 };
 
 Routine forever(int* counter) {

@@ -17,7 +17,7 @@ namespace game {
 /// The team actor on a team root: the team's name, ID and master, its size and its thickness.
 class ActorBase : public engine::Component {
  public:
-  ActorBase() : Component(false) {}
+  ActorBase() : Component(Callbacks::None) {}
 
   std::string actorName;
   int teamID = 0;

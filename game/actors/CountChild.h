@@ -7,7 +7,7 @@ namespace game {
 /// Inspector helper: reports how many direct children its object has.
 class CountChild : public engine::Component {
  public:
-  CountChild() : Component(false) {}
+  CountChild() : Component(Callbacks::None) {}
   /// Editor command "ResetInspector".
   void resetInspector();
 };

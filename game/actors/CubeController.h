@@ -19,7 +19,7 @@ namespace game {
 /// destruction, mobs vanishing at walls, masters pushed back from walls, landing of dropped mobs.
 class CubeController : public engine::Component {
  public:
-  CubeController() : Component(false) {}
+  CubeController() : Component(Callbacks::None) {}
 
   int teamID = 0;
   bool isMaster = false;

@@ -8,7 +8,7 @@ namespace game {
 /// The title's demo team: walks to random points around the centre, rests, walks on.
 class TitleActorCtrl : public engine::Component {
  public:
-  TitleActorCtrl() : Component(true) {}
+  TitleActorCtrl() : Component(Callbacks::Frame) {}
 
   engine::Vec3 targetPos{0.0f};
   float moveSpeed = 3.0f;

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "engine/core/Engine.h"
+#include "engine/core/Singleton.h"
 #include "engine/core/Log.h"
 #include "engine/core/Prefs.h"
 #include "engine/platform/Device.h"
@@ -35,11 +36,7 @@ void destroyChildren(engine::Engine& engine, const engine::Ref<engine::Transform
 }  // namespace
 
 void ActorManager::awake() {
-  if (Instance && Instance.get() != this) {
-    destroy(gameObject());
-    return;
-  }
-  Instance = this;
+  if (!engine::claimSingleton(Instance, *this, engine::DuplicateRemoval::Object)) return;
 }
 
 void ActorManager::start() {

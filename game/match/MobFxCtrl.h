@@ -15,7 +15,7 @@ namespace game {
 /// The burst where a cube is destroyed; its particles take the team's body material.
 class MobFxCtrl : public engine::Component {
  public:
-  MobFxCtrl() : Component(false) {}
+  MobFxCtrl() : Component(Callbacks::None) {}
 
   engine::Ref<engine::ParticleSystemRenderer> psr;
 

@@ -16,7 +16,7 @@ namespace game {
 /// One scoreboard row.
 class ScorePnlCtrl : public engine::Component {
  public:
-  ScorePnlCtrl() : Component(false) {}
+  ScorePnlCtrl() : Component(Callbacks::None) {}
 
   engine::Ref<engine::Image> bgImg;
   engine::Ref<engine::Text> scoreText;

@@ -1,6 +1,7 @@
 #include "game/progress/SkinManager.h"
 
 #include "engine/core/Engine.h"
+#include "engine/core/Singleton.h"
 #include "engine/core/Log.h"
 #include "engine/core/Prefs.h"
 #include "engine/render/Sprite.h"
@@ -10,11 +11,7 @@
 namespace game {
 
 void SkinManager::awake() {
-  if (Instance && Instance.get() != this) {
-    destroy(gameObject());
-    return;
-  }
-  Instance = this;
+  if (!engine::claimSingleton(Instance, *this, engine::DuplicateRemoval::Component)) return;
   engine::Prefs& prefs = engine().prefs();
   coinNum = prefs.getInt("COIN_NUM", 0);
   crntSkinID = prefs.getInt("CURRENT_PLAYER_SKIN", 0);

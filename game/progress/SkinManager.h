@@ -17,7 +17,7 @@ namespace game {
 /// The progress store: coins and face skins, kept in the key-value store.
 class SkinManager : public engine::Component {
  public:
-  SkinManager() : Component(false) {}
+  SkinManager() : Component(Callbacks::StartOnly) {}
 
   static inline engine::Ref<SkinManager> Instance;
   static constexpr int kGachaCost = 550;

@@ -1,16 +1,13 @@
 #include "game/prototype/GameManager.h"
 
 #include "engine/core/Engine.h"
+#include "engine/core/Singleton.h"
 #include "game/actors/GetAllChildren.h"
 
 namespace game {
 
 void GameManager::awake() {
-  if (instance && instance.get() != this) {
-    destroy(gameObject());
-    return;
-  }
-  instance = this;
+  if (!engine::claimSingleton(instance, *this, engine::DuplicateRemoval::Object)) return;
 }
 
 void GameManager::Speed0() {

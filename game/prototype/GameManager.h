@@ -16,7 +16,7 @@ namespace game {
 /// Early-prototype singleton; the cubes read its global end-of-game switch.
 class GameManager : public engine::Component {
  public:
-  GameManager() : Component(false) {}
+  GameManager() : Component(Callbacks::StartOnly) {}
 
   static inline engine::Ref<GameManager> instance;
 

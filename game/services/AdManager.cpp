@@ -1,15 +1,12 @@
 #include "game/services/AdManager.h"
 
 #include "engine/core/Engine.h"
+#include "engine/core/Singleton.h"
 
 namespace game {
 
 void AdManager::awake() {
-  if (instance && instance.get() != this) {
-    destroy(gameObject());
-    return;
-  }
-  instance = this;
+  if (!engine::claimSingleton(instance, *this, engine::DuplicateRemoval::Component)) return;
 }
 
 void AdManager::checkInterstitial() {

@@ -8,7 +8,7 @@ namespace game {
 /// Interstitial adverts between matches.
 class AdManager : public engine::Component {
  public:
-  AdManager() : Component(false) {}
+  AdManager() : Component(Callbacks::StartOnly) {}
 
   static inline engine::Ref<AdManager> instance;
 

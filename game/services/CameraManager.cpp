@@ -1,16 +1,13 @@
 #include "game/services/CameraManager.h"
 
 #include "engine/core/Engine.h"
+#include "engine/core/Singleton.h"
 #include "engine/platform/Screen.h"
 
 namespace game {
 
 void CameraManager::awake() {
-  if (Instance && Instance.get() != this) {
-    destroy(*this);
-    return;
-  }
-  Instance = this;
+  if (!engine::claimSingleton(Instance, *this, engine::DuplicateRemoval::Object)) return;
 }
 
 float CameraManager::Rate() const {

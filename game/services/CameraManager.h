@@ -8,7 +8,7 @@ namespace game {
 /// Screen-shape adaptation of the cameras.
 class CameraManager : public engine::Component {
  public:
-  CameraManager() : Component(false) {}
+  CameraManager() : Component(Callbacks::StartOnly) {}
 
   static inline engine::Ref<CameraManager> Instance;
 

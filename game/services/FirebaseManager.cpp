@@ -1,16 +1,13 @@
 #include "game/services/FirebaseManager.h"
 
 #include "engine/core/Engine.h"
+#include "engine/core/Singleton.h"
 #include "engine/core/Log.h"
 
 namespace game {
 
 void FirebaseManager::awake() {
-  if (Instance && Instance.get() != this) {
-    destroy(gameObject());
-    return;
-  }
-  Instance = this;
+  if (!engine::claimSingleton(Instance, *this, engine::DuplicateRemoval::Object)) return;
 }
 
 void FirebaseManager::logRank(int rank) {

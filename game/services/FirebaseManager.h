@@ -10,7 +10,7 @@ namespace game {
 /// Analytics: the rank of the first finished matches.
 class FirebaseManager : public engine::Component {
  public:
-  FirebaseManager() : Component(false) {}
+  FirebaseManager() : Component(Callbacks::StartOnly) {}
 
   static inline engine::Ref<FirebaseManager> Instance;
 

@@ -115,7 +115,7 @@ void Engine::applyRefresh(Component& c) {
   bool want = obj.activeInHierarchy_ && c.enabled_ && c.awoken_;
   if (want && !c.live_) {
     c.live_ = true;
-    if (c.frameCallbacks_ && !c.started_) pendingStart_.emplace_back(&c);
+    if (c.callbacks_ != Component::Callbacks::None && !c.started_) pendingStart_.emplace_back(&c);
     c.onEnable();
   } else if (!want && c.live_) {
     c.live_ = false;
@@ -144,10 +144,10 @@ void Engine::runStarts() {
   if (pendingStart_.empty()) return;
   auto pending = std::move(pendingStart_);
   pendingStart_.clear();
-  // Keep creation order: the registry order, not the order of activation.
+  // Keep creation order, not the order of activation.
   std::sort(pending.begin(), pending.end(), [](const Ref<Component>& a, const Ref<Component>& b) {
-    auto ia = a ? a->registryIndex_ : -1;
-    auto ib = b ? b->registryIndex_ : -1;
+    std::uint64_t ia = a ? a->creationIndex_ : 0;
+    std::uint64_t ib = b ? b->creationIndex_ : 0;
     return ia < ib;
   });
   for (auto& ref : pending) {

@@ -7,6 +7,7 @@ namespace engine {
 namespace {
 // One sequence for every object of every engine: a stamp names one state of one subtree.
 std::uint64_t lastHierarchyStamp = 0;
+std::uint64_t lastCreationIndex = 0;
 }  // namespace
 
 GameObject::GameObject(Engine& engine, std::string name)
@@ -27,8 +28,9 @@ GameObject::~GameObject() {
 void GameObject::attach(std::unique_ptr<Component> component) {
   Component& c = *component;
   c.gameObject_ = this;
+  c.creationIndex_ = ++lastCreationIndex;
   components_.push_back(std::move(component));
-  if (c.frameCallbacks_) engine_->registerFrameComponent(c);
+  if (c.callbacks_ == Component::Callbacks::Frame) engine_->registerFrameComponent(c);
   engine_->refresh(c);
 }
 

@@ -21,7 +21,7 @@ PhysicsWorld* worldOf(const Component& c) {
 }
 }  // namespace
 
-Collider::Collider(Shape shape, bool trigger) : Component(false), shape_(shape), trigger_(trigger) {
+Collider::Collider(Shape shape, bool trigger) : Component(Callbacks::None), shape_(shape), trigger_(trigger) {
   isCollider_ = true;
 }
 

@@ -15,7 +15,7 @@ PhysicsWorld* worldOf(const Component& c) {
 
 Rigidbody::Rigidbody() : Rigidbody(Settings{}) {}
 
-Rigidbody::Rigidbody(Settings s) : Component(false), settings_(s) {
+Rigidbody::Rigidbody(Settings s) : Component(Callbacks::None), settings_(s) {
   isRigidbody_ = true;
 }
 

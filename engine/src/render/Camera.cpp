@@ -15,7 +15,7 @@ namespace {
 std::atomic<std::uint64_t> nextSerial{1};
 }  // namespace
 
-Camera::Camera(CameraSettings settings) : Component(false), s_(settings), serial_(nextSerial++) {}
+Camera::Camera(CameraSettings settings) : Component(Callbacks::None), s_(settings), serial_(nextSerial++) {}
 
 Camera* Camera::main(Engine& engine) {
   Renderer* r = engine.findSystem<Renderer>();

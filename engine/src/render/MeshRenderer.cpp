@@ -13,7 +13,7 @@ const std::shared_ptr<Mesh>& sharedCube() {
 }  // namespace
 
 MeshRenderer::MeshRenderer(std::shared_ptr<Mesh> mesh, std::shared_ptr<Material> material)
-    : Component(false), mesh_(mesh ? std::move(mesh) : sharedCube()), material_(std::move(material)) {}
+    : Component(Callbacks::None), mesh_(mesh ? std::move(mesh) : sharedCube()), material_(std::move(material)) {}
 
 void MeshRenderer::setMesh(std::shared_ptr<Mesh> mesh) {
   mesh_ = mesh ? std::move(mesh) : sharedCube();

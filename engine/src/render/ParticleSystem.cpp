@@ -11,7 +11,7 @@
 namespace engine {
 
 ParticleSystem::ParticleSystem(ParticleSettings settings)
-    : Component(false), s_(settings), rng_(settings.seed) {}
+    : Component(Callbacks::None), s_(settings), rng_(settings.seed) {}
 
 void ParticleSystem::play() {
   std::uniform_real_distribution<float> unit(0.0f, 1.0f);

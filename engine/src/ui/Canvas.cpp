@@ -11,7 +11,7 @@ namespace engine {
 
 Canvas::Canvas() : Canvas(Settings{}) {}
 
-Canvas::Canvas(Settings s) : Component(false), settings(s) {}
+Canvas::Canvas(Settings s) : Component(Callbacks::None), settings(s) {}
 
 float Canvas::scaleFactor() const {
   const Screen& screen = engine().system<Screen>();

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/core/Engine.h"
+#include "engine/core/Singleton.h"
 #include "support/SceneFixture.h"
 
 using namespace engine;
@@ -12,7 +13,8 @@ using testing_support::SceneFixture;
 namespace {
 
 struct Probe : Component {
-  explicit Probe(std::vector<std::string>* log, std::string tag = "") : log(log), tag(std::move(tag)) {}
+  explicit Probe(std::vector<std::string>* log, std::string tag = "", Callbacks callbacks = Callbacks::Frame)
+      : Component(callbacks), log(log), tag(std::move(tag)) {}
   void awake() override { log->push_back(tag + "awake"); }
   void onEnable() override { log->push_back(tag + "enable"); }
   void start() override { log->push_back(tag + "start"); }
@@ -231,6 +233,65 @@ TEST(SceneGraph, LifecycleCallbacksFollowTheFrameOrderAndCreationOrder) {
   log.clear();
   fx.frame();
   EXPECT_EQ(log, (std::vector<std::string>{"a.update", "b.update", "a.late", "b.late"}));
+}
+
+// Managers and panels take no frame callbacks but still run their first-activation steps in start().
+TEST(SceneGraph, StartOnlyComponentsStartOnceInCreationOrderAndNoneNeverStart) {
+  using C = Component::Callbacks;
+  std::vector<std::string> log;  // outlives the engine, whose teardown still reports into it
+  SceneFixture fx;
+  fx.object("a").addComponent<Probe>(&log, "a.", C::StartOnly);
+  fx.object("b").addComponent<Probe>(&log, "b.", C::Frame);
+  fx.object("c").addComponent<Probe>(&log, "c.", C::None);
+  auto& later = fx.object("d");
+  later.setActive(false);
+  later.addComponent<Probe>(&log, "d.", C::StartOnly);
+  log.clear();
+  fx.frame();
+  EXPECT_EQ(log, (std::vector<std::string>{"a.start", "b.start", "b.update", "b.late"}));
+  log.clear();
+  fx.frame();
+  EXPECT_EQ(log, (std::vector<std::string>{"b.update", "b.late"}));
+
+  // First activated later: its start comes with the next frame, once, even after a second activation.
+  later.setActive(true);
+  log.clear();
+  fx.frame();
+  later.setActive(false);
+  later.setActive(true);
+  fx.frame();
+  EXPECT_EQ(log, (std::vector<std::string>{"d.start", "b.update", "b.late", "d.disable", "d.enable",
+                                           "b.update", "b.late"}));
+}
+
+struct Solo : Component {
+  static inline Ref<Solo> instance;
+  explicit Solo(DuplicateRemoval removal) : removal(removal) {}
+  void awake() override { claimed = claimSingleton(instance, *this, removal); }
+  DuplicateRemoval removal;
+  bool claimed = false;
+};
+
+TEST(SceneGraph, ASingletonDuplicateRemovesWhatItIsToldAtTheEndOfTheFrame) {
+  for (DuplicateRemoval removal : {DuplicateRemoval::Component, DuplicateRemoval::Object}) {
+    SCOPED_TRACE(removal == DuplicateRemoval::Component ? "component" : "object");
+    Solo::instance.reset();
+    SceneFixture fx;
+    auto& first = fx.object("first");
+    Solo& kept = first.addComponent<Solo>(removal);
+    auto& second = fx.object("second");
+    Ref<Solo> duplicate(second.addComponent<Solo>(removal));
+    Ref<GameObject> secondObject(second);
+    EXPECT_TRUE(kept.claimed);
+    EXPECT_FALSE(duplicate->claimed);
+    EXPECT_EQ(Solo::instance.get(), &kept);
+    EXPECT_TRUE(duplicate) << "removal waits for the end of the frame";
+    fx.frame();
+    EXPECT_FALSE(duplicate);
+    EXPECT_EQ(static_cast<bool>(secondObject), removal == DuplicateRemoval::Component);
+    EXPECT_EQ(Solo::instance.get(), &kept);
+  }
+  Solo::instance.reset();
 }
 
 TEST(SceneGraph, InactiveObjectsWakeOnFirstActivationAndSkipFrames) {

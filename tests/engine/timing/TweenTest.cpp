@@ -15,7 +15,7 @@ namespace {
 
 // A coin counter as the game shows one: a tween writes the number it shows.
 struct Counter : Component {
-  Counter() : Component(false) {}
+  Counter() : Component(Callbacks::None) {}
   void set(const std::string& tag, int v) {
     shown = v;
     writes.push_back(tag + std::to_string(v));

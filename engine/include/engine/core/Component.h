@@ -17,6 +17,11 @@ struct Template;
 /// creation order, in the frame order that Engine documents.
 class Component : public Object {
  public:
+  /// Which hooks besides the activation ones (awake, onEnable, onDisable, onDestroy) a component takes.
+  /// Frame: start, update and lateUpdate. StartOnly: its one start() at first activation, nothing per
+  /// frame (managers, panels). None: nothing more (renderers, colliders, cubes: thousands of them).
+  enum class Callbacks : std::uint8_t { Frame, StartOnly, None };
+
   ~Component() override;
 
   GameObject& gameObject() const { return *gameObject_; }
@@ -46,9 +51,7 @@ class Component : public Object {
   T* getComponent() const;
 
  protected:
-  /// Components that never need start/update/lateUpdate (renderers, colliders) pass false and cost
-  /// nothing per frame.
-  explicit Component(bool frameCallbacks = true) : frameCallbacks_(frameCallbacks) {}
+  explicit Component(Callbacks callbacks = Callbacks::Frame) : callbacks_(callbacks) {}
 
   // Shorthands for game code, forwarding to the engine of this component's object.
   void destroy(GameObject& object, float delaySeconds = 0.0f) const;
@@ -67,12 +70,13 @@ class Component : public Object {
   bool awoken_ = false;
   bool live_ = false;
   bool started_ = false;
-  bool frameCallbacks_;
+  Callbacks callbacks_;
   bool destroyQueued_ = false;
   bool isCollider_ = false;
   bool isRigidbody_ = false;
   std::uint32_t deactivations_ = 0;
   std::int64_t registryIndex_ = -1;
+  std::uint64_t creationIndex_ = 0;  // keeps start() in creation order across both kinds
 };
 
 }  // namespace engine

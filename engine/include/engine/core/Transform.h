@@ -18,7 +18,7 @@ enum class Space { Self, World };
 /// World values are recomputed lazily from a dirty flag.
 class Transform final : public Component {
  public:
-  Transform() : Component(false) {}
+  Transform() : Component(Callbacks::None) {}
   ~Transform() override;
 
   /// None for a root object.

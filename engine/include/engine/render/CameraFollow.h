@@ -19,7 +19,7 @@ struct CameraFollowSettings {
 /// rotation each frame, after every lateUpdate. Switching rigs blends from where the camera is.
 class CameraFollow : public Component {
  public:
-  explicit CameraFollow(CameraFollowSettings settings = {}) : Component(false), s_(settings) {}
+  explicit CameraFollow(CameraFollowSettings settings = {}) : Component(Callbacks::None), s_(settings) {}
 
   /// The transform to follow; none stops following. snap jumps there at once.
   void setRig(Transform* rig, bool snap = false);

@@ -19,7 +19,7 @@ struct ParticleRendererSettings {
 class ParticleSystemRenderer : public Component {
  public:
   explicit ParticleSystemRenderer(ParticleRendererSettings settings = {})
-      : Component(false), s_(std::move(settings)) {}
+      : Component(Callbacks::None), s_(std::move(settings)) {}
 
   const std::shared_ptr<Material>& material() const { return s_.material; }
   void setMaterial(std::shared_ptr<Material> material) { s_.material = std::move(material); }

@@ -23,7 +23,7 @@ struct TrailSettings {
 /// Unlit and blended. Disabling it clears the path.
 class TrailRenderer : public Component {
  public:
-  explicit TrailRenderer(TrailSettings settings = {}) : Component(false), s_(settings) {}
+  explicit TrailRenderer(TrailSettings settings = {}) : Component(Callbacks::None), s_(settings) {}
 
   TrailSettings& settings() { return s_; }
   const TrailSettings& settings() const { return s_; }

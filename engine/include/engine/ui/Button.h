@@ -14,7 +14,7 @@ class Graphic;
 /// While pressed or not interactable it tints its target graphic.
 class Button : public Component {
  public:
-  Button() : Component(false) {}
+  Button() : Component(Callbacks::None) {}
 
   bool interactable = true;
   /// Tinted to show the state; none: the first graphic on this object.

@@ -47,7 +47,7 @@ class Graphic : public Component {
   void awake() override;
 
  protected:
-  Graphic() : Component(false) {}
+  Graphic() : Component(Callbacks::None) {}
 
   /// Appends this graphic's own triangles.
   virtual void populateMesh(std::vector<UIVertex>& triangles) = 0;

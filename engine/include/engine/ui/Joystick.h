@@ -16,7 +16,7 @@ class Joystick : public Component {
  public:
   enum class AxisOptions { Both, Horizontal, Vertical };
 
-  Joystick() : Component(false) {}
+  Joystick() : Component(Callbacks::None) {}
 
   float handleRange = 1.0f;
   /// Input of this length or less reads as 0.

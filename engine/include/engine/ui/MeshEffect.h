@@ -16,7 +16,7 @@ class MeshEffect : public Component {
   virtual void modifyMesh(std::vector<UIVertex>& triangles) = 0;
 
  protected:
-  MeshEffect() : Component(false) {}
+  MeshEffect() : Component(Callbacks::None) {}
 };
 
 }  // namespace engine

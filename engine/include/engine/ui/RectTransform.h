@@ -19,7 +19,7 @@ class Canvas;
 /// pass), a local position already set on the object counts as its anchored position.
 class RectTransform : public Component {
  public:
-  RectTransform() : Component(false) {}
+  RectTransform() : Component(Callbacks::None) {}
 
   Vec2 anchorMin{0.5f};
   Vec2 anchorMax{0.5f};

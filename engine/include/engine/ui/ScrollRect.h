@@ -12,7 +12,7 @@ class RectTransform;
 /// Everything below this object is clipped to the viewport.
 class ScrollRect : public Component {
  public:
-  ScrollRect() : Component(false) {}
+  ScrollRect() : Component(Callbacks::None) {}
 
   Ref<RectTransform> content;
   /// The visible window; none: this object's own rectangle.
