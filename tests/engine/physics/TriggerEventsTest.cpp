@@ -269,3 +269,92 @@ TEST(PhysicsTriggers, NearlyParallelBoxesOverlapWhateverTheRounding) {
     }
   }
 }
+
+// Collision groups: colliders of one nonzero group never pair; group 0 meets all.
+struct GroupCase {
+  const char* name;
+  int aGroup, bGroup;
+  bool aTrigger, bTrigger;
+  bool meet;
+  friend void PrintTo(const GroupCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class PhysicsCollisionGroups : public ::testing::TestWithParam<GroupCase> {};
+
+TEST_P(PhysicsCollisionGroups, OneNonzeroGroupNeverMeets) {
+  const GroupCase& c = GetParam();
+  SceneFixture fx;
+  std::vector<Event> log;
+  auto& a = addBox(fx, "a", {0, 0, 0}, {.trigger = c.aTrigger});
+  a.addComponent<Recorder>(&log);
+  a.getComponent<BoxCollider>()->setCollisionGroup(c.aGroup);
+  // b falls onto a when solid, so a solid pair can make a collision.
+  auto& b = addBox(fx, "b", {0.5f, 0.2f, 0}, {.trigger = c.bTrigger, .gravity = !c.bTrigger});
+  b.addComponent<Recorder>(&log);
+  b.getComponent<BoxCollider>()->setCollisionGroup(c.bGroup);
+  fx.frame(kStepFrame);
+  fx.frame(kStepFrame);
+  EXPECT_EQ(!log.empty(), c.meet) << log.size() << " events";
+  // Queries still see both, whatever their groups.
+  EXPECT_EQ(names(fx.engine.system<Physics>().overlapBox({0.25f, 0, 0}, Vec3(0.1f), kIdentityRotation,
+                                                         Layers::kEverything)),
+            (std::vector<std::string>{"a", "b"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Groups, PhysicsCollisionGroups,
+    ::testing::Values(GroupCase{"BothUngrouped", 0, 0, true, true, true},
+                      GroupCase{"SameGroupTriggers", 3, 3, true, true, false},
+                      GroupCase{"SameGroupTriggerAndFallingSolid", 3, 3, true, false, false},
+                      GroupCase{"SameGroupSolids", 2, 2, false, false, false},
+                      GroupCase{"DifferentGroups", 1, 2, true, true, true},
+                      GroupCase{"GroupedAndUngrouped", 1, 0, true, true, true},
+                      GroupCase{"UngroupedSolidFallsOnGroupedSolid", 0, 5, false, false, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(PhysicsCollisionGroups, JoiningEndsAPairAtTheNextStepAndLeavingStartsItAgain) {
+  SceneFixture fx;
+  std::vector<Event> log;
+  auto& team = addBox(fx, "team", {0, 0, 0});
+  team.getComponent<BoxCollider>()->setCollisionGroup(4);
+  team.addComponent<Recorder>(&log);
+  auto& mob = addBox(fx, "mob", {0.5f, 0, 0});
+  mob.addComponent<Recorder>(&log);
+  // A third collider keeps the pair cache from being only this pair.
+  addBox(fx, "bystander", {0.2f, 0.3f, 0}).addComponent<Recorder>(&log);
+  fx.frame(kStepFrame);
+  auto involving = [&](const char* x, const char* y) {
+    return std::count_if(log.begin(), log.end(), [&](const Event& e) {
+      return (e.receiver == x && e.other == y) || (e.receiver == y && e.other == x);
+    });
+  };
+  EXPECT_EQ(involving("team", "mob"), 2);
+
+  // Recruited from inside a callback, as the game does it: this step's events still come.
+  struct Recruit : Component {
+    void onTriggerStay(Collider& other) override {
+      if (on && other.gameObject().name() == "team") getComponent<BoxCollider>()->setCollisionGroup(4);
+    }
+    bool on = true;
+  };
+  mob.addComponent<Recruit>();
+  log.clear();
+  fx.frame(kStepFrame);
+  EXPECT_EQ(involving("team", "mob"), 2);
+  log.clear();
+  for (int i = 0; i < 3; ++i) fx.frame(kStepFrame);
+  EXPECT_EQ(involving("team", "mob"), 0);
+  EXPECT_EQ(involving("mob", "bystander"), 6);
+
+  // Back to no group: the two meet again, as a new contact.
+  mob.getComponent<Recruit>()->on = false;
+  mob.getComponent<BoxCollider>()->setCollisionGroup(0);
+  log.clear();
+  fx.frame(kStepFrame);
+  EXPECT_EQ(log, (std::vector<Event>{{"team", "enter", "mob"},
+                                     {"mob", "enter", "team"},
+                                     {"team", "stay", "bystander"},
+                                     {"bystander", "stay", "team"},
+                                     {"mob", "stay", "bystander"},
+                                     {"bystander", "stay", "mob"}}));
+}
