@@ -21,6 +21,8 @@ namespace app {
 
 namespace {
 using Clock = std::chrono::steady_clock;
+// The frames a screenshot draws before its own: one would do, a few more cost little.
+constexpr double kScreenshotDrawnSeconds = 0.1;
 double msSince(Clock::time_point t) {
   return std::chrono::duration<double, std::milli>(Clock::now() - t).count();
 }
@@ -57,6 +59,11 @@ int App::run() {
   double limit = options_.seconds.value_or(fallback);
   if (shot) limit = *options_.screenshotAt;
 
+  // A screenshot shows one frame; the frames before it are simulated (trails and particles keep
+  // their history) without the cost of drawing them, all but the last few.
+  if (shot && window) window->setDrawing(false);
+  double drawFrom = limit - kScreenshotDrawnSeconds;
+
   double elapsed = 0.0;
   Clock::time_point last = Clock::now();
   while (true) {
@@ -76,6 +83,7 @@ int App::run() {
       last = now;
     }
     bool lastFrame = elapsed + dt >= limit - 1e-9;
+    if (shot && window && elapsed + dt >= drawFrom - 1e-9) window->setDrawing(true);
     Clock::time_point start = Clock::now();
     eng.frame(dt);
     recordFrame(eng, msSince(start) - (window ? window->swapWaitMs() : 0.0));
@@ -131,7 +139,8 @@ void App::printReport(engine::Engine& eng, double elapsed) {
   std::sort(sorted.begin(), sorted.end());
   auto at = [&](double q) {
     if (sorted.empty()) return 0.0;
-    return sorted[std::min(sorted.size() - 1, static_cast<std::size_t>(q * static_cast<double>(sorted.size())))];
+    return sorted[std::min(sorted.size() - 1,
+                           static_cast<std::size_t>(q * static_cast<double>(sorted.size())))];
   };
   const engine::RenderStats& render = eng.system<engine::Renderer>().stats();
   nlohmann::json report = {

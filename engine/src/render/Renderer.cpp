@@ -57,6 +57,11 @@ Window* Renderer::openWindow() const {
   return w && w->isOpen() ? w : nullptr;
 }
 
+Window* Renderer::drawingWindow() const {
+  Window* w = engine_.findSystem<Window>();
+  return w && w->isOpen() && w->drawing() ? w : nullptr;
+}
+
 void Renderer::afterLateUpdate() {
   float dt = engine_.time().deltaTime();
   auto followers = followers_;
@@ -94,7 +99,7 @@ void Renderer::render() {
 
   stats_.drawCalls = plan_->drawCalls();
   stats_.instances = plan_->instances();
-  if (Window* w = openWindow()) {
+  if (Window* w = drawingWindow()) {
     w->beginFrame();
     if (gpu_->ready()) stats_.drawCalls = gpu_->draw(*plan_, lighting_, *meshes_);
   }
@@ -208,7 +213,7 @@ void Renderer::addTrails(int passIndex, const Frustum& frustum, LayerMask mask) 
 }
 
 void Renderer::present() {
-  Window* w = openWindow();
+  Window* w = drawingWindow();
   if (!w) return;
   if (overlayVisible_) drawOverlay(*w);
   w->endFrame();

@@ -97,6 +97,8 @@ class Renderer : public System {
   /// Cameras draw in this order; the first is the main one.
   static bool drawsBefore(const Camera& a, const Camera& b);
   Window* openWindow() const;
+  /// The open window, unless it has drawing turned off.
+  Window* drawingWindow() const;
   /// Clears last frame's visibility and brings the world boxes of moved renderers up to date.
   void refreshBounds();
   void refreshBounds(MeshRenderer& renderer);
