@@ -13,24 +13,34 @@ const std::shared_ptr<Mesh>& sharedCube() {
 }  // namespace
 
 MeshRenderer::MeshRenderer(std::shared_ptr<Mesh> mesh, std::shared_ptr<Material> material)
-    : Component(Callbacks::None), mesh_(mesh ? std::move(mesh) : sharedCube()), material_(std::move(material)) {}
+    : Component(Callbacks::None),
+      mesh_(mesh ? std::move(mesh) : sharedCube()),
+      material_(std::move(material)) {}
 
 void MeshRenderer::setMesh(std::shared_ptr<Mesh> mesh) {
   mesh_ = mesh ? std::move(mesh) : sharedCube();
-  meshId_ = -1;
-  boundsStamp_ = 0;
+  if (renderer_) renderer_->meshChanged(*this);
+}
+
+MeshRenderer::~MeshRenderer() {
+  // Removal normally comes with onDisable; this covers a renderer dropped without one.
+  if (renderer_) renderer_->removeMesh(*this);
+}
+
+bool MeshRenderer::isVisible() const {
+  return renderer_ && renderer_->culled_[std::size_t(slot_)].visible;
+}
+
+const Bounds& MeshRenderer::bounds() const {
+  return renderer_ ? renderer_->culled_[std::size_t(slot_)].box : lastBounds_;
 }
 
 void MeshRenderer::onEnable() {
-  Renderer& r = engine().system<Renderer>();
-  r.add(r.meshRenderers_, *this, slot_);
-  boundsStamp_ = 0;
+  engine().system<Renderer>().addMesh(*this);
 }
 
 void MeshRenderer::onDisable() {
-  Renderer& r = engine().system<Renderer>();
-  r.remove(r.meshRenderers_, slot_);
-  visible_ = false;
+  if (renderer_) renderer_->removeMesh(*this);
 }
 
 }  // namespace engine

@@ -106,19 +106,46 @@ void Renderer::render() {
   stats_.cpuMs = double(nowNs() - start) / 1e6;
 }
 
-void Renderer::refreshBounds() {
-  for (const Ref<MeshRenderer>& ref : meshRenderers_)
-    if (MeshRenderer* mr = ref.get()) refreshBounds(*mr);
+void Renderer::addMesh(MeshRenderer& mr) {
+  if (mr.renderer_) return;
+  mr.renderer_ = this;
+  mr.slot_ = std::int64_t(culled_.size());
+  Culled& e = culled_.emplace_back();
+  e.renderer = &mr;
+  e.transform = &mr.transform();
 }
 
-void Renderer::refreshBounds(MeshRenderer& mr) {
-  mr.visible_ = false;
-  if (mr.meshId_ < 0) mr.meshId_ = meshes_->resolve(*mr.mesh_);
+void Renderer::removeMesh(MeshRenderer& mr) {
+  if (mr.renderer_ != this) return;
+  auto i = std::size_t(mr.slot_);
+  mr.lastBounds_ = culled_[i].box;
+  mr.renderer_ = nullptr;
+  mr.slot_ = -1;
+  if (i + 1 != culled_.size()) {
+    culled_[i] = culled_.back();
+    culled_[i].renderer->slot_ = std::int64_t(i);
+  }
+  culled_.pop_back();
+}
+
+void Renderer::meshChanged(MeshRenderer& mr) {
+  Culled& e = culled_[std::size_t(mr.slot_)];
+  e.meshId = -1;
+  e.stamp = 0;
+}
+
+void Renderer::refreshBounds() {
+  for (Culled& e : culled_) refreshBounds(e);
+}
+
+void Renderer::refreshBounds(Culled& e) {
+  e.visible = false;
+  if (e.meshId < 0) e.meshId = meshes_->resolve(*e.renderer->mesh_);
   // The world box only changes with the transform (or a new mesh).
-  const Transform& t = mr.transform();
-  if (mr.boundsStamp_ != t.changeStamp()) {
-    mr.worldBounds_ = meshes_->localBounds(mr.meshId_).transformed(t.localToWorld());
-    mr.boundsStamp_ = t.changeStamp();
+  std::uint64_t stamp = e.transform->changeStamp();
+  if (e.stamp != stamp) {
+    e.box = meshes_->localBounds(e.meshId).transformed(e.transform->localToWorld());
+    e.stamp = stamp;
   }
 }
 
@@ -133,14 +160,15 @@ void Renderer::planPass(Camera& camera, bool refresh) {
   Frustum frustum(pass.viewProjection);
   LayerMask mask = camera.cullingMask();
 
-  for (const Ref<MeshRenderer>& ref : meshRenderers_) {
-    MeshRenderer* mr = ref.get();
-    if (!mr) continue;
-    if (refresh) refreshBounds(*mr);
-    if (!(Layers::bit(mr->gameObject().layer()) & mask) || !frustum.intersects(mr->worldBounds_)) continue;
-    mr->visible_ = true;
-    const std::shared_ptr<Material>& material = mr->material_ ? mr->material_ : defaultMaterial_;
-    plan_->add(pass, plan_->batch(pass, mr->meshId_, material), mr->transform().localToWorld());
+  for (Culled& e : culled_) {
+    if (refresh) refreshBounds(e);
+    // The box first: most renderers are out of view, and the box is at hand.
+    if (!frustum.intersects(e.box)) continue;
+    const MeshRenderer& mr = *e.renderer;
+    if (!(Layers::bit(mr.gameObject().layer()) & mask)) continue;
+    e.visible = true;
+    const std::shared_ptr<Material>& material = mr.material_ ? mr.material_ : defaultMaterial_;
+    plan_->add(pass, plan_->batch(pass, e.meshId, material), e.transform->localToWorld());
   }
   addParticles(plan_->passCount() - 1, frustum, mask);
   addTrails(plan_->passCount() - 1, frustum, mask);
