@@ -133,8 +133,7 @@ PhysicsWorld::PhysicsWorld() {
   config_ = std::make_unique<btDefaultCollisionConfiguration>(info);
   dispatcher_ = std::make_unique<Dispatcher>(config_.get(), *this);
   pairCache_ = std::make_unique<PairCache>();
-  broadphase_ = std::make_unique<btDbvtBroadphase>(pairCache_.get());
-  broadphase_->m_deferedcollide = true;
+  broadphase_ = std::make_unique<GridBroadphase>(*pairCache_);
   filter_ = std::make_unique<PairFilter>();
   pairCache_->setOverlapFilterCallback(filter_.get());
   solver_ = std::make_unique<btSequentialImpulseConstraintSolver>();
@@ -367,6 +366,7 @@ void PhysicsWorld::refreshProxy(Proxy& p, bool& driverTaken) {
       (p.collisionGroup == collisionGroup || joins)) {
     if (joins) {
       p.collisionGroup = collisionGroup;
+      broadphase_->setPairGroup(p.object->getBroadphaseHandle(), collisionGroup);
       groupJoined_ = true;
     }
     if (drives) {
@@ -494,6 +494,7 @@ void PhysicsWorld::build(Proxy& p) {
     ++p.transform->watchers_;
     ++drivers_;
     world_->addRigidBody(raw, p.group, maskOf(p.group));
+    broadphase_->setPairGroup(raw->getBroadphaseHandle(), p.collisionGroup);
     world_->updateSingleAabb(raw);
     applyBodySettings(p, rb);
     raw->setLinearVelocity(bt(rb.velocity_) * raw->getLinearFactor());
@@ -513,6 +514,7 @@ void PhysicsWorld::build(Proxy& p) {
   p.object = std::move(object);
   ++p.transform->watchers_;
   world_->addCollisionObject(raw, p.group, maskOf(p.group));
+  broadphase_->setPairGroup(raw->getBroadphaseHandle(), p.collisionGroup);
   // Adding takes the bare shape box; every later update adds the contact threshold. Keep them alike.
   world_->updateSingleAabb(raw);
 }

@@ -9,6 +9,7 @@
 #include "engine/core/Layers.h"
 #include "engine/core/Math.h"
 #include "engine/core/Object.h"
+#include "physics/GridBroadphase.h"
 #include "physics/ShapeMath.h"
 
 class btTriangleIndexVertexArray;
@@ -183,7 +184,7 @@ class PhysicsWorld {
   std::unique_ptr<btDefaultCollisionConfiguration> config_;
   std::unique_ptr<Dispatcher> dispatcher_;
   std::unique_ptr<PairCache> pairCache_;  // the broadphase's; it outlives the broadphase
-  std::unique_ptr<btDbvtBroadphase> broadphase_;
+  std::unique_ptr<GridBroadphase> broadphase_;
   std::unique_ptr<PairFilter> filter_;
   std::unique_ptr<btSequentialImpulseConstraintSolver> solver_;
   std::unique_ptr<DynamicsWorld> world_;

@@ -358,3 +358,79 @@ TEST(PhysicsCollisionGroups, JoiningEndsAPairAtTheNextStepAndLeavingStartsItAgai
                                      {"mob", "stay", "bystander"},
                                      {"bystander", "stay", "mob"}}));
 }
+
+// Wherever two boxes meet (inside a cell of the broadphase's grid, across the lines between cells,
+// far from the origin, a large box with small ones), each overlap is one pair: one enter on each
+// side, then one stay a step.
+struct PlaceCase {
+  const char* name;
+  Vec3 a, b;
+  Vec3 aSize, bSize;
+  friend void PrintTo(const PlaceCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class PhysicsPairPlaces : public ::testing::TestWithParam<PlaceCase> {};
+
+TEST_P(PhysicsPairPlaces, EachOverlapIsOnePairWherever) {
+  const PlaceCase& c = GetParam();
+  SceneFixture fx;
+  std::vector<Event> log;
+  addBox(fx, "a", c.a, {.size = c.aSize}).addComponent<Recorder>(&log);
+  addBox(fx, "b", c.b, {.size = c.bSize}).addComponent<Recorder>(&log);
+  fx.frame(kStepFrame);
+  fx.frame(kStepFrame);
+  EXPECT_EQ(log, (std::vector<Event>{
+                     {"a", "enter", "b"}, {"b", "enter", "a"}, {"a", "stay", "b"}, {"b", "stay", "a"}}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Places, PhysicsPairPlaces,
+    ::testing::Values(
+        PlaceCase{"InsideOneCell", {0.3f, 0, 0.3f}, {0.5f, 0, 0.5f}, Vec3(0.25f), Vec3(0.25f)},
+        PlaceCase{"AcrossALineInX", {0.9f, 0, 0.5f}, {1.15f, 0, 0.5f}, Vec3(0.5f), Vec3(0.5f)},
+        PlaceCase{"AcrossALineInZ", {-0.5f, 0, -0.1f}, {-0.5f, 0, 0.2f}, Vec3(0.5f), Vec3(0.5f)},
+        PlaceCase{"OverACorner", {-0.1f, 0, -0.1f}, {0.15f, 0, 0.2f}, Vec3(0.5f), Vec3(0.5f)},
+        PlaceCase{"StackedInY", {2.5f, 0, 2.5f}, {2.5f, 0.4f, 2.5f}, Vec3(0.5f), Vec3(0.5f)},
+        PlaceCase{"FarOut", {-40001.2f, 0, 35000.7f}, {-40000.9f, 0, 35001.0f}, Vec3(0.5f), Vec3(0.5f)},
+        PlaceCase{"SmallOnALargeFloor", {3.7f, 0.4f, -8.2f}, {0, 0, 0}, Vec3(0.5f), {60, 0.5f, 60}},
+        PlaceCase{"TwoLargeOnes", {-5, 0, 0}, {5, 0, 3}, {20, 1, 2}, {3, 1, 20}},
+        PlaceCase{"LargeOverTheFarSide", {-30, 0, -30}, {-38.9f, 0, -38.9f}, {20, 1, 20}, Vec3(0.6f)}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(PhysicsTriggers, MoversFarAcrossTheGridMeetOnlyWhereTheyAre) {
+  SceneFixture fx;
+  std::vector<Event> log;
+  auto& mover = addBox(fx, "mover", {0, 0, 0}, {.size = Vec3(0.5f)});
+  mover.addComponent<Recorder>(&log);
+  // A crowd in a row of cells the mover will pass over, and one far away.
+  for (int i = 0; i < 12; ++i)
+    addBox(fx, "row" + std::to_string(i), {float(i) * 0.6f + 10.0f, 0, 0},
+           {.rigidbody = false, .size = Vec3(0.5f)});
+  addBox(fx, "far", {500, 0, -500}, {.rigidbody = false, .size = Vec3(0.5f)});
+  fx.frame(kStepFrame);
+  EXPECT_TRUE(log.empty());
+
+  auto metThisStep = [&]() {
+    std::vector<std::string> met;
+    for (const Event& e : log)
+      if (e.receiver == "mover") met.push_back(e.other + " " + e.kind);
+    log.clear();
+    return met;
+  };
+  mover.transform().setPosition({500.2f, 0, -500.2f});
+  fx.frame(kStepFrame);
+  EXPECT_EQ(metThisStep(), (std::vector<std::string>{"far enter"}));
+  // Over the row: two neighbours at once, then on along the row, one step at a time.
+  mover.transform().setPosition({13.3f, 0, 0});
+  fx.frame(kStepFrame);
+  EXPECT_EQ(metThisStep(), (std::vector<std::string>{"row5 enter", "row6 enter"}));
+  mover.transform().setPosition({13.7f, 0, 0.1f});
+  fx.frame(kStepFrame);
+  EXPECT_EQ(metThisStep(), (std::vector<std::string>{"row6 stay"}));
+  mover.transform().setPosition({13.9f, 0, 0.1f});
+  fx.frame(kStepFrame);
+  EXPECT_EQ(metThisStep(), (std::vector<std::string>{"row6 stay", "row7 enter"}));
+  mover.transform().setPosition({0, 0, 0});
+  fx.frame(kStepFrame);
+  EXPECT_TRUE(metThisStep().empty());
+}
