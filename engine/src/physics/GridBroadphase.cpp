@@ -21,7 +21,7 @@ struct GridBroadphase::Proxy final : btBroadphaseProxy {
 };
 
 GridBroadphase::GridBroadphase(btOverlappingPairCache& cache, float cellSize)
-    : cache_(cache), cellSize_(cellSize), inverseCell_(1.0f / cellSize), buckets_(kBuckets) {}
+    : cache_(cache), inverseCell_(1.0f / cellSize), buckets_(kBuckets), busyAt_(kBuckets) {}
 
 GridBroadphase::~GridBroadphase() {
   for (Proxy* p : proxies_) delete p;
@@ -62,6 +62,10 @@ void GridBroadphase::enter(Proxy& p) {
       std::uint32_t k = bucketOf(x, z);
       if (std::find(mine, mine + n, k) != mine + n) continue;
       mine[n++] = k;
+      if (buckets_[k].empty()) {
+        busyAt_[k] = std::int32_t(busy_.size());
+        busy_.push_back(k);
+      }
       buckets_[k].push_back(p.index);
     }
 }
@@ -69,16 +73,25 @@ void GridBroadphase::enter(Proxy& p) {
 void GridBroadphase::leave(Proxy& p) {
   auto drop = [&](std::vector<std::int32_t>& list) {
     auto it = std::find(list.begin(), list.end(), p.index);
-    if (it == list.end()) return;
+    if (it == list.end()) return false;
     *it = list.back();
     list.pop_back();
+    return list.empty();
   };
   if (p.large) {
     drop(large_);
     return;
   }
   for (int x = p.cells.x0; x <= p.cells.x1; ++x)
-    for (int z = p.cells.z0; z <= p.cells.z1; ++z) drop(buckets_[bucketOf(x, z)]);
+    for (int z = p.cells.z0; z <= p.cells.z1; ++z) {
+      std::uint32_t k = bucketOf(x, z);
+      if (!drop(buckets_[k])) continue;
+      // Its last proxy left: off the busy list.
+      std::uint32_t moved = busy_.back();
+      busy_[std::size_t(busyAt_[k])] = moved;
+      busyAt_[moved] = busyAt_[k];
+      busy_.pop_back();
+    }
 }
 
 btBroadphaseProxy* GridBroadphase::createProxy(const btVector3& aabbMin, const btVector3& aabbMax,
@@ -162,7 +175,7 @@ void GridBroadphase::offer(std::int32_t a, std::int32_t b) {
 }
 
 void GridBroadphase::calculateOverlappingPairs(btDispatcher* dispatcher) {
-  for (std::uint32_t k = 0; k < kBuckets; ++k) {
+  for (std::uint32_t k : busy_) {
     const std::vector<std::int32_t>& in = buckets_[k];
     for (std::size_t i = 0; i + 1 < in.size(); ++i) {
       const Box& a = boxes_[std::size_t(in[i])];

@@ -63,7 +63,6 @@ class GridBroadphase final : public btBroadphaseInterface {
   void offer(std::int32_t a, std::int32_t b);
 
   btOverlappingPairCache& cache_;
-  float cellSize_;
   float inverseCell_;
   int nextId_ = 1;
 
@@ -75,6 +74,8 @@ class GridBroadphase final : public btBroadphaseInterface {
   std::vector<Proxy*> proxies_;
 
   std::vector<std::vector<std::int32_t>> buckets_;  // indices of the proxies touching the bucket's cells
+  std::vector<std::uint32_t> busy_;                 // the buckets holding any proxy
+  std::vector<std::int32_t> busyAt_;                // per bucket: its place in busy_ while there
   std::vector<std::int32_t> large_;                 // indices of the proxies kept aside
   std::vector<std::uint32_t> seen_;                 // per index: the last query that met it
   std::uint32_t query_ = 0;
