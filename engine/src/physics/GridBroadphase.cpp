@@ -50,8 +50,9 @@ void GridBroadphase::enter(Proxy& p) {
   for (int i = 0; i < 3; ++i) finite = finite && std::isfinite(b.min[i]) && std::isfinite(b.max[i]);
   p.cells = finite ? cellsOf(b) : Cells{};
   p.large = !finite || p.cells.x1 - p.cells.x0 >= kMaxSpan || p.cells.z1 - p.cells.z0 >= kMaxSpan;
+  large_[std::size_t(p.index)] = p.large;
   if (p.large) {
-    large_.push_back(p.index);
+    aside_.push_back(p.index);
     return;
   }
   // Two of our cells may share a bucket; the proxy goes in once.
@@ -79,7 +80,7 @@ void GridBroadphase::leave(Proxy& p) {
     return list.empty();
   };
   if (p.large) {
-    drop(large_);
+    drop(aside_);
     return;
   }
   for (int x = p.cells.x0; x <= p.cells.x1; ++x)
@@ -112,6 +113,7 @@ btBroadphaseProxy* GridBroadphase::createProxy(const btVector3& aabbMin, const b
   groups_.push_back(0);
   fresh_.push_back(1);
   seen_.push_back(0);
+  large_.push_back(0);
   enter(*p);
   return p;
 }
@@ -132,6 +134,7 @@ void GridBroadphase::destroyProxy(btBroadphaseProxy* proxy, btDispatcher* dispat
     groups_[i] = groups_[last];
     fresh_[i] = fresh_[last];
     seen_[i] = seen_[last];
+    large_[i] = large_[last];
     moved.index = std::int32_t(i);
     enter(moved);
   }
@@ -141,6 +144,7 @@ void GridBroadphase::destroyProxy(btBroadphaseProxy* proxy, btDispatcher* dispat
   groups_.pop_back();
   fresh_.pop_back();
   seen_.pop_back();
+  large_.pop_back();
   delete p;
 }
 
@@ -188,14 +192,14 @@ void GridBroadphase::calculateOverlappingPairs(btDispatcher* dispatcher) {
       }
     }
   }
-  for (std::size_t i = 0; i < large_.size(); ++i) {
-    const Box& a = boxes_[std::size_t(large_[i])];
-    auto upToHere = large_.begin() + std::ptrdiff_t(i + 1);
+  for (std::size_t i = 0; i < aside_.size(); ++i) {
+    const Box& a = boxes_[std::size_t(aside_[i])];
+    auto upToHere = aside_.begin() + std::ptrdiff_t(i + 1);
     for (std::size_t j = 0; j < boxes_.size(); ++j) {
       if (!overlap(a, boxes_[j])) continue;
       // Two large ones (or one with itself) meet once, from the later in the list.
-      if (proxies_[j]->large && std::find(large_.begin(), upToHere, std::int32_t(j)) != upToHere) continue;
-      offer(large_[i], std::int32_t(j));
+      if (large_[j] && std::find(aside_.begin(), upToHere, std::int32_t(j)) != upToHere) continue;
+      offer(aside_[i], std::int32_t(j));
     }
   }
 
@@ -236,7 +240,7 @@ void GridBroadphase::aabbTest(const btVector3& aabbMin, const btVector3& aabbMax
   for (int x = c.x0; x <= c.x1; ++x)
     for (int z = c.z0; z <= c.z1; ++z)
       for (std::int32_t idx : buckets_[bucketOf(x, z)]) visit(idx);
-  for (std::int32_t idx : large_) visit(idx);
+  for (std::int32_t idx : aside_) visit(idx);
 }
 
 void GridBroadphase::rayTest(const btVector3& from, const btVector3& to, btBroadphaseRayCallback& callback,

@@ -71,12 +71,13 @@ class GridBroadphase final : public btBroadphaseInterface {
   std::vector<Box> lastBoxes_;  // as of the last calculateOverlappingPairs
   std::vector<std::int32_t> groups_;
   std::vector<std::uint8_t> fresh_;  // created since the last calculateOverlappingPairs
+  std::vector<std::uint8_t> large_;  // kept aside
   std::vector<Proxy*> proxies_;
 
   std::vector<std::vector<std::int32_t>> buckets_;  // indices of the proxies touching the bucket's cells
   std::vector<std::uint32_t> busy_;                 // the buckets holding any proxy
   std::vector<std::int32_t> busyAt_;                // per bucket: its place in busy_ while there
-  std::vector<std::int32_t> large_;                 // indices of the proxies kept aside
+  std::vector<std::int32_t> aside_;                 // indices of the large proxies
   std::vector<std::uint32_t> seen_;                 // per index: the last query that met it
   std::uint32_t query_ = 0;
 };
