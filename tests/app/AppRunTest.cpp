@@ -66,3 +66,58 @@ TEST(AppRun, ReportListsEachMatchWithFrameTimes) {
   EXPECT_GT(m["duration"].get<double>(), 4.0);
   EXPECT_GE(m["max_team_size"].get<int>(), m["final_team_sizes"][0].get<int>());
 }
+
+// A seed gives one match: these runs' results are pinned so that work on the engine's speed (the
+// broadphase, culling, screenshots) shows at once if it changed any. Whole matches at the default
+// scale; at 2000 mobs the first minute or so (recruiting, fights, thousands of cubes in teams).
+struct PinnedRun {
+  const char* name;
+  int seed;
+  int mobs;             // 0: the scene's own count
+  const char* seconds;  // null: until the first match ends
+  int frames;
+  const char* result;
+  int coins, kills;
+  std::vector<int> finalTeamSizes;
+  friend void PrintTo(const PinnedRun& c, std::ostream* os) { *os << c.name; }
+};
+
+class AppRunPinned : public ::testing::TestWithParam<PinnedRun> {};
+
+TEST_P(AppRunPinned, SameSeedSameMatch) {
+  const PinnedRun& c = GetParam();
+  testing_support::TempDir dir;
+  std::vector<std::string> args = {"--headless", "--autoplay",        "--seed",   std::to_string(c.seed),
+                                   "--data-dir", dir.path().string(), "--report", "json"};
+  if (c.seconds)
+    args.insert(args.end(), {"--seconds", c.seconds});
+  else
+    args.insert(args.end(), {"--matches", "1"});
+  if (c.mobs) args.insert(args.end(), {"--set", "ActorManager.mobCount=" + std::to_string(c.mobs)});
+  app::Options options;
+  ASSERT_EQ(options.parse(args), "");
+  testing::internal::CaptureStdout();
+  int code = app::App(options).run();
+  std::string out = testing::internal::GetCapturedStdout();
+  ASSERT_EQ(code, 0);
+  auto report = nlohmann::json::parse(out);
+  EXPECT_EQ(report["frames"].get<int>(), c.frames);
+  ASSERT_EQ(report["matches"].size(), 1u);
+  const auto& m = report["matches"][0];
+  EXPECT_EQ(m["result"], c.result);
+  EXPECT_EQ(m["coins"].get<int>(), c.coins);
+  EXPECT_EQ(m["kills"].get<int>(), c.kills);
+  EXPECT_EQ(m["final_team_sizes"].get<std::vector<int>>(), c.finalTeamSizes);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Seeds, AppRunPinned,
+    ::testing::Values(
+        PinnedRun{"Default1", 1, 0, nullptr, 6777, "win", 251, 7, {78, 0, 0, 0, 0, 0, 0}},
+        PinnedRun{"Default2", 2, 0, nullptr, 3676, "loss", 93, 5, {47, 16, 0, 0, 33, 0, 29}},
+        PinnedRun{"Default3", 3, 0, nullptr, 5562, "loss", 145, 4, {45, 0, 30, 22, 51, 28, 0}},
+        PinnedRun{
+            "Mobs2000Seed1", 1, 2000, "40", 2400, "unfinished", 59, 0, {362, 74, 146, 57, 149, 131, 108}},
+        PinnedRun{
+            "Mobs2000Seed2", 2, 2000, "60", 3600, "unfinished", 509, 2, {392, 357, 0, 0, 315, 171, 187}}),
+    [](const auto& info) { return std::string(info.param.name); });
