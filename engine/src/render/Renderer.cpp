@@ -93,13 +93,15 @@ void Renderer::render() {
   // objects are read once a frame, not twice.
   bool oneWalk = cameras.size() == 1;
   if (!oneWalk) refreshBounds();
-  plan_->begin();
+  // Headless, or while a screenshot waits for its frame, culling and counting is all a frame needs.
+  Window* drawTo = drawingWindow();
+  plan_->begin(drawTo != nullptr);
   for (Camera* camera : cameras) planPass(*camera, oneWalk);
   plan_->finish();
 
   stats_.drawCalls = plan_->drawCalls();
   stats_.instances = plan_->instances();
-  if (Window* w = drawingWindow()) {
+  if (Window* w = drawTo) {
     w->beginFrame();
     if (gpu_->ready()) stats_.drawCalls = gpu_->draw(*plan_, lighting_, *meshes_);
   }
@@ -201,23 +203,27 @@ void Renderer::addTrails(int passIndex, const Frustum& frustum, LayerMask mask) 
     TrailRenderer* trail = ref.get();
     if (!trail || !(Layers::bit(trail->gameObject().layer()) & mask)) continue;
     const TrailSettings& s = trail->settings();
-    // The path's fixed points, then the object itself as the head.
-    std::vector<std::pair<Vec3, float>> path;  // position, age in [0, 1]
-    double now = engine_.time().time();
-    for (const TrailRenderer::Point& p : trail->points())
-      path.push_back({p.position, s.time > 0 ? float((now - p.time) / double(s.time)) : 1.0f});
+    // The path is the fixed points, then the object itself as the head.
+    const auto& points = trail->points();
     Vec3 head = trail->transform().position();
-    if (path.empty() || path.back().first != head) path.push_back({head, 0.0f});
-    if (path.size() < 2) continue;
-
-    Vec3 lo = path.front().first, hi = lo;
-    for (auto& [p, age] : path) {
-      lo = glm::min(lo, p);
-      hi = glm::max(hi, p);
+    bool headPoint = points.empty() || points.back().position != head;
+    if (points.size() + (headPoint ? 1 : 0) < 2) continue;
+    Vec3 lo = head, hi = head;
+    for (const TrailRenderer::Point& p : points) {
+      lo = glm::min(lo, p.position);
+      hi = glm::max(hi, p.position);
     }
     Bounds box = Bounds::fromMinMax(lo, hi);
     box.extents += Vec3(s.width);
     if (!frustum.intersects(box)) continue;
+    pass.trailShown = true;
+    if (!plan_->keeps()) continue;
+
+    std::vector<std::pair<Vec3, float>> path;  // position, age in [0, 1]
+    double now = engine_.time().time();
+    for (const TrailRenderer::Point& p : points)
+      path.push_back({p.position, s.time > 0 ? float((now - p.time) / double(s.time)) : 1.0f});
+    if (headPoint) path.push_back({head, 0.0f});
 
     std::vector<FramePlan::ColorVertex> edge;  // two per path point
     Vec3 lastSide(0.0f);

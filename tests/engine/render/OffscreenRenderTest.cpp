@@ -258,13 +258,13 @@ TEST(OffscreenRender, FramesWithDrawingOffLeadToTheSamePicture) {
   // One GL context at a time: each run has its window to itself.
   struct Result {
     Bitmap image;
-    int instances;
+    int instances, drawCalls;
   };
   auto run = [](int framesOff) -> std::optional<Result> {
     Run r;
     if (!r.ok) return std::nullopt;
     Bitmap image = r.play(framesOff);
-    return Result{image, r.renderer().stats().instances};
+    return Result{image, r.renderer().stats().instances, r.renderer().stats().drawCalls};
   };
   std::optional<Result> all = run(0);
   if (!all) GTEST_SKIP() << "no GL context can be made";
@@ -290,4 +290,7 @@ TEST(OffscreenRender, FramesWithDrawingOffLeadToTheSamePicture) {
   ASSERT_TRUE(none);
   EXPECT_FALSE(none->image.rgba == all->image.rgba);
   EXPECT_EQ(none->instances, all->instances);
+  EXPECT_EQ(none->drawCalls, all->drawCalls);
+  // The cube, the burst's cubes and the trail.
+  EXPECT_EQ(all->drawCalls, 3);
 }
