@@ -67,26 +67,24 @@ void GridBroadphase::enter(Proxy& p) {
         busyAt_[k] = std::int32_t(busy_.size());
         busy_.push_back(k);
       }
-      buckets_[k].push_back(p.index);
+      buckets_[k].push_back({p.index, groups_[std::size_t(p.index)]});
     }
 }
 
 void GridBroadphase::leave(Proxy& p) {
-  auto drop = [&](std::vector<std::int32_t>& list) {
-    auto it = std::find(list.begin(), list.end(), p.index);
-    if (it == list.end()) return false;
-    *it = list.back();
-    list.pop_back();
-    return list.empty();
-  };
   if (p.large) {
-    drop(aside_);
+    aside_.erase(std::find(aside_.begin(), aside_.end(), p.index));
     return;
   }
   for (int x = p.cells.x0; x <= p.cells.x1; ++x)
     for (int z = p.cells.z0; z <= p.cells.z1; ++z) {
       std::uint32_t k = bucketOf(x, z);
-      if (!drop(buckets_[k])) continue;
+      std::vector<Member>& in = buckets_[k];
+      auto it = std::find_if(in.begin(), in.end(), [&](const Member& m) { return m.index == p.index; });
+      if (it == in.end()) continue;
+      *it = in.back();
+      in.pop_back();
+      if (!in.empty()) continue;
       // Its last proxy left: off the busy list.
       std::uint32_t moved = busy_.back();
       busy_[std::size_t(busyAt_[k])] = moved;
@@ -167,7 +165,12 @@ void GridBroadphase::getAabb(btBroadphaseProxy* proxy, btVector3& aabbMin, btVec
 }
 
 void GridBroadphase::setPairGroup(btBroadphaseProxy* proxy, int group) {
-  groups_[std::size_t(static_cast<Proxy*>(proxy)->index)] = group;
+  auto* p = static_cast<Proxy*>(proxy);
+  if (groups_[std::size_t(p->index)] == group) return;
+  // The buckets hold a copy, so a team's own pairs are passed over without reading their boxes.
+  leave(*p);
+  groups_[std::size_t(p->index)] = group;
+  enter(*p);
 }
 
 void GridBroadphase::offer(std::int32_t a, std::int32_t b) {
@@ -180,15 +183,17 @@ void GridBroadphase::offer(std::int32_t a, std::int32_t b) {
 
 void GridBroadphase::calculateOverlappingPairs(btDispatcher* dispatcher) {
   for (std::uint32_t k : busy_) {
-    const std::vector<std::int32_t>& in = buckets_[k];
+    const std::vector<Member>& in = buckets_[k];
     for (std::size_t i = 0; i + 1 < in.size(); ++i) {
-      const Box& a = boxes_[std::size_t(in[i])];
+      const Box& a = boxes_[std::size_t(in[i].index)];
+      std::int32_t group = in[i].group;
       for (std::size_t j = i + 1; j < in.size(); ++j) {
-        const Box& b = boxes_[std::size_t(in[j])];
+        if (group != 0 && in[j].group == group) continue;
+        const Box& b = boxes_[std::size_t(in[j].index)];
         if (!overlap(a, b)) continue;
         // Two boxes meeting in several cells are paired in one: the cell of their overlap's corner.
         if (bucketOf(cell(std::max(a.min[0], b.min[0])), cell(std::max(a.min[2], b.min[2]))) != k) continue;
-        offer(in[i], in[j]);
+        offer(in[i].index, in[j].index);
       }
     }
   }
@@ -239,7 +244,7 @@ void GridBroadphase::aabbTest(const btVector3& aabbMin, const btVector3& aabbMax
   }
   for (int x = c.x0; x <= c.x1; ++x)
     for (int z = c.z0; z <= c.z1; ++z)
-      for (std::int32_t idx : buckets_[bucketOf(x, z)]) visit(idx);
+      for (const Member& m : buckets_[bucketOf(x, z)]) visit(m.index);
   for (std::int32_t idx : aside_) visit(idx);
 }
 

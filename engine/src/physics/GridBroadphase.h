@@ -74,11 +74,15 @@ class GridBroadphase final : public btBroadphaseInterface {
   std::vector<std::uint8_t> large_;  // kept aside
   std::vector<Proxy*> proxies_;
 
-  std::vector<std::vector<std::int32_t>> buckets_;  // indices of the proxies touching the bucket's cells
-  std::vector<std::uint32_t> busy_;                 // the buckets holding any proxy
-  std::vector<std::int32_t> busyAt_;                // per bucket: its place in busy_ while there
-  std::vector<std::int32_t> aside_;                 // indices of the large proxies
-  std::vector<std::uint32_t> seen_;                 // per index: the last query that met it
+  struct Member {
+    std::int32_t index;
+    std::int32_t group;  // a copy of groups_[index]
+  };
+  std::vector<std::vector<Member>> buckets_;  // the proxies touching the bucket's cells
+  std::vector<std::uint32_t> busy_;           // the buckets holding any proxy
+  std::vector<std::int32_t> busyAt_;          // per bucket: its place in busy_ while there
+  std::vector<std::int32_t> aside_;           // indices of the large proxies
+  std::vector<std::uint32_t> seen_;           // per index: the last query that met it
   std::uint32_t query_ = 0;
 };
 
