@@ -208,16 +208,14 @@ void GridBroadphase::calculateOverlappingPairs(btDispatcher* dispatcher) {
     }
   }
 
-  // Pairs whose boxes have parted leave now.
+  // Pairs whose boxes have parted leave now. The proxies carry their boxes too, one read fewer.
   struct Parted final : btOverlapCallback {
-    const GridBroadphase& grid;
-    explicit Parted(const GridBroadphase& g) : grid(g) {}
     bool processOverlap(btBroadphasePair& pair) override {
-      auto a = std::size_t(static_cast<Proxy*>(pair.m_pProxy0)->index);
-      auto b = std::size_t(static_cast<Proxy*>(pair.m_pProxy1)->index);
-      return !overlap(grid.boxes_[a], grid.boxes_[b]);
+      const btBroadphaseProxy& a = *pair.m_pProxy0;
+      const btBroadphaseProxy& b = *pair.m_pProxy1;
+      return !TestAabbAgainstAabb2(a.m_aabbMin, a.m_aabbMax, b.m_aabbMin, b.m_aabbMax);
     }
-  } parted(*this);
+  } parted;
   cache_.processAllOverlappingPairs(&parted, dispatcher);
 
   lastBoxes_ = boxes_;
