@@ -28,6 +28,13 @@ void addBox(NavGeometry& g, const shapes::Obb& box) {
     g.addTriangle(corner(f[0]), corner(f[1]), corner(f[2]));
     g.addTriangle(corner(f[0]), corner(f[2]), corner(f[3]));
   }
+  // Only a box turned about the vertical fills exactly the prism over its outline; a tilted one (a
+  // ramp) would lose its walkable top to it.
+  if (std::fabs(box.axis[1].y) > 0.9999f) {
+    float halfHeight = box.half.y * std::fabs(box.axis[1].y);
+    g.addSolid(
+        {{corner(0), corner(1), corner(5), corner(4)}, box.center.y - halfHeight, box.center.y + halfHeight});
+  }
 }
 
 // A sphere blocks like the polyhedron around it, which is all the grid of a navigation mesh resolves.

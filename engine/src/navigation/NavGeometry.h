@@ -17,7 +17,18 @@ class NavGeometry {
   /// Every static collider of the scene on the layers of mask (see Navigation for which count).
   static NavGeometry fromScene(Engine& engine, LayerMask mask);
 
+  /// An upright solid prism: a convex outline in the xz plane between two heights.
+  struct Solid {
+    Vec3 outline[4];  // y unused
+    float bottom;
+    float top;
+  };
+
   void addTriangle(Vec3 a, Vec3 b, Vec3 c);
+  /// Recast samples surfaces, so the floor inside a closed box would pass for ground; a solid says
+  /// what is filled.
+  void addSolid(const Solid& solid) { solids_.push_back(solid); }
+  const std::vector<Solid>& solids() const { return solids_; }
   bool empty() const { return indices_.empty(); }
   int vertexCount() const { return static_cast<int>(vertices_.size() / 3); }
   int triangleCount() const { return static_cast<int>(indices_.size() / 3); }
@@ -30,6 +41,7 @@ class NavGeometry {
 
   std::vector<float> vertices_;  // x, y, z
   std::vector<int> indices_;     // three per triangle
+  std::vector<Solid> solids_;
 };
 
 }  // namespace engine

@@ -3,6 +3,7 @@
 #include <DetourNavMeshBuilder.h>
 #include <Recast.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -83,6 +84,17 @@ bool buildPolygons(BuildContext& ctx, const rcConfig& cfg, const NavGeometry& g,
   rcFilterWalkableLowHeightSpans(&ctx, cfg.walkableHeight, *p.solid);
   if (!rcBuildCompactHeightfield(&ctx, cfg.walkableHeight, cfg.walkableClimb, *p.solid, *p.compact))
     return false;
+  // Ground inside a solid is no ground; its top (a cell above the marked heights) stays walkable.
+  for (const NavGeometry::Solid& s : g.solids()) {
+    float outline[12];
+    for (int i = 0; i < 4; ++i) {
+      outline[3 * i] = s.outline[i].x;
+      outline[3 * i + 1] = s.outline[i].y;
+      outline[3 * i + 2] = s.outline[i].z;
+    }
+    float top = std::max(s.bottom, s.top - 1.5f * cfg.ch);
+    rcMarkConvexPolyArea(&ctx, outline, 4, s.bottom - 0.5f * cfg.ch, top, RC_NULL_AREA, *p.compact);
+  }
   if (!rcErodeWalkableArea(&ctx, cfg.walkableRadius, *p.compact)) return false;
   if (!rcBuildDistanceField(&ctx, *p.compact)) return false;
   if (!rcBuildRegions(&ctx, *p.compact, 0, cfg.minRegionArea, cfg.mergeRegionArea)) return false;
@@ -184,7 +196,11 @@ std::optional<NavMeshData::Place> NavMeshData::nearest(Vec3 point, Vec3 halfExte
   Vec3 center = toMesh(point);
   if (dtStatusFailed(query_->findNearestPoly(&center.x, &halfExtents.x, &filter_, &ref, found)) || ref == 0)
     return std::nullopt;
-  return Place{ref, Vec3(found[0], found[1], found[2])};
+  // Detour searches the polygons whose boxes reach into the search box, and their nearest point may
+  // lie outside it.
+  Vec3 at(found[0], found[1], found[2]);
+  if (glm::any(glm::greaterThan(glm::abs(at - center), halfExtents))) return std::nullopt;
+  return Place{ref, at};
 }
 
 }  // namespace engine

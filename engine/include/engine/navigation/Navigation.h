@@ -31,11 +31,14 @@ struct NavMeshBuildSettings {
 
 /// The scene's navigation mesh (Recast and Detour) and the agents that walk it.
 ///
-/// The mesh is made from the static colliders: active, enabled, solid (not triggers), with no Rigidbody
-/// on their object or above it, and not on an object that carries a NavMeshAgent (or below one). Upward
-/// faces within the slope limit are ground; everything else blocks. It is built on first use (the
-/// first agent that needs it, once the scene's first starts have run) and again after invalidate() or
-/// a scene load. Agents move after every component's update, in the order they were enabled.
+/// The mesh is made from the static colliders: active, enabled, solid (not triggers), with no active
+/// Rigidbody on their object or above it, and not on an object that carries a NavMeshAgent (or below one).
+/// Upward faces within the slope limit are ground; everything else blocks. A box turned only about the
+/// vertical is solid; spheres and meshes count by their surfaces (the floor inside one is ground no
+/// agent outside can reach). It is built on first use (the first agent that needs it, once the scene's
+/// first starts have run) and again after invalidate() or a scene load, which also returns the build
+/// settings to their defaults. Agents move after every component's update, in the order they were
+/// enabled.
 class Navigation final : public System {
  public:
   explicit Navigation(Engine& engine);
