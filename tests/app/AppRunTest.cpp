@@ -66,3 +66,18 @@ TEST(AppRun, ReportListsEachMatchWithFrameTimes) {
   EXPECT_GT(m["duration"].get<double>(), 4.0);
   EXPECT_GE(m["max_team_size"].get<int>(), m["final_team_sizes"][0].get<int>());
 }
+
+TEST(AppRun, SceneOptionPicksTheSceneAndAnUnknownOneIsExitCodeTwo) {
+  testing_support::TempDir dir;
+  struct Case {
+    const char* scene;
+    int code;
+  };
+  for (Case c : {Case{"Main", 0}, Case{"Prototype", 0}, Case{"Nowhere", 2}, Case{"prototype", 2}}) {
+    SCOPED_TRACE(c.scene);
+    EXPECT_EQ(run({"--scene", c.scene, "--seconds", "1"}, dir), c.code);
+  }
+  app::Options options;
+  EXPECT_EQ(options.parse({"--scene"}), "--scene needs a name (Main, Prototype)");
+  EXPECT_EQ(options.scene, "Main") << "the game unless told otherwise";
+}

@@ -82,16 +82,15 @@ TEST(Following, AStoppedFollowerStaysPutWhileTheTargetStaysInTheBand) {
 TEST(Following, WithoutItsTargetAgentOrAnimatorItDoesNothing) {
   struct Case {
     const char* what;
-    bool target, agent, animator;
+    bool target, agent, animator, targetGone;
   };
   const Case cases[] = {
-      {"no target", false, true, true},
-      {"no agent", true, false, true},
-      {"no animator", true, true, false},
-      {"a target that is gone", true, true, true},
+      {"no target", false, true, true, false},
+      {"no agent", true, false, true, false},
+      {"no animator", true, true, false, false},
+      {"a target that is gone", true, true, true, true},
   };
-  for (std::size_t k = 0; k < std::size(cases); ++k) {
-    const Case& c = cases[k];
+  for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     PrototypeFixture fx;
     fx.floor();
@@ -107,11 +106,15 @@ TEST(Following, WithoutItsTargetAgentOrAnimatorItDoesNothing) {
     if (animator) animator->setFloat("Speed", 7.0f);
     auto& following = follower.addComponent<game::Following>();
     if (c.target) following.player = engine::Ref<engine::GameObject>(target);
-    if (k == 3) fx.engine.destroyImmediate(target);
+    if (c.targetGone) fx.engine.destroyImmediate(target);
     fx.step(1.0);
     EXPECT_EQ(follower.transform().position(), Vec3(0, 0.5f, 0));
-    if (agent) EXPECT_FALSE(agent->hasPath());
-    if (animator) EXPECT_EQ(animator->getFloat("Speed"), 7.0f);
+    if (agent) {
+      EXPECT_FALSE(agent->hasPath());
+    }
+    if (animator) {
+      EXPECT_EQ(animator->getFloat("Speed"), 7.0f);
+    }
   }
 }
 
