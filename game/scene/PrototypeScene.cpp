@@ -32,7 +32,7 @@ using engine::Vec3;
 
 // The room is 16 x 16 inside, its floor's top at y = 0; cubes are 0.5 across, as in the game.
 constexpr float kRoom = 16.0f;
-constexpr float kRoomHeight = 4.0f;
+constexpr float kRoomHeight = 2.5f;
 constexpr float kCubeY = 0.25f;
 constexpr float kMasterY = 0.3f;  // the larger master cube's centre
 // The player's idle walk: a square well inside the walls, round the obstacles in the middle.
