@@ -66,3 +66,24 @@ TEST(AppRun, ReportListsEachMatchWithFrameTimes) {
   EXPECT_GT(m["duration"].get<double>(), 4.0);
   EXPECT_GE(m["max_team_size"].get<int>(), m["final_team_sizes"][0].get<int>());
 }
+
+TEST(AppRun, ReportedCoinsAreWhatTheStoreBankedAndKillsNeverOutnumberTheEnemies) {
+  testing_support::TempDir dir;
+  testing::internal::CaptureStdout();
+  // Seed 5's sixth match once ended with eight kills against six enemy teams.
+  int code = run({"--autoplay", "--matches", "6", "--report", "json"}, dir);
+  std::string out = testing::internal::GetCapturedStdout();
+  ASSERT_EQ(code, 0);
+  auto report = nlohmann::json::parse(out);
+  ASSERT_EQ(report["matches"].size(), 6u);
+  int coins = 0;
+  for (const auto& m : report["matches"]) {
+    SCOPED_TRACE(m.dump());
+    EXPECT_NE(m["result"], "unfinished");
+    EXPECT_LE(m["kills"].get<int>(), 6);
+    coins += m["coins"].get<int>();
+  }
+  engine::Prefs prefs(dir.path() / "prefs.sqlite3");
+  EXPECT_EQ(prefs.getInt("PLAY_COUNT", 0), 6);
+  EXPECT_EQ(prefs.getInt("COIN_NUM", 0), coins);  // no draws in autoplay: the balance is all that was banked
+}
