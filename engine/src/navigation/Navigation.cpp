@@ -1,7 +1,5 @@
 #include "engine/navigation/Navigation.h"
 
-#include <algorithm>
-
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/navigation/NavMeshAgent.h"
@@ -57,10 +55,8 @@ std::optional<Vec3> Navigation::samplePosition(Vec3 point, Vec3 halfExtents) {
 void Navigation::afterUpdate() {
   if (agents_.empty()) return;
   float dt = engine_.time().deltaTime();
-  // An agent's step never enables or disables another, but a copy keeps the walk safe if one did.
-  std::vector<NavMeshAgent*> agents = agents_;
-  for (NavMeshAgent* a : agents)
-    if (a->slot_ >= 0) a->tick(dt);
+  // A step only moves its own object; no callback runs that could add or remove an agent.
+  for (NavMeshAgent* a : agents_) a->tick(dt);
 }
 
 void Navigation::sceneUnloaded() {
