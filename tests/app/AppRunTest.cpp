@@ -67,9 +67,52 @@ TEST(AppRun, ReportListsEachMatchWithFrameTimes) {
   EXPECT_GE(m["max_team_size"].get<int>(), m["final_team_sizes"][0].get<int>());
 }
 
+TEST(AppRun, ReportedCoinsAreWhatTheStoreBankedAndKillsNeverOutnumberTheEnemies) {
+  testing_support::TempDir dir;
+  // Seed 13's second match once ended with seven kills against six enemy teams, and coins earned behind
+  // its loss panel were reported but never banked.
+  app::Options options;
+  ASSERT_EQ(options.parse({"--headless", "--autoplay", "--matches", "2", "--report", "json", "--seed", "13",
+                           "--data-dir", dir.path().string()}),
+            "");
+  testing::internal::CaptureStdout();
+  int code = app::App(options).run();
+  std::string out = testing::internal::GetCapturedStdout();
+  ASSERT_EQ(code, 0);
+  auto report = nlohmann::json::parse(out);
+  ASSERT_EQ(report["matches"].size(), 2u);
+  int coins = 0;
+  for (const auto& m : report["matches"]) {
+    SCOPED_TRACE(m.dump());
+    EXPECT_NE(m["result"], "unfinished");
+    EXPECT_EQ(m["teams"], 7);
+    EXPECT_LE(m["kills"].get<int>(), 6);
+    coins += m["coins"].get<int>();
+  }
+  engine::Prefs prefs(dir.path() / "prefs.sqlite3");
+  EXPECT_EQ(prefs.getInt("PLAY_COUNT", 0), 2);
+  EXPECT_EQ(prefs.getInt("COIN_NUM", 0), coins);  // no draws in autoplay: the balance is all that was banked
+}
+
+TEST(AppRun, SceneOptionPicksTheSceneAndAnUnknownOneIsExitCodeTwo) {
+  testing_support::TempDir dir;
+  struct Case {
+    const char* scene;
+    int code;
+  };
+  for (Case c : {Case{"Main", 0}, Case{"Prototype", 0}, Case{"Nowhere", 2}, Case{"prototype", 2}}) {
+    SCOPED_TRACE(c.scene);
+    EXPECT_EQ(run({"--scene", c.scene, "--seconds", "1"}, dir), c.code);
+  }
+  app::Options options;
+  EXPECT_EQ(options.parse({"--scene"}), "--scene needs a name (Main, Prototype)");
+  EXPECT_EQ(options.scene, "Main") << "the game unless told otherwise";
+}
+
 // A seed gives one match: these runs' results are pinned so that work on the engine's speed (the
 // broadphase, culling, screenshots) shows at once if it changed any. Whole matches at the default
-// scale; at 2000 mobs the first minute or so (recruiting, fights, thousands of cubes in teams).
+// scale; at 2000 mobs a whole match of seed 2 and the first 40 s of seed 1 (recruiting, fights,
+// thousands of cubes in teams).
 struct PinnedRun {
   const char* name;
   int seed;
@@ -113,11 +156,11 @@ TEST_P(AppRunPinned, SameSeedSameMatch) {
 INSTANTIATE_TEST_SUITE_P(
     Seeds, AppRunPinned,
     ::testing::Values(
-        PinnedRun{"Default1", 1, 0, nullptr, 6777, "win", 251, 7, {78, 0, 0, 0, 0, 0, 0}},
-        PinnedRun{"Default2", 2, 0, nullptr, 3676, "loss", 93, 5, {47, 16, 0, 0, 33, 0, 29}},
-        PinnedRun{"Default3", 3, 0, nullptr, 5562, "loss", 145, 4, {45, 0, 30, 22, 51, 28, 0}},
+        PinnedRun{"Default1", 1, 0, nullptr, 6730, "win", 175, 5, {35, 0, 0, 0, 0, 0, 0}},
+        PinnedRun{"Default2", 2, 0, nullptr, 5098, "loss", 115, 3, {4, 0, 0, 37, 50, 0, 13}},
+        PinnedRun{"Default3", 3, 0, nullptr, 2076, "loss", 22, 1, {17, 19, 22, 15, 18, 14, 0}},
         PinnedRun{
-            "Mobs2000Seed1", 1, 2000, "40", 2400, "unfinished", 59, 0, {362, 74, 146, 57, 149, 131, 108}},
+            "Mobs2000Seed1", 1, 2000, "40", 2400, "unfinished", 141, 1, {320, 71, 140, 0, 158, 126, 94}},
         PinnedRun{
-            "Mobs2000Seed2", 2, 2000, "60", 3600, "unfinished", 509, 2, {392, 357, 0, 0, 315, 171, 187}}),
+            "Mobs2000Seed2", 2, 2000, nullptr, 2936, "loss", 287, 1, {152, 302, 107, 0, 200, 191, 104}}),
     [](const auto& info) { return std::string(info.param.name); });

@@ -19,6 +19,7 @@ MeshRenderer::MeshRenderer(std::shared_ptr<Mesh> mesh, std::shared_ptr<Material>
 
 void MeshRenderer::setMesh(std::shared_ptr<Mesh> mesh) {
   mesh_ = mesh ? std::move(mesh) : sharedCube();
+  ownsMesh_ = false;
   if (renderer_) renderer_->meshChanged(*this);
 }
 
@@ -33,6 +34,16 @@ bool MeshRenderer::isVisible() const {
 
 const Bounds& MeshRenderer::bounds() const {
   return renderer_ ? renderer_->culled_[std::size_t(slot_)].box : lastBounds_;
+}
+
+const std::shared_ptr<Mesh>& MeshRenderer::ownMesh() {
+  if (!ownsMesh_) {
+    mesh_ = mesh_->clone();
+    ownsMesh_ = true;
+  }
+  // The caller is about to edit it: the renderer's copy of the content is out of date.
+  if (renderer_) renderer_->meshChanged(*this);
+  return mesh_;
 }
 
 void MeshRenderer::onEnable() {
