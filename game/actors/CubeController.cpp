@@ -4,6 +4,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Layers.h"
 #include "engine/core/Log.h"
+#include "engine/core/Math.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/Physics.h"
 #include "engine/physics/Rigidbody.h"
@@ -53,7 +54,9 @@ void CubeController::onTriggerEnter(engine::Collider& other) {
   if (cube->teamID == teamID) return;
 
   destroy(gameObject());
-  if (cube->teamID == 0) am.crntEarnedCoinNum += GetAllChildren::Count(gameObject()) + 1;
+  if (cube->teamID == 0)
+    am.crntEarnedCoinNum =
+        engine::addSaturated(am.crntEarnedCoinNum, GetAllChildren::Count(gameObject()) + 1);
   if (body && body->isVisible()) {
     am.createMobFx(transform().position(), teamID);
     if (teamID == 0) am.Vibrate(3);
