@@ -107,6 +107,9 @@ std::string SceneValues::apply(const std::string& assignment) {
       return "--set " + name + ": bad value '" + value + "' (expects " + want + ")";
     return {};
   }
+  // Counted during a match; a value set before it would only make the count wrong.
+  for (const char* counter : {"ActorManager.crntEarnedCoinNum", "ActorManager.killCount"})
+    if (name == counter) return "--set " + name + ": counted while playing, not a scene value";
   std::string known;
   for (const Entry& e : entries()) known += std::string(known.empty() ? "" : ", ") + e.name;
   return "--set " + name + ": unknown scene value (known: " + known + ")";
