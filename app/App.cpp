@@ -164,12 +164,13 @@ std::string App::loop(engine::Engine& eng, double& elapsed) {
     if (options_.matches && finished >= *options_.matches) return "matches";
     if (lastFrame) {
       if (shot) return "screenshot";
-      if (options_.seconds) return "seconds";
-      if (options_.matches)
+      if (options_.matches) {
         engine::Log::info("run: stopped at the game-time limit of " + secondsText(limit) + " s after " +
                           std::to_string(finished) + " of " + std::to_string(*options_.matches) +
                           " matches (--seconds sets it)");
-      return "time_limit";
+        return "time_limit";
+      }
+      return options_.seconds ? "seconds" : "time_limit";
     }
   }
   engine::Log::info(std::string("run: ") + StopSignals::name(signals.received()) +
