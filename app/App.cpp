@@ -14,6 +14,7 @@
 
 #include "app/Autoplay.h"
 #include "app/MatchRecorder.h"
+#include "app/NoticeCard.h"
 #include "app/StopSignals.h"
 #include "engine/core/DataDirLock.h"
 #include "engine/core/Engine.h"
@@ -62,6 +63,8 @@ std::string secondsText(double s) {
 }  // namespace
 
 int App::run() {
+  // From the start, so that a stop request while the scene builds still gets its report.
+  StopSignals signals;
   if (!options_.device.empty() && !engine::DeviceProfile::find(options_.device)) {
     std::fprintf(stderr, "cubeswarm: unknown device %s (phone, phone-tall, tablet)\n",
                  options_.device.c_str());
@@ -98,19 +101,20 @@ int App::run() {
   // The renderer also presents the frame, so it is there even before the scene has a camera.
   eng.system<engine::Renderer>();
   if (!openPlatform(eng)) return 1;
-  if (!lock.held()) {
-    std::string message = "The data directory " + dataDir.string() + " is " + lock.error() +
-                          ". This game's progress is kept in memory only and will not be saved.";
-    engine::Log::error(message);
-    if (auto* window = eng.findSystem<engine::Window>()) window->showMessage("Cubeswarm", message);
-  }
   if (std::string err = buildScene(eng); !err.empty()) {
     std::fprintf(stderr, "cubeswarm: %s\n", err.c_str());
     return 2;
   }
+  if (!lock.held()) {
+    engine::Log::error("data directory " + dataDir.string() + ": " + lock.error() +
+                       "; playing from memory, nothing is saved");
+    NoticeCard::show(eng,
+                     "Another Cubeswarm is using this game's data.\nThis game plays from memory: its "
+                     "progress will not be saved.");
+  }
 
   double elapsed = 0.0;
-  std::string stopped = loop(eng, elapsed);
+  std::string stopped = loop(eng, signals, elapsed);
   eng.prefs().save();
   engine::Log::info("run: " + std::to_string(frameMs_.count()) + " frames, " + std::to_string(elapsed) +
                     " s of game time, stopped by " + stopped);
@@ -119,8 +123,7 @@ int App::run() {
   return code;
 }
 
-std::string App::loop(engine::Engine& eng, double& elapsed) {
-  StopSignals signals;
+std::string App::loop(engine::Engine& eng, const StopSignals& signals, double& elapsed) {
   engine::Window* window = eng.findSystem<engine::Window>();
   if (window && !window->isOpen()) window = nullptr;
   bool shot = !options_.screenshot.empty();

@@ -13,6 +13,7 @@ class Engine;
 namespace app {
 
 class MatchRecorder;
+class StopSignals;
 
 /// Builds the engine and the scene from the options and runs the frame loop: a desktop window, or
 /// headless (no window; with an offscreen GPU context only for a screenshot).
@@ -29,7 +30,7 @@ class App {
   /// The game scene with the command line's scene values; a message when one of them is wrong.
   std::string buildScene(engine::Engine& eng);
   /// Frames until the run is over; why it stopped, as the report names it.
-  std::string loop(engine::Engine& eng, double& elapsed);
+  std::string loop(engine::Engine& eng, const StopSignals& signals, double& elapsed);
   /// The run report on standard output (the log goes to standard error).
   void printReport(engine::Engine& eng, double elapsed, const std::string& stopped);
   int saveScreenshot(engine::Engine& eng);

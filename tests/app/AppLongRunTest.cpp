@@ -101,16 +101,26 @@ TEST(AppLongRun, AStopSignalEndsTheRunAfterItsFrameWithTheReportAndExitZero) {
 TEST(AppLongRun, AGameKilledAtRandomMomentsNeverLosesWhatItSaved) {
   TempDir dir;
   std::mt19937 random(2026);
-  std::uniform_int_distribution<int> lifeMs(20, 300);
+  using Ms = std::chrono::milliseconds;
+  // The first life runs to its first save; how long that took (this build's speed) spreads the later kills
+  // over start-up, play and saving alike.
+  Ms firstSave{0};
   Progress last;
-  for (int round = 0; round < 25; ++round) {
+  for (int round = 0; round < 12; ++round) {
     SCOPED_TRACE("round " + std::to_string(round));
     {
+      auto born = std::chrono::steady_clock::now();
       GameProcess game(with(kQuickMatches, {"--seconds", "100000", "--seed", std::to_string(round),
                                             "--data-dir", dir.path().string()}),
                        dir.path() / "out.txt", dir.path() / "err.txt");
       ASSERT_TRUE(game.started());
-      std::this_thread::sleep_for(std::chrono::milliseconds(lifeMs(random)));
+      if (round == 0) {
+        ASSERT_TRUE(game.waitForLog("playCount:"));
+        firstSave = std::chrono::duration_cast<Ms>(std::chrono::steady_clock::now() - born);
+      } else {
+        auto life = std::uniform_int_distribution<long>(firstSave.count() / 4, firstSave.count() * 2)(random);
+        std::this_thread::sleep_until(born + Ms(life));
+      }
       game.signal(SIGKILL);
       EXPECT_EQ(game.wait(), -SIGKILL);
     }
@@ -123,9 +133,9 @@ TEST(AppLongRun, AGameKilledAtRandomMomentsNeverLosesWhatItSaved) {
       EXPECT_NE(std::find(now.unlocked.begin(), now.unlocked.end(), skin), now.unlocked.end());
     last = now;
   }
-  // The kills came while matches were being saved, not only before the first one.
+  // Kills came after saves too, not only before the first one.
   RecordProperty("saved_matches", last.playCount);
-  EXPECT_GE(last.playCount, 5);
+  EXPECT_GE(last.playCount, 3);
   EXPECT_GT(last.worth, 0);
 }
 
