@@ -103,7 +103,7 @@ TEST(AppLongRun, AGameKilledAtRandomMomentsNeverLosesWhatItSaved) {
   std::mt19937 random(2026);
   using Ms = std::chrono::milliseconds;
   // The first life runs to its first save; how long that took (this build's speed) spreads the later kills
-  // over start-up, play and saving alike.
+  // over start-up, play and saving alike, half of them after a save of their own.
   Ms firstSave{0};
   Progress last;
   for (int round = 0; round < 12; ++round) {
@@ -117,6 +117,10 @@ TEST(AppLongRun, AGameKilledAtRandomMomentsNeverLosesWhatItSaved) {
       if (round == 0) {
         ASSERT_TRUE(game.waitForLog("playCount:"));
         firstSave = std::chrono::duration_cast<Ms>(std::chrono::steady_clock::now() - born);
+      } else if (round % 2 == 1) {
+        // Past a save for sure, then anywhere in the next stretch of play and saving.
+        ASSERT_TRUE(game.waitForLog("playCount:"));
+        std::this_thread::sleep_for(Ms(std::uniform_int_distribution<long>(0, firstSave.count())(random)));
       } else {
         auto life = std::uniform_int_distribution<long>(firstSave.count() / 4, firstSave.count() * 2)(random);
         std::this_thread::sleep_until(born + Ms(life));
@@ -133,9 +137,9 @@ TEST(AppLongRun, AGameKilledAtRandomMomentsNeverLosesWhatItSaved) {
       EXPECT_NE(std::find(now.unlocked.begin(), now.unlocked.end(), skin), now.unlocked.end());
     last = now;
   }
-  // Kills came after saves too, not only before the first one.
+  // Round 0 and the six odd rounds each lived past a save.
   RecordProperty("saved_matches", last.playCount);
-  EXPECT_GE(last.playCount, 3);
+  EXPECT_GE(last.playCount, 7);
   EXPECT_GT(last.worth, 0);
 }
 
