@@ -64,9 +64,8 @@ void MatchRecorder::finish(const char* result) {
     if (e && e->IsAlive()) ++m.enemiesAliveAtEnd;
   }
   m.rank = m.result == "win" ? 1 : 1 + m.enemiesAliveAtEnd;
-  // The result panel banks the coins as it opens, so the balance tells what the match earned; counting
-  // what is still unbanked too would count it again in the match that banks it. A match cut short
-  // banks nothing and reports what it had earned.
+  // The result panel banks the coins as it opens, so the balance tells what the match earned; a match
+  // cut short banks nothing and reports what it had earned.
   m.coins = coinBalance() - coinsAtStart_ + (m.result == "unfinished" ? am.crntEarnedCoinNum : 0);
   running_ = false;
   if (m.result != "unfinished") ++finished_;
