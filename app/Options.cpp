@@ -41,14 +41,16 @@ std::string Options::usage() {
          "  --headless            run without a window (also when there is no display)\n"
          "  --autoplay            press the buttons and steer the player as a simple bot\n"
          "  --matches N           stop after N finished matches (headless: with --autoplay)\n"
-         "  --seconds S           stop after S seconds of game time; an unattended run stops at " +
-         secondsText(kMatchesTimeLimit) + " s with --matches, at " + secondsText(kDefaultSeconds) +
-         " s without, unless S says otherwise\n"
+         "  --seconds S           stop after S seconds of game time; without it an unattended run\n"
+         "                        stops at " +
+         secondsText(kMatchesTimeLimit) + " s with --matches or a screenshot, at " +
+         secondsText(kDefaultSeconds) +
+         " s otherwise\n"
          "  --seed N              seed the random generator (repeatable runs); without it a seed is\n"
          "                        picked, logged and reported\n"
          "  --dt S                fixed frame time of headless runs and screenshots, " +
          secondsText(kMinDt) + " to " + secondsText(kMaxDt) +
-         " (default 1/60)\n"
+         " s (default 1/60)\n"
          "  --data-dir DIR        key-value store, log and service records (default "
          "~/.local/share/cubeswarm);\n"
          "                        one process at a time\n"
