@@ -26,6 +26,7 @@ struct Options {
   std::optional<float> dt;
   std::string dataDir;
   std::string device;
+  std::string scene = "Main";
   std::vector<std::string> sets;  // Class.field=VALUE
   std::string screenshot;
   std::optional<double> screenshotAt;
