@@ -194,7 +194,11 @@ TEST_P(RoutineEnding, RoutineIsNeverResumedAgain) {
 INSTANTIATE_TEST_SUITE_P(Endings, RoutineEnding,
                          testing::Values(Ending::DestroyObject, Ending::DestroyParent,
                                          Ending::DestroyComponent, Ending::Deactivate, Ending::Disable,
-                                         Ending::StopHandle, Ending::StopAll));
+                                         Ending::StopHandle, Ending::StopAll),
+                         [](const auto& info) {
+                           constexpr const char* kNames[] = {"DestroyObject", "DestroyParent", "DestroyComponent", "Deactivate", "Disable", "StopHandle", "StopAll"};
+                           return std::string(kNames[static_cast<int>(info.param)]);
+                         });
 
 TEST(Routine, CannotStartOnAnInactiveObject) {
   SceneFixture fx;
