@@ -153,7 +153,8 @@ void App::printReport(engine::Engine& eng, double elapsed) {
   std::sort(sorted.begin(), sorted.end());
   auto at = [&](double q) {
     if (sorted.empty()) return 0.0;
-    return sorted[std::min(sorted.size() - 1, static_cast<std::size_t>(q * static_cast<double>(sorted.size())))];
+    return sorted[std::min(sorted.size() - 1,
+                           static_cast<std::size_t>(q * static_cast<double>(sorted.size())))];
   };
   const engine::RenderStats& render = eng.system<engine::Renderer>().stats();
   nlohmann::json report = {

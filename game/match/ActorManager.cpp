@@ -4,9 +4,9 @@
 #include <cstdio>
 
 #include "engine/core/Engine.h"
-#include "engine/core/Singleton.h"
 #include "engine/core/Log.h"
 #include "engine/core/Prefs.h"
+#include "engine/core/Singleton.h"
 #include "engine/platform/Device.h"
 #include "engine/timing/Streams.h"
 #include "engine/timing/Tween.h"

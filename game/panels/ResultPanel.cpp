@@ -99,7 +99,8 @@ void ResultPanel::startCountUp(const Timing& timing, int from, int to) {
                                     if (self) self->displayedCoinNum_ = v;
                                   })
                  .onUpdate([self] {
-                   if (self && self->coinText) self->coinText->setText(std::to_string(self->displayedCoinNum_));
+                   if (self && self->coinText)
+                     self->coinText->setText(std::to_string(self->displayedCoinNum_));
                  })
                  .onComplete([self] {
                    if (self && self->coinFxContainer) self->coinFxContainer->gameObject().setActive(false);

@@ -42,7 +42,8 @@ std::shared_ptr<engine::Sprite> CoinSprite::build() {
       Color col = mix(rim, mix(gold, light, light01 * light01), disc(d, kFace));
       // A groove inside the face, and a bar in the middle: a coin, not a plain dot.
       col = mix(col, mark, std::clamp(kGrooveWidth - std::abs(d - kGroove) + 0.5f, 0.0f, 1.0f));
-      float bar = std::min(std::clamp(7.5f - std::abs(px), 0.0f, 1.0f), std::clamp(24.5f - std::abs(py), 0.0f, 1.0f));
+      float bar =
+          std::min(std::clamp(7.5f - std::abs(px), 0.0f, 1.0f), std::clamp(24.5f - std::abs(py), 0.0f, 1.0f));
       col = mix(col, mark, bar);
       col.a = alpha;
       bmp.setPixel(x, y, col);

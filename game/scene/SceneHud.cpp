@@ -299,8 +299,8 @@ SceneHud SceneHud::build(engine::Engine& e) {
 
   buildTitle(e, safeObj.transform(), hud);
   auto coin = CoinSprite::build();
-  hud.clearPnl = buildResult<ClearPnlCtrl>(
-      e, safeObj.transform(), {"ClearPnl", "WIN", Color{0.96f, 0.52f, 0.08f, 1}, 0.3f}, coin);
+  hud.clearPnl = buildResult<ClearPnlCtrl>(e, safeObj.transform(),
+                                           {"ClearPnl", "WIN", Color{0.96f, 0.52f, 0.08f, 1}, 0.3f}, coin);
   hud.gameoverPnl = buildResult<GameoverPnlCtrl>(
       e, safeObj.transform(), {"GameoverPnl", "LOSE", Color{0.36f, 0.4f, 0.52f, 1}, 0.6f}, coin);
 
