@@ -13,6 +13,7 @@
 #include "game/match/ActorManager.h"
 #include "game/panels/ClearPnlCtrl.h"
 #include "game/panels/GameoverPnlCtrl.h"
+#include "game/panels/ScreenEvents.h"
 #include "game/panels/TitlePnlCtrl.h"
 #include "game/progress/SkinManager.h"
 #include "game/prototype/GameManager.h"
@@ -320,4 +321,25 @@ TEST(ResultPanel, ShowingAgainDuringThePunchPutsTheBalanceBoxBack) {
   fx.until(1.0);
   EXPECT_EQ(panel.coinBG->localPosition(), rest);
   EXPECT_EQ(panel.coinText->text(), "120");
+}
+
+TEST(ResultPanel, ShowingAnnouncesItsScreen) {
+  struct Case {
+    const char* screen;
+    bool win;
+  };
+  for (const Case& c : {Case{"win", true}, Case{"lose", false}}) {
+    SCOPED_TRACE(c.screen);
+    ResultFixture fx;
+    fx.am().enemyNum = 1;
+    fx.am().mobCount = 0;
+    GameManager::instance->GameEndFlag = true;
+    std::vector<std::string> opened;
+    fx.engine.system<ScreenEvents>().onOpened().subscribe([&](const std::string& s) { opened.push_back(s); });
+    ResultPanel& panel = c.win ? static_cast<ResultPanel&>(*fx.am().clearPnl) : *fx.am().gameoverPnl;
+    fx.am().startGame();
+    fx.show(panel, 3);
+    fx.clickBack(panel);
+    EXPECT_EQ(opened, (std::vector<std::string>{"match", c.screen, "title"}));
+  }
 }
