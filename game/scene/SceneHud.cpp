@@ -165,7 +165,10 @@ engine::Ref<Panel> buildResult(engine::Engine& e, engine::Transform& safe, const
   constexpr float kCardWidth = 900, kCardHeight = 1000, kRadius = 56, kBand = 300;
   const Vec2 cardPos{0, 150};
   auto& panel = node(e, look.name, safe, kStretch, {0, 0}, {0, 0});
-  image(panel, Color{0.04f, 0.05f, 0.09f, look.backdropAlpha}, 0, true);
+  // The backdrop reaches past the safe area to the screen's edges (behind a notch too), and takes the
+  // touches meant for the arena below.
+  auto& backdrop = node(e, "Backdrop", panel.transform(), kStretch, {0, 0}, {400, 1200});
+  image(backdrop, Color{0.04f, 0.05f, 0.09f, look.backdropAlpha}, 0, true);
   auto& ctrl = panel.addComponent<Panel>();
   shadow(e, panel.transform(), kCenter, cardPos, {kCardWidth, kCardHeight}, kRadius);
   auto& card = node(e, "Card", panel.transform(), kCenter, cardPos, {kCardWidth, kCardHeight});
