@@ -119,7 +119,8 @@ void ActorManager::masterDied(int teamID, int killedBy) {
     endGame(false);
     return;
   }
-  if (killedBy == 0) {
+  // After the loss the enemies fight on behind the panel; their deaths are no kills of this match.
+  if (killedBy == 0 && !matchEnded_) {
     ++killCount;
     if (killCountPanel && !killCountPanel->activeSelf()) killCountPanel->setActive(true);
     if (killCountText) killCountText->setText(killLabel(killCount));
