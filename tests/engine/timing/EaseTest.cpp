@@ -39,7 +39,8 @@ INSTANTIATE_TEST_SUITE_P(
       t.erase(t.find_last_not_of('0') + 1);
       if (t.back() == '.') t.pop_back();
       std::string name = std::string(easeName(info.param.ease)) + "_at_";
-      for (char c : t) name += c == '-' ? std::string("minus_") : c == '.' ? std::string("_") : std::string(1, c);
+      for (char c : t)
+        name += c == '-' ? std::string("minus_") : c == '.' ? std::string("_") : std::string(1, c);
       return name;
     });
 

@@ -124,7 +124,8 @@ TEST_P(TweenCompleteByTarget, JumpsToEndValuesAndCallsBackOnlyWhenAsked) {
 INSTANTIATE_TEST_SUITE_P(Callbacks, TweenCompleteByTarget,
                          testing::Values(CompleteCase{false, 0, 0}, CompleteCase{true, 1, 1}),
                          [](const auto& info) {
-                           return std::string(info.param.withCallbacks ? "WithCallbacks" : "WithoutCallbacks");
+                           return std::string(info.param.withCallbacks ? "WithCallbacks"
+                                                                       : "WithoutCallbacks");
                          });
 
 TEST(Tween, KillStopsWhereItIsAndKillCompleteEndsWithCallbacks) {

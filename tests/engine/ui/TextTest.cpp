@@ -35,7 +35,8 @@ INSTANTIATE_TEST_SUITE_P(
     UiTags, UiRichText,
     ::testing::Values(
         RunCase{"SizeThenPlain", "<size=40>x </size>3", {{"x ", 40, kWhite, true}, {"3", 100, kWhite, true}}},
-        RunCase{"NestedSizes", "a<size=20>b<size=10>c</size>d</size>e",
+        RunCase{"NestedSizes",
+                "a<size=20>b<size=10>c</size>d</size>e",
                 {{"a", 100, kWhite, true},
                  {"b", 20, kWhite, true},
                  {"c", 10, kWhite, true},
@@ -45,7 +46,8 @@ INSTANTIATE_TEST_SUITE_P(
         // Anything malformed or unknown stays as written, and so does a closing tag with nothing open.
         RunCase{"MalformedSizeStays", "<size=abc>x</size>", {{"<size=abc>x</size>", 100, kWhite, true}}},
         RunCase{"UnknownTagStays", "a < b <u>c</u>", {{"a < b <u>c</u>", 100, kWhite, true}}},
-        RunCase{"UnclosedSizeRunsToTheEnd", "<size=50>open", {{"open", 50, kWhite, true}}}, RunCase{"Empty", "", {}}),
+        RunCase{"UnclosedSizeRunsToTheEnd", "<size=50>open", {{"open", 50, kWhite, true}}},
+        RunCase{"Empty", "", {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct Bounds {
@@ -120,17 +122,18 @@ TEST_P(UiTextAlign, PlacesTheTextInTheRect) {
   EXPECT_LT(b.hi.x - b.lo.x, 200);  // two 40-unit letters, not stretched
 }
 
+std::string alignName(const AlignCase& c) {
+  std::string row = c.row == 0 ? "Upper" : c.row == 1 ? "Middle" : "Lower";
+  return row + (c.column == 0 ? "Left" : c.column == 1 ? "Center" : "Right");
+}
+
 INSTANTIATE_TEST_SUITE_P(UiCorners, UiTextAlign,
                          ::testing::Values(AlignCase{Text::Align::UpperLeft, 0, 0},
                                            AlignCase{Text::Align::MiddleCenter, 1, 1},
                                            AlignCase{Text::Align::LowerRight, 2, 2},
                                            AlignCase{Text::Align::MiddleRight, 2, 1},
                                            AlignCase{Text::Align::UpperCenter, 1, 0}),
-                         [](const auto& info) {
-                           const int c = info.param.column, r = info.param.row;
-                           return std::string(r == 0 ? "Upper" : r == 1 ? "Middle" : "Lower") +
-                                  (c == 0 ? "Left" : c == 1 ? "Center" : "Right");
-                         });
+                         [](const auto& info) { return alignName(info.param); });
 
 TEST(UiText, LongTextWrapsAtSpacesToTheRectWidth) {
   UiFixture fx;

@@ -34,7 +34,9 @@ struct Entry {
 Entry playerEntry(ActorManager& am) {
   return {am.p_Team_mat, am.p_Master_mat, am.p_Face_mat, am.playerActor.get()};
 }
-Entry mobEntry(ActorManager& am) { return {am.mob_mat, am.mob_mat, am.mob_mat, nullptr}; }
+Entry mobEntry(ActorManager& am) {
+  return {am.mob_mat, am.mob_mat, am.mob_mat, nullptr};
+}
 Entry enemyEntry(ActorManager& am, std::size_t i) {
   return {am.e_Team_mat[i], am.e_Master_mat[i], am.e_Face_mat[i], am.enemyActor[i].get()};
 }
@@ -49,7 +51,7 @@ TEST(TeamRegistry, EveryLookupFollowsTheOneRuleOnTeamIds) {
     Entry expected;
   };
   const Case cases[] = {
-      {-1, mobEntry(am)},      {0, playerEntry(am)},      {3, mobEntry(am)},         {5, mobEntry(am)},
+      {-1, mobEntry(am)},      {0, playerEntry(am)},    {3, mobEntry(am)},       {5, mobEntry(am)},
       {10, enemyEntry(am, 0)}, {12, enemyEntry(am, 2)}, {15, enemyEntry(am, 5)}, {16, enemyEntry(am, 0)},
   };
   engine::Vec3 dir(1, 0, 0);
