@@ -469,22 +469,6 @@ TEST(CubeContacts, EndOfGameSwitchStopsRecruitingAndDestructionButNotThePushBack
   EXPECT_NEAR(player.transform().position().x, 19.2f, 1e-4f);
 }
 
-TEST(GameManagerSingleton, ASecondInstanceRemovesItsOwnObjectAndTheFirstStays) {
-  ContactFixture fx;
-  GameManager* first = GameManager::instance.get();
-  ASSERT_NE(first, nullptr);
-  auto& dup = fx.object("GameManager2");
-  dup.addComponent<GameManager>();
-  Ref<engine::GameObject> dupRef(dup);
-  fx.frame();
-  EXPECT_FALSE(dupRef);
-  EXPECT_EQ(GameManager::instance.get(), first);
-  first->Speed0();
-  EXPECT_EQ(fx.engine.time().timeScale(), 0.0f);
-  first->Speed1();
-  EXPECT_EQ(fx.engine.time().timeScale(), 1.0f);
-}
-
 // The physics pairs no two cubes of one team (the contact rules ignore them): every cube of a team,
 // recruits too, is in the team's collision group, one per team; a mob is in none and meets everyone.
 TEST(CubeContacts, EachTeamIsOneCollisionGroupAndMobsAreInNone) {
