@@ -81,7 +81,10 @@ int App::run() {
     recordFrame(eng, msSince(start) - (window ? window->swapWaitMs() : 0.0));
     elapsed += dt;
     if (lastFrame) break;
-    if (options_.matches && recorder_ && recorder_->finishedMatches() >= *options_.matches) break;
+    // An advert shown after the last match is seen through to its close, as a player would.
+    if (options_.matches && recorder_ && recorder_->finishedMatches() >= *options_.matches &&
+        !MatchRecorder::advertOnScreen(eng))
+      break;
   }
   engine::Log::info("run: " + std::to_string(frameMs_.size()) + " frames, " + std::to_string(elapsed) +
                     " s of game time");
@@ -131,7 +134,8 @@ void App::printReport(engine::Engine& eng, double elapsed) {
   std::sort(sorted.begin(), sorted.end());
   auto at = [&](double q) {
     if (sorted.empty()) return 0.0;
-    return sorted[std::min(sorted.size() - 1, static_cast<std::size_t>(q * static_cast<double>(sorted.size())))];
+    return sorted[std::min(sorted.size() - 1,
+                           static_cast<std::size_t>(q * static_cast<double>(sorted.size())))];
   };
   const engine::RenderStats& render = eng.system<engine::Renderer>().stats();
   nlohmann::json report = {
@@ -141,6 +145,7 @@ void App::printReport(engine::Engine& eng, double elapsed) {
       {"frame_ms", {{"median", at(0.5)}, {"p99", at(0.99)}, {"max", sorted.empty() ? 0.0 : sorted.back()}}},
       {"draw_calls", render.drawCalls},
       {"instances", render.instances},
+      {"adverts", MatchRecorder::adverts(eng)},
       {"matches", recorder_ ? recorder_->report() : nlohmann::json::array()}};
   std::printf("%s\n", report.dump().c_str());
 }

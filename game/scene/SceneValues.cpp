@@ -1,12 +1,16 @@
 #include "game/scene/SceneValues.h"
 
 #include <cmath>
+#include <cstdio>
 #include <functional>
 #include <variant>
 
+#include "engine/core/Engine.h"
+#include "engine/platform/services/Adverts.h"
 #include "game/actors/EnemyController.h"
 #include "game/match/ActorManager.h"
 #include "game/prototype/GameManager.h"
+#include "game/services/AdManager.h"
 
 namespace game {
 
@@ -16,7 +20,13 @@ using Target = std::variant<int*, float*, bool*>;
 struct Entry {
   const char* name;
   std::function<Target()> target;  // none when the singleton does not exist
+  double min = -HUGE_VAL;
+  double max = HUGE_VAL;
 };
+
+engine::Adverts::Settings& adSettings() {
+  return AdManager::instance->engine().system<engine::Adverts>().settings;
+}
 
 const std::vector<Entry>& entries() {
   static const std::vector<Entry> table = {
@@ -31,6 +41,9 @@ const std::vector<Entry>& entries() {
       {"GameManager.GameEndFlag", [] { return Target(&GameManager::instance->GameEndFlag); }},
       {"GameManager.PNum", [] { return Target(&GameManager::instance->PNum); }},
       {"GameManager.E0Num", [] { return Target(&GameManager::instance->E0Num); }},
+      // The local advertising back end: a chance, and seconds a request may take on a slow network.
+      {"Ads.fillRate", [] { return Target(&adSettings().fillRate); }, 0, 1},
+      {"Ads.latency", [] { return Target(&adSettings().latency); }, 0, 60},
   };
   return table;
 }
@@ -38,10 +51,11 @@ const std::vector<Entry>& entries() {
 bool singletonExists(const std::string& name) {
   if (name.rfind("ActorManager.", 0) == 0) return static_cast<bool>(ActorManager::Instance);
   if (name.rfind("GameManager.", 0) == 0) return static_cast<bool>(GameManager::instance);
+  if (name.rfind("Ads.", 0) == 0) return static_cast<bool>(AdManager::instance);
   return false;
 }
 
-std::string parseInto(const std::string& text, Target target) {
+std::string parseInto(const std::string& text, Target target, const Entry& e) {
   try {
     if (auto* b = std::get_if<bool*>(&target)) {
       if (text == "true" || text == "1")
@@ -61,6 +75,11 @@ std::string parseInto(const std::string& text, Target target) {
     }
     float v = std::stof(text, &used);
     if (used != text.size() || !std::isfinite(v)) return "expects a number";
+    if (v < e.min || v > e.max) {
+      char range[64];
+      std::snprintf(range, sizeof range, "expects a number from %.7g to %.7g", e.min, e.max);
+      return range;
+    }
     *std::get<float*>(target) = v;
     return {};
   } catch (...) {
@@ -77,7 +96,7 @@ std::string SceneValues::apply(const std::string& assignment) {
   for (const Entry& e : entries()) {
     if (name != e.name) continue;
     if (!singletonExists(name)) return "--set " + name + ": the scene has no such object";
-    if (std::string err = parseInto(value, e.target()); !err.empty())
+    if (std::string err = parseInto(value, e.target(), e); !err.empty())
       return "--set " + name + ": bad value '" + value + "' (" + err + ")";
     return {};
   }
