@@ -51,6 +51,7 @@ void Interstitial::loadAd(const AdRequest& request) {
 }
 
 bool Interstitial::isLoaded() const {
+  if (!usable("isLoaded")) return false;
   return state_ == State::Loaded;
 }
 
