@@ -12,6 +12,7 @@
 #include "engine/platform/DeviceProfile.h"
 #include "engine/platform/Screen.h"
 #include "engine/platform/Window.h"
+#include "engine/platform/services/Adverts.h"
 #include "engine/render/Renderer.h"
 #include "game/scene/GameScene.h"
 #include "game/scene/SceneValues.h"
@@ -121,7 +122,11 @@ std::string App::buildScene(engine::Engine& eng) {
   auto& tools = eng.createObject("RunTools");
   tools.keepAcrossLoads();
   recorder_ = &tools.addComponent<MatchRecorder>();
-  if (options_.autoplay) tools.addComponent<Autoplay>();
+  if (options_.autoplay) {
+    tools.addComponent<Autoplay>();
+    // The bot is held still with the game while an advert shows, so it cannot press close.
+    eng.system<engine::Adverts>().settings.closeItself = true;
+  }
   return {};
 }
 

@@ -92,7 +92,7 @@ void AdOverlay::build() {
 
   // House advert one: the game's own swarm of cubes.
   auto& cubes = makeCard("CubesCard");
-  label(centred(engine_, "Title", cubes.transform(), Vec2(0, 440), Vec2(780, 140)), "CUBESWARM", 110, kInk);
+  label(centred(engine_, "Title", cubes.transform(), Vec2(0, 440), Vec2(780, 140)), "CUBESWARM", 96, kInk);
   for (int row = 0; row < 4; ++row)
     for (int col = 0; col <= row; ++col) {
       float side = 110.0f;
