@@ -18,6 +18,7 @@
 #include "game/services/AdManager.h"
 #include "game/services/CameraManager.h"
 #include "game/services/FirebaseManager.h"
+#include "game/services/TenjinManager.h"
 
 namespace game {
 
@@ -139,6 +140,7 @@ void buildMain(engine::Engine& e) {
   ads.Android_Interstitial = engine::ServiceKeys::adUnit();
   ads.ios_Interstitial = ads.Android_Interstitial;
   object(e, "FirebaseManager").addComponent<FirebaseManager>();
+  object(e, "TenjinManager").addComponent<TenjinManager>();
 
   buildArena(e, palette, am);
   buildCamera(e, am);

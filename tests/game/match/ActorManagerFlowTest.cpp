@@ -3,6 +3,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Prefs.h"
 #include "engine/platform/Device.h"
+#include "engine/platform/services/Analytics.h"
 #include "engine/ui/Text.h"
 #include "game/GameFixture.h"
 #include "game/actors/ActorBase.h"
@@ -20,6 +21,14 @@ using testing_support::GameFixture;
 
 namespace {
 
+// The ranks that reached the analytics layer, from "rankN" values of "Event_Rank".
+std::vector<int> sentRanks(engine::Engine& e) {
+  std::vector<int> out;
+  for (const auto& ev : e.system<engine::Analytics>().sent())
+    if (ev.name == "Event_Rank") out.push_back(std::stoi(ev.value.substr(4)));
+  return out;
+}
+
 // A quiet match: few mobs, no contact outcomes unless a test wants them.
 struct MatchFixture : GameFixture {
   explicit MatchFixture(int enemies = 2, int mobs = 0) {
@@ -31,7 +40,7 @@ struct MatchFixture : GameFixture {
   void killMaster(ActorBase& actor) { engine.destroy(*actor.master); }
   const std::vector<std::int64_t>& vibrations() { return engine.system<engine::Device>().vibrations(); }
   int playCount() { return engine.prefs().getInt("PLAY_COUNT", 0); }
-  const std::vector<int>& ranks() { return FirebaseManager::Instance->reportedRanks(); }
+  std::vector<int> ranks() { return sentRanks(engine); }
   int adCount() { return AdManager::instance->finishedMatches(); }
 };
 
@@ -193,7 +202,7 @@ TEST(MatchFlow, EndGameCountsEachMatchOnceSavesItAndReportsTheFirstThreeRanks) {
     am.restart();
     fx.frame();
   }
-  EXPECT_EQ(FirebaseManager::Instance->reportedRanks(), (std::vector<int>{2, 1, 2}));
+  EXPECT_EQ(sentRanks(fx.engine), (std::vector<int>{2, 1, 2}));
   EXPECT_EQ(AdManager::instance->finishedMatches(), 4);
 }
 
