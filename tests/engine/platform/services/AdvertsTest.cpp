@@ -8,7 +8,13 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/platform/Input.h"
+#include "engine/platform/Screen.h"
 #include "engine/platform/services/Adverts.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
 #include "support/SceneFixture.h"
 
 namespace {
@@ -175,6 +181,44 @@ TEST(Adverts, CloseButtonWorksOnlyAfterTheCountdown) {
   fx.frame(kQuarter);
   EXPECT_EQ(fx.events, (std::vector<std::string>{"closed"}));
   EXPECT_EQ(ad->state(), Interstitial::State::Closed);
+}
+
+TEST(Adverts, OverlayTakesEveryTouchAndItsCloseButtonCountsDown) {
+  AdvertsFixture fx;
+  fx.engine.system<engine::Screen>().setSize(1080, 1920);
+  fx.ads().settings.closeItself = false;
+  // A game button right under the middle of the advert.
+  auto& canvas = fx.object("GameCanvas");
+  canvas.addComponent<engine::Canvas>();
+  engine::RectTransform::of(canvas);
+  auto& buttonObject = fx.object("GameButton", &canvas.transform());
+  engine::RectTransform::of(buttonObject).sizeDelta = engine::Vec2(1080, 1920);
+  buttonObject.addComponent<engine::Image>();
+  int gameClicks = 0;
+  buttonObject.addComponent<engine::Button>().onClick().subscribe([&](const engine::Unit&) { ++gameClicks; });
+  auto tap = [&](engine::Vec2 pixel) {
+    fx.engine.system<engine::Input>().pointerDown(0, pixel);
+    fx.engine.system<engine::Input>().pointerUp(0, pixel);
+    fx.frame(kQuarter);
+  };
+  const engine::Vec2 closeButton(990, 1770);  // 90 and 150 canvas units in from the top right corner
+  const engine::Vec2 besideTheCard(540, 100);
+
+  tap(besideTheCard);
+  EXPECT_EQ(gameClicks, 1);  // nothing shows yet
+  auto ad = fx.loadedAdvert();
+  ad->show();
+  tap(besideTheCard);
+  EXPECT_EQ(gameClicks, 1);
+  tap(closeButton);  // half a second in
+  EXPECT_EQ(fx.ads().shown(), ad.get());
+  fx.frames(20);
+  tap(closeButton);
+  EXPECT_EQ(fx.ads().shown(), nullptr);
+  fx.frame(kQuarter);
+  EXPECT_EQ(fx.events, (std::vector<std::string>{"closed"}));
+  tap(besideTheCard);
+  EXPECT_EQ(gameClicks, 2);
 }
 
 TEST(Adverts, TappingTheAdvertLeavesTheApplication) {
