@@ -31,4 +31,11 @@ void FirebaseManager::logDayCount(int days, int stageCount) {
   engine::Log::info("log days:" + d + " stageCount:" + c);
 }
 
+std::vector<int> FirebaseManager::reportedRanks() const {
+  std::vector<int> out;
+  for (const auto& e : engine().system<engine::Analytics>().sent())
+    if (e.name == "Event_Rank" && e.value.rfind("rank", 0) == 0) out.push_back(std::stoi(e.value.substr(4)));
+  return out;
+}
+
 }  // namespace game

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <vector>
+
 #include "engine/core/Component.h"
 #include "engine/core/Object.h"
 
@@ -17,6 +19,8 @@ class FirebaseManager : public engine::Component {
   void logRank(int rank);
   /// The level-end event, its level name "Day{days} stage count:{stageCount}".
   void logDayCount(int days, int stageCount);
+  /// The ranks sent so far, read back from the analytics layer (diagnostics and tests).
+  std::vector<int> reportedRanks() const;
 };
 
 }  // namespace game

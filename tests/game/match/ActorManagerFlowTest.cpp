@@ -3,7 +3,6 @@
 #include "engine/core/Log.h"
 #include "engine/core/Prefs.h"
 #include "engine/platform/Device.h"
-#include "engine/platform/services/Analytics.h"
 #include "engine/ui/Text.h"
 #include "game/GameFixture.h"
 #include "game/actors/ActorBase.h"
@@ -22,14 +21,6 @@ using testing_support::GameFixture;
 
 namespace {
 
-// The ranks that reached the analytics layer, from "rankN" values of "Event_Rank".
-std::vector<int> sentRanks(engine::Engine& e) {
-  std::vector<int> out;
-  for (const auto& ev : e.system<engine::Analytics>().sent())
-    if (ev.name == "Event_Rank") out.push_back(std::stoi(ev.value.substr(4)));
-  return out;
-}
-
 // A quiet match: few mobs, no contact outcomes unless a test wants them.
 struct MatchFixture : GameFixture {
   explicit MatchFixture(int enemies = 2, int mobs = 0) {
@@ -41,7 +32,7 @@ struct MatchFixture : GameFixture {
   void killMaster(ActorBase& actor) { engine.destroy(*actor.master); }
   const std::vector<std::int64_t>& vibrations() { return engine.system<engine::Device>().vibrations(); }
   int playCount() { return engine.prefs().getInt("PLAY_COUNT", 0); }
-  std::vector<int> ranks() { return sentRanks(engine); }
+  std::vector<int> ranks() { return FirebaseManager::Instance->reportedRanks(); }
   int adCount() { return AdManager::instance->finishedMatches(); }
 };
 
@@ -203,7 +194,7 @@ TEST(MatchFlow, EndGameCountsEachMatchOnceSavesItAndReportsTheFirstThreeRanks) {
     am.restart();
     fx.frame();
   }
-  EXPECT_EQ(sentRanks(fx.engine), (std::vector<int>{2, 1, 2}));
+  EXPECT_EQ(FirebaseManager::Instance->reportedRanks(), (std::vector<int>{2, 1, 2}));
   EXPECT_EQ(AdManager::instance->finishedMatches(), 4);
 }
 
