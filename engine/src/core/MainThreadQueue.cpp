@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "core/Guarded.h"
+
 namespace engine {
 
 void MainThreadQueue::post(std::function<void()> work) {
@@ -15,7 +17,8 @@ void MainThreadQueue::drain() {
     std::lock_guard lock(mutex_);
     batch.swap(pending_);
   }
-  for (auto& work : batch) work();
+  // Each item is a handler of game code: one that throws loses only itself, not the rest of the batch.
+  for (auto& work : batch) detail::guarded("a main-thread handler", work);
 }
 
 }  // namespace engine

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <thread>
 #include <vector>
 
+#include "engine/core/Log.h"
 #include "engine/core/MainThreadQueue.h"
 
 namespace {
@@ -33,6 +35,18 @@ TEST(MainThreadQueue, WorkPostedWhileDrainingWaitsForTheNextDrain) {
   EXPECT_EQ(ran, (std::vector<int>{1}));
   queue.drain();
   EXPECT_EQ(ran, (std::vector<int>{1, 2}));
+}
+
+TEST(MainThreadQueue, HandlerThatThrowsIsLoggedAndTheRestStillRun) {
+  engine::MainThreadQueue queue;
+  std::vector<int> ran;
+  queue.post([&] { ran.push_back(1); });
+  queue.post([] { throw std::runtime_error("advert handler broke"); });
+  queue.post([&] { ran.push_back(3); });
+  engine::LogCapture log;
+  queue.drain();
+  EXPECT_EQ(ran, (std::vector<int>{1, 3}));
+  EXPECT_TRUE(log.contains("advert handler broke"));
 }
 
 }  // namespace
