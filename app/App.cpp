@@ -23,6 +23,7 @@
 #include "engine/platform/DeviceProfile.h"
 #include "engine/platform/Screen.h"
 #include "engine/platform/Window.h"
+#include "engine/platform/services/Adverts.h"
 #include "engine/render/Renderer.h"
 #include "game/panels/ScreenEvents.h"
 #include "game/scene/GameScene.h"
@@ -193,7 +194,9 @@ std::string App::loop(engine::Engine& eng, const StopSignals& signals, double& e
       if (elapsed >= limit - 1e-9) return "screenshot";
     }
     if (signals.received()) break;
-    if (options_.matches && finished >= *options_.matches) return "matches";
+    // An advert shown after the last match is seen through to its close, as a player would.
+    if (options_.matches && finished >= *options_.matches && !MatchRecorder::advertOnScreen(eng))
+      return "matches";
     if (lastFrame) {
       if (shot && (options_.atScreen.empty() || screenOrigin_)) return "screenshot";
       if (options_.matches) {
@@ -239,7 +242,11 @@ std::string App::buildScene(engine::Engine& eng) {
   auto& tools = eng.createObject("RunTools");
   tools.keepAcrossLoads();
   recorder_ = &tools.addComponent<MatchRecorder>();
-  if (options_.autoplay) tools.addComponent<Autoplay>();
+  if (options_.autoplay) {
+    tools.addComponent<Autoplay>();
+    // The bot is held still with the game while an advert shows, so it cannot press close.
+    eng.system<engine::Adverts>().settings.closeItself = true;
+  }
   return {};
 }
 
@@ -255,6 +262,7 @@ void App::printReport(engine::Engine& eng, double elapsed, const std::string& st
       {"rss_mb", {{"first_match", rssFirstMatchMb_}, {"last_match", rssLastMatchMb_}}},
       {"draw_calls", render.drawCalls},
       {"instances", render.instances},
+      {"adverts", MatchRecorder::adverts(eng)},
       {"matches", recorder_ ? recorder_->report() : nlohmann::json::array()}};
   std::printf("%s\n", report.dump().c_str());
   std::fflush(stdout);
