@@ -5,6 +5,10 @@
 #include <cstdio>
 #include <limits>
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
 #include "app/Autoplay.h"
 #include "app/MatchRecorder.h"
 #include "engine/core/Engine.h"
@@ -46,48 +50,69 @@ int App::run() {
     return 2;
   }
 
-  engine::Window* window = eng.findSystem<engine::Window>();
-  if (window && !window->isOpen()) window = nullptr;
-  bool shot = !options_.screenshot.empty();
+  Loop loop;
+  loop.window = eng.findSystem<engine::Window>();
+  if (loop.window && !loop.window->isOpen()) loop.window = nullptr;
+  loop.shot = !options_.screenshot.empty();
   // A desktop session runs on the wall clock; headless runs and screenshots on the fixed frame time,
   // so they repeat.
-  bool realTime = window && !shot && !options_.headless;
+  loop.realTime = loop.window && !loop.shot && !options_.headless;
   // Unattended runs always end: after the matches asked for, or an hour of game time at the most.
-  double fallback = realTime ? std::numeric_limits<double>::infinity() : options_.matches ? 3600.0 : 60.0;
-  double limit = options_.seconds.value_or(fallback);
-  if (shot) limit = *options_.screenshotAt;
-
-  double elapsed = 0.0;
-  Clock::time_point last = Clock::now();
-  while (true) {
-    if (window) {
-      window->pollEvents();
-      if (window->closeRequested()) break;
-      if (window->minimized() && !shot) {
-        window->waitEvents(100);
-        last = Clock::now();
-        continue;
-      }
-    }
-    float dt = options_.dt;
-    if (realTime) {
-      Clock::time_point now = Clock::now();
-      dt = std::clamp(float(std::chrono::duration<double>(now - last).count()), 0.0001f, 0.1f);
-      last = now;
-    }
-    bool lastFrame = elapsed + dt >= limit - 1e-9;
-    Clock::time_point start = Clock::now();
-    eng.frame(dt);
-    recordFrame(eng, msSince(start) - (window ? window->swapWaitMs() : 0.0));
-    elapsed += dt;
-    if (lastFrame) break;
-    if (options_.matches && recorder_ && recorder_->finishedMatches() >= *options_.matches) break;
+  double fallback = loop.realTime ? std::numeric_limits<double>::infinity() : options_.matches ? 3600.0 : 60.0;
+  loop.limit = options_.seconds.value_or(fallback);
+  if (loop.shot) loop.limit = *options_.screenshotAt;
+  loop.last = Clock::now();
+#ifdef __EMSCRIPTEN__
+  if (loop.realTime) {
+    // The browser owns the loop: one frame per animation frame. The engine and the loop stay on this
+    // stack, which the browser never unwinds (the call below does not return).
+    recorder_->tracePlayerEvery = 1.0;
+    struct Web {
+      App* app;
+      engine::Engine* eng;
+      Loop* loop;
+    };
+    static Web web{this, &eng, &loop};
+    emscripten_set_main_loop_arg(
+        [](void* arg) {
+          auto* w = static_cast<Web*>(arg);
+          if (!w->app->frame(*w->eng, *w->loop)) emscripten_cancel_main_loop();
+        },
+        &web, 0, true);
   }
-  engine::Log::info("run: " + std::to_string(frameMs_.size()) + " frames, " + std::to_string(elapsed) +
+#endif
+  while (frame(eng, loop)) {
+  }
+  engine::Log::info("run: " + std::to_string(frameMs_.size()) + " frames, " + std::to_string(loop.elapsed) +
                     " s of game time");
-  int code = shot ? saveScreenshot(eng) : 0;
-  if (options_.report == "json") printReport(eng, elapsed);
+  int code = loop.shot ? saveScreenshot(eng) : 0;
+  if (options_.report == "json") printReport(eng, loop.elapsed);
   return code;
+}
+
+bool App::frame(engine::Engine& eng, Loop& loop) {
+  if (engine::Window* window = loop.window) {
+    window->pollEvents();
+    if (window->closeRequested()) return false;
+    if (window->minimized() && !loop.shot) {
+      window->waitEvents(100);
+      loop.last = Clock::now();
+      return true;
+    }
+  }
+  float dt = options_.dt;
+  if (loop.realTime) {
+    Clock::time_point now = Clock::now();
+    dt = std::clamp(float(std::chrono::duration<double>(now - loop.last).count()), 0.0001f, 0.1f);
+    loop.last = now;
+  }
+  bool lastFrame = loop.elapsed + dt >= loop.limit - 1e-9;
+  Clock::time_point start = Clock::now();
+  eng.frame(dt);
+  recordFrame(eng, msSince(start) - (loop.window ? loop.window->swapWaitMs() : 0.0));
+  loop.elapsed += dt;
+  if (lastFrame) return false;
+  return !(options_.matches && recorder_ && recorder_->finishedMatches() >= *options_.matches);
 }
 
 bool App::openPlatform(engine::Engine& eng) {

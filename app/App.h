@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -7,6 +8,7 @@
 
 namespace engine {
 class Engine;
+class Window;
 }
 
 namespace app {
@@ -22,6 +24,19 @@ class App {
   int run();
 
  private:
+  using Clock = std::chrono::steady_clock;
+  /// What one run's frame loop carries from frame to frame.
+  struct Loop {
+    engine::Window* window = nullptr;
+    bool shot = false;
+    bool realTime = false;
+    double limit = 0.0;
+    double elapsed = 0.0;
+    Clock::time_point last;
+  };
+
+  /// One turn of the frame loop; false once the run is over.
+  bool frame(engine::Engine& eng, Loop& loop);
   /// The window, or the offscreen context a headless screenshot needs, and the screen. False when a
   /// screenshot was asked for and no GPU context can be made.
   bool openPlatform(engine::Engine& eng);

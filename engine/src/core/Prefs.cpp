@@ -2,6 +2,10 @@
 
 #include <sqlite3.h>
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
 #include <chrono>
 #include <system_error>
 
@@ -144,6 +148,12 @@ bool Prefs::save() {
   sqlite3_finalize(remove);
   if (ok && exec(db, "COMMIT;")) {
     pending_.clear();
+#ifdef __EMSCRIPTEN__
+    // The file system is in memory; the page copies it to the browser's IndexedDB after each commit.
+    EM_ASM({
+      if (Module.persistData) Module.persistData();
+    });
+#endif
     return true;
   }
   exec(db, "ROLLBACK;");

@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <string>
 
-#include <epoxy/gl.h>
+#include "platform/Gl.h"
 
 #include "engine/core/Log.h"
 #include "platform/GlContext.h"
