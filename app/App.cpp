@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdio>
 #include <limits>
+#include <memory>
 
 #ifdef __EMSCRIPTEN__
 #include <emscripten.h>
@@ -40,7 +41,9 @@ int App::run() {
   settings.seed = options_.seed;
   settings.dataDir = options_.dataDir;
   settings.headless = options_.headless;
-  engine::Engine eng(settings);
+  // On the heap: in a browser the engine outlives this call (see the main loop below).
+  auto owned = std::make_unique<engine::Engine>(settings);
+  engine::Engine& eng = *owned;
   engine::Log::setFile(eng.dataDir() / "cubeswarm.log");
   // The renderer also presents the frame, so it is there even before the scene has a camera.
   eng.system<engine::Renderer>();
@@ -64,19 +67,20 @@ int App::run() {
   loop.last = Clock::now();
 #ifdef __EMSCRIPTEN__
   if (loop.realTime) {
-    // The browser owns the loop: one frame per animation frame. The engine and the loop stay on this
-    // stack, which the browser never unwinds (the call below does not return).
+    // The browser owns the loop: one frame per animation frame. The call below never returns and the
+    // stack it leaves is reused, so everything the frames touch moves off it first (the App itself is
+    // a static of main in this build).
     recorder_->tracePlayerEvery = 1.0;
     struct Web {
       App* app;
-      engine::Engine* eng;
-      Loop* loop;
+      std::unique_ptr<engine::Engine> eng;
+      Loop loop;
     };
-    static Web web{this, &eng, &loop};
+    static Web web{this, std::move(owned), loop};
     emscripten_set_main_loop_arg(
         [](void* arg) {
           auto* w = static_cast<Web*>(arg);
-          if (!w->app->frame(*w->eng, *w->loop)) emscripten_cancel_main_loop();
+          if (!w->app->frame(*w->eng, w->loop)) emscripten_cancel_main_loop();
         },
         &web, 0, true);
   }

@@ -18,7 +18,8 @@ endforeach()
 
 set(WEB_FLAGS -fexceptions)
 add_library(web_deps INTERFACE)
-target_include_directories(web_deps SYSTEM INTERFACE ${WEB_HEADERS} /usr/include/stb
+target_include_directories(web_deps SYSTEM INTERFACE ${CMAKE_CURRENT_SOURCE_DIR}/web/include ${WEB_HEADERS}
+  /usr/include/stb
   ${CUBESWARM_WEB_SDL2}/include ${CUBESWARM_WEB_BULLET}/include/bullet
   ${CUBESWARM_WEB_FREETYPE}/include/freetype2 ${CUBESWARM_WEB_SQLITE3}/include)
 target_compile_options(web_deps INTERFACE ${WEB_FLAGS})
@@ -32,10 +33,11 @@ target_link_libraries(web_deps INTERFACE
 file(GLOB_RECURSE ENGINE_SOURCES CONFIGURE_DEPENDS engine/src/*.cpp)
 file(GLOB_RECURSE GAME_SOURCES CONFIGURE_DEPENDS game/*.cpp)
 file(GLOB APP_SOURCES CONFIGURE_DEPENDS app/*.cpp)
-add_executable(cubeswarm_web ${ENGINE_SOURCES} ${GAME_SOURCES} ${APP_SOURCES})
-set_target_properties(cubeswarm_web PROPERTIES OUTPUT_NAME cubeswarm SUFFIX .html)
+add_executable(cubeswarm_web ${ENGINE_SOURCES} ${GAME_SOURCES} ${APP_SOURCES} web/stb.c)
+set_target_properties(cubeswarm_web PROPERTIES OUTPUT_NAME cubeswarm SUFFIX .js)
 target_include_directories(cubeswarm_web PRIVATE engine/include engine/src ${CMAKE_CURRENT_SOURCE_DIR})
-target_compile_options(cubeswarm_web PRIVATE -Wall -Wextra)
+# emcc's clang finds coroutines in std::experimental and says so on every routine.
+target_compile_options(cubeswarm_web PRIVATE -Wall -Wextra -Wno-deprecated-experimental-coroutine)
 target_link_libraries(cubeswarm_web PRIVATE web_deps)
 
 set(WEB_FONTS /usr/share/fonts/truetype/dejavu)
@@ -44,13 +46,12 @@ target_link_options(cubeswarm_web PRIVATE ${WEB_FLAGS}
   -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2
   -sEXIT_RUNTIME=0 -sEXPORTED_RUNTIME_METHODS=[FS,IDBFS,addRunDependency,removeRunDependency]
   -lidbfs.js -lhtml5.js
-  --pre-js ${CMAKE_CURRENT_SOURCE_DIR}/web/pre.js
-  --shell-file ${CMAKE_CURRENT_SOURCE_DIR}/web/shell.html
-  --preload-file ${WEB_FONTS}/DejaVuSans.ttf@/fonts/DejaVuSans.ttf
-  --preload-file ${WEB_FONTS}/DejaVuSans-Bold.ttf@/fonts/DejaVuSans-Bold.ttf)
+  "SHELL:--pre-js ${CMAKE_CURRENT_SOURCE_DIR}/web/pre.js"
+  "SHELL:--preload-file ${WEB_FONTS}/DejaVuSans.ttf@/fonts/DejaVuSans.ttf"
+  "SHELL:--preload-file ${WEB_FONTS}/DejaVuSans-Bold.ttf@/fonts/DejaVuSans-Bold.ttf")
 set_property(TARGET cubeswarm_web APPEND PROPERTY LINK_DEPENDS
-  ${CMAKE_CURRENT_SOURCE_DIR}/web/pre.js ${CMAKE_CURRENT_SOURCE_DIR}/web/shell.html)
+  ${CMAKE_CURRENT_SOURCE_DIR}/web/pre.js)
 # The page is index.html beside cubeswarm.js, .wasm and .data.
 add_custom_command(TARGET cubeswarm_web POST_BUILD
-  COMMAND ${CMAKE_COMMAND} -E rename ${CMAKE_BINARY_DIR}/cubeswarm.html ${CMAKE_BINARY_DIR}/index.html
+  COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_CURRENT_SOURCE_DIR}/web/index.html ${CMAKE_BINARY_DIR}/index.html
   COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_CURRENT_SOURCE_DIR}/web/manifest.json ${CMAKE_BINARY_DIR}/manifest.json)

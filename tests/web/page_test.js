@@ -235,13 +235,25 @@ async function main() {
     assert.deepEqual(page.errors, [], 'errors in the console');
   } finally {
     if (page) await page.client.close().catch(() => {});
+    const exited = new Promise((r) => browser.once('exit', r));
     browser.kill('SIGKILL');
+    await exited;
     server.close();
-    fs.rmSync(profileDir, { recursive: true, force: true });
+    fs.rmSync(profileDir, { recursive: true, force: true, maxRetries: 5 });
   }
 }
 
-module.exports = { decodePng, titleDraws, playerLine, playerAt, sleep };
+async function cases(page, run) {
+  if (process.env.CUBESWARM_WEB_EXPLORE) {
+    await page.load(process.env.CUBESWARM_WEB_EXPLORE);
+    await sleep(Number(process.env.CUBESWARM_WEB_EXPLORE_MS || 8000));
+    const { data } = await page.client.Page.captureScreenshot({ format: 'png' });
+    fs.writeFileSync('/tmp/wshots/page.png', Buffer.from(data, 'base64'));
+    console.log(page.lines.join('\n'));
+    console.log('errors:', page.errors.join('\n'));
+    return;
+  }
+}
 
 if (require.main === module) {
   main().then(() => process.exit(0), (e) => {
