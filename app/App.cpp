@@ -153,6 +153,22 @@ std::string App::buildScene(engine::Engine& eng) {
 
 void App::recordFrame(engine::Engine& /*eng*/, double frameMs) {
   frameMs_.push_back(frameMs);
+#ifdef __EMSCRIPTEN__
+  // A page has no run report at exit; the console gets the frame time every five seconds instead.
+  double now = emscripten_get_now();
+  if (webWindowStart_ == 0.0) webWindowStart_ = now;
+  if (now - webWindowStart_ >= 5000.0) {
+    std::vector<double> last(frameMs_.begin() + std::ptrdiff_t(webWindowFirst_), frameMs_.end());
+    std::sort(last.begin(), last.end());
+    char line[160];
+    std::snprintf(line, sizeof line, "frame time: median %.2f ms, p99 %.2f ms, %.1f frames a second",
+                  last[last.size() / 2], last[last.size() * 99 / 100],
+                  1000.0 * double(last.size()) / (now - webWindowStart_));
+    engine::Log::info(line);
+    webWindowStart_ = now;
+    webWindowFirst_ = frameMs_.size();
+  }
+#endif
 }
 
 void App::printReport(engine::Engine& eng, double elapsed) {

@@ -53,6 +53,9 @@ class App {
   MatchRecorder* recorder_ = nullptr;
   /// CPU time of each frame (simulation and rendering, not the wait for the display).
   std::vector<double> frameMs_;
+  /// The browser's frame-time log: when its current window began and its first frame.
+  double webWindowStart_ = 0.0;
+  std::size_t webWindowFirst_ = 0;
 };
 
 }  // namespace app

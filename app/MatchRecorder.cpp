@@ -22,7 +22,8 @@ void MatchRecorder::lateUpdate() {
     // What the store held when the run began: a run after a restart (or a page after a reload) shows
     // here that nothing was lost.
     progressLogged_ = true;
-    engine::Log::info("stored progress: " + std::to_string(coinBalance()) + " coins");
+    engine::Log::info("stored progress: " + std::to_string(coinBalance()) + " coins, skin " +
+                      std::to_string(game::SkinManager::Instance->crntSkinID));
   }
   game::ActorManager* am = game::ActorManager::Instance.get();
   if (!am) return;

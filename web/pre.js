@@ -20,7 +20,7 @@ Module.preRun.push(function () {
     FS.syncfs(false, function (err) {
       busy = false;
       if (err) console.error('[error] data: cannot store the progress: ' + err);
-      else if (Module.onPersisted) Module.onPersisted();
+      else console.log('[info] data: progress stored in the browser');
       if (again) { again = false; Module.persistData(); }
     });
   };

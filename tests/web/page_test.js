@@ -145,9 +145,8 @@ class Page {
     return new Page(client);
   }
 
-  /// The first console line from now on that matches, with its match groups.
-  waitFor(pattern, seconds, what) {
-    const from = this.lines.length;
+  /// The first console line that matches from line `from` on (default: from now on), with its groups.
+  waitFor(pattern, seconds, what, from = this.lines.length) {
     return new Promise((resolve, reject) => {
       const timer = setTimeout(() => {
         reject(new Error(`no console line for ${what} within ${seconds * timeoutScale} s; last lines:\n  ` +
@@ -198,11 +197,10 @@ const playerLine = /^\[info\] player at (-?[\d.]+), (-?[\d.]+)/;
 
 // --- the cases ------------------------------------------------------------------------------------------
 async function titleDraws(page) {
-  await page.load('&arg=--seed&arg=7');
-  const screen = await page.waitFor(/^\[info\] screen: (\d+)x(\d+) at ([\d.]+) pixels/, 120, 'the screen size');
+  await page.waitFor(/^\[info\] window: .*WebGL 2/, 120, 'the WebGL2 context', 0);
+  const screen = await page.waitFor(/^\[info\] screen: (\d+)x(\d+) at ([\d.]+) pixels/, 10, 'the screen size', 0);
   // The page's CSS size times the device pixel ratio is the game's screen.
   assert.deepEqual([Number(screen[1]), Number(screen[2]), Number(screen[3])], [780, 1688, 2]);
-  await page.waitFor(/^\[info\] window: .*WebGL 2/, 30, 'the WebGL2 context');
   await sleep(1500);
   const shot = await page.screenshot();
   assert.deepEqual([shot.width, shot.height], [780, 1688]);
@@ -243,17 +241,105 @@ async function main() {
   }
 }
 
-async function cases(page, run) {
-  if (process.env.CUBESWARM_WEB_EXPLORE) {
-    await page.load(process.env.CUBESWARM_WEB_EXPLORE);
-    await sleep(Number(process.env.CUBESWARM_WEB_EXPLORE_MS || 8000));
-    const { data } = await page.client.Page.captureScreenshot({ format: 'png' });
-    fs.writeFileSync('/tmp/wshots/page.png', Buffer.from(data, 'base64'));
-    console.log(page.lines.join('\n'));
-    console.log('errors:', page.errors.join('\n'));
-    return;
+// Colours of the title as the desktop build draws them (the page's frame is the same renderer's).
+const titleColours = [
+  { name: 'START button', at: [0.24, 0.709], rgb: [255, 107, 54] },
+  { name: 'SKINS button', at: [0.33, 0.83], rgb: [41, 158, 245] },
+  { name: 'title panel', at: [0.03, 0.15], rgb: [123, 118, 120] },
+  { name: 'ground near the bottom', at: [0.5, 0.96], rgb: [232, 221, 207] },
+];
+const startButton = [195, 598];  // CSS pixels, the centre of START on this phone
+const sameColour = (a, b) => a.every((v, i) => Math.abs(v - b[i]) <= 12);
+
+/// Holds one finger down at `from` and slides it to `to` over `ms`, then keeps it there for `holdMs`.
+/// `second`, when given, is another finger that lands after the first and slides the opposite way.
+async function drag(page, from, to, ms, holdMs, second) {
+  const steps = 10;
+  const first = (t) => [from[0] + (to[0] - from[0]) * t, from[1] + (to[1] - from[1]) * t, 1];
+  const other = (t) => [second.from[0] + (second.to[0] - second.from[0]) * t,
+    second.from[1] + (second.to[1] - second.from[1]) * t, 2];
+  await page.touch('touchStart', [first(0)]);
+  if (second) await page.touch('touchStart', [first(0), other(0)]);
+  for (let i = 1; i <= steps; i++) {
+    await sleep(ms / steps);
+    await page.touch('touchMove', second ? [first(i / steps), other(i / steps)] : [first(i / steps)]);
   }
+  await sleep(holdMs);
+  if (second) await page.touch('touchEnd', [first(1)]);
+  await page.touch('touchEnd', []);
 }
+
+async function cases(page, run) {
+  await run('the title draws at the page size times the device pixel ratio', async () => {
+    // A store of its own, so the coin cases below start from none.
+    await page.load('&arg=--seed&arg=7&arg=--data-dir&arg=/data/touch');
+    const shot = await titleDraws(page);
+    for (const c of titleColours) {
+      const p = shot.pixel(Math.round(c.at[0] * shot.width), Math.round(c.at[1] * shot.height));
+      assert.ok(sameColour(p, c.rgb), `${c.name}: ${p} instead of about ${c.rgb}`);
+    }
+  });
+
+  await run('a tap on START starts a match', async () => {
+    const started = page.waitFor(/^\[info\] match 1 started: (\d+) teams/, 20, 'the match start');
+    await page.touch('touchStart', [[...startButton, 1]]);
+    await sleep(80);
+    await page.touch('touchEnd', []);
+    assert.equal(Number((await started)[1]), 7);
+  });
+
+  await run('a drag moves the team the way the finger goes, and only the first finger steers', async () => {
+    const moved = (a, b) => ({ x: b.x - a.x, z: b.z - a.z });
+    const rest = playerAt(await page.waitFor(playerLine, 10, 'a player position'));
+    const still = playerAt(await page.waitFor(playerLine, 10, 'a second player position'));
+    assert.deepEqual(still, rest, 'the team moved with no finger down');
+    // The joystick appears under the finger: up the screen is forward (+z), right is +x.
+    const swipes = [
+      { name: 'up', from: [195, 700], to: [195, 600], axis: 'z', sign: 1 },
+      { name: 'right', from: [195, 600], to: [295, 600], axis: 'x', sign: 1 },
+      // A second finger that lands later and slides up must not take the stick.
+      { name: 'left, a second finger up', from: [195, 600], to: [95, 600], axis: 'x', sign: -1,
+        second: { from: [300, 300], to: [300, 200] } },
+    ];
+    let at = still;
+    for (const s of swipes) {
+      await drag(page, s.from, s.to, 300, 1000, s.second);
+      // The line after the finger is lifted: the team has stopped where the drag took it.
+      await page.waitFor(playerLine, 10, `a position after the ${s.name} drag`);
+      const now = playerAt(await page.waitFor(playerLine, 10, `a position after the ${s.name} drag`));
+      const d = moved(at, now);
+      const other = s.axis === 'x' ? 'z' : 'x';
+      assert.ok(s.sign * d[s.axis] > 3, `${s.name}: moved ${JSON.stringify(d)}`);
+      assert.ok(Math.abs(d[other]) < 1, `${s.name}: drifted ${JSON.stringify(d)}`);
+      at = now;
+    }
+    const frames = await page.waitFor(/^\[info\] frame time: (.*)/, 10, 'a frame time');
+    console.log(`     in this browser: ${frames[1]}`);
+  });
+
+  let banked = 0;
+  await run('a match played to its end in the page banks coins in the browser\'s store', async () => {
+    // The bot plays one match on the fixed frame time (no window), against one enemy so it ends soon.
+    await page.load('&arg=--headless&arg=--autoplay&arg=--matches&arg=1&arg=--seed&arg=7' +
+      '&arg=--set&arg=ActorManager.enemyNum=1');
+    const before = await page.waitFor(/^\[info\] stored progress: (\d+) coins, skin (\d+)/, 120, 'the stored progress', 0);
+    assert.equal(Number(before[1]), 0);
+    const end = await page.waitFor(/^\[info\] match 1 (win|loss): rank \d+, (\d+) coins/, 120, 'the match end', 0);
+    banked = Number(end[2]);
+    console.log(`     ${end[1]}, ${banked} coins banked`);
+    assert.ok(banked > 0, 'the match banked no coins');
+    await page.waitFor(/^\[info\] data: progress stored in the browser/, 30, 'the store written back', 0);
+  });
+
+  await run('after a reload the stored coins are still there', async () => {
+    await page.load('&arg=--seed&arg=7');
+    const after = await page.waitFor(/^\[info\] stored progress: (\d+) coins, skin (\d+)/, 120, 'the stored progress', 0);
+    assert.equal(Number(after[1]), banked);
+    await titleDraws(page);
+  });
+}
+
+module.exports = { decodePng };
 
 if (require.main === module) {
   main().then(() => process.exit(0), (e) => {
