@@ -61,7 +61,9 @@ int App::run() {
   // so they repeat.
   loop.realTime = loop.window && !loop.shot && !options_.headless;
   // Unattended runs always end: after the matches asked for, or an hour of game time at the most.
-  double fallback = loop.realTime ? std::numeric_limits<double>::infinity() : options_.matches ? 3600.0 : 60.0;
+  double fallback = loop.realTime      ? std::numeric_limits<double>::infinity()
+                    : options_.matches ? 3600.0
+                                       : 60.0;
   loop.limit = options_.seconds.value_or(fallback);
   if (loop.shot) loop.limit = *options_.screenshotAt;
   loop.last = Clock::now();
@@ -176,7 +178,8 @@ void App::printReport(engine::Engine& eng, double elapsed) {
   std::sort(sorted.begin(), sorted.end());
   auto at = [&](double q) {
     if (sorted.empty()) return 0.0;
-    return sorted[std::min(sorted.size() - 1, static_cast<std::size_t>(q * static_cast<double>(sorted.size())))];
+    return sorted[std::min(sorted.size() - 1,
+                           static_cast<std::size_t>(q * static_cast<double>(sorted.size())))];
   };
   const engine::RenderStats& render = eng.system<engine::Renderer>().stats();
   nlohmann::json report = {

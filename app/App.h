@@ -9,7 +9,7 @@
 namespace engine {
 class Engine;
 class Window;
-}
+}  // namespace engine
 
 namespace app {
 

@@ -63,7 +63,8 @@ void MatchRecorder::sample() {
   if (tracePlayerEvery > 0.0 && am.crntTime >= nextTrace_) {
     nextTrace_ = am.crntTime + tracePlayerEvery;
     char line[96];
-    std::snprintf(line, sizeof line, "player at %.2f, %.2f (team of %d)", p.x, p.z, am.playerActor->ChildCount());
+    std::snprintf(line, sizeof line, "player at %.2f, %.2f (team of %d)", p.x, p.z,
+                  am.playerActor->ChildCount());
     engine::Log::info(line);
   }
 }

@@ -20,8 +20,12 @@ LogState& state() {
 }
 }  // namespace
 
-void Log::info(std::string_view text) { write(LogLevel::Info, text); }
-void Log::error(std::string_view text) { write(LogLevel::Error, text); }
+void Log::info(std::string_view text) {
+  write(LogLevel::Info, text);
+}
+void Log::error(std::string_view text) {
+  write(LogLevel::Error, text);
+}
 
 void Log::write(LogLevel level, std::string_view text) {
   auto& s = state();
@@ -78,7 +82,9 @@ std::vector<LogLine> LogCapture::lines() const {
   return lines_;
 }
 
-bool LogCapture::contains(std::string_view text) const { return count(text) > 0; }
+bool LogCapture::contains(std::string_view text) const {
+  return count(text) > 0;
+}
 
 int LogCapture::count(std::string_view text) const {
   std::lock_guard lock(mutex_);

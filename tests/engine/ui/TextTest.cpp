@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
+#include <string>
 
 #include "engine/ui/RichText.h"
 #include "engine/ui/Text.h"
@@ -44,7 +46,20 @@ INSTANTIATE_TEST_SUITE_P(
         // Anything malformed or unknown stays as written, and so does a closing tag with nothing open.
         RunCase{"<size=abc>x</size>", {{"<size=abc>x</size>", 100, kWhite, true}}},
         RunCase{"a < b <u>c</u>", {{"a < b <u>c</u>", 100, kWhite, true}}},
-        RunCase{"<size=50>open", {{"open", 50, kWhite, true}}}, RunCase{"", {}}));
+        RunCase{"<size=50>open", {{"open", 50, kWhite, true}}}, RunCase{"", {}},
+        // Sizes are plain decimals, with or without px; signs, spaces, hex and infinities are malformed.
+        RunCase{"<size=12.5px>x</size>", {{"x", 12.5f, kWhite, true}}},
+        RunCase{"<size=+5>x</size>", {{"<size=+5>x</size>", 100, kWhite, true}}},
+        RunCase{"<size= 5>x</size>", {{"<size= 5>x</size>", 100, kWhite, true}}},
+        RunCase{"<size=0x10>x</size>", {{"<size=0x10>x</size>", 100, kWhite, true}}},
+        RunCase{"<size=inf>x</size>", {{"<size=inf>x</size>", 100, kWhite, true}}},
+        RunCase{"<size=-2>x</size>", {{"<size=-2>x</size>", 100, kWhite, true}}}),
+    [](const ::testing::TestParamInfo<RunCase>& info) {
+      std::string name = "case" + std::to_string(info.index) + "_";
+      for (const char* c = info.param.text; *c; ++c)
+        name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
+      return name;
+    });
 
 struct Bounds {
   Vec2 lo{1e9f}, hi{-1e9f};
