@@ -4,7 +4,9 @@
 // the team (read from the game's own log in the console), and the coins a match banks must still be there
 // after a reload.
 //
-//   node tests/web/page_test.js [BUILD_DIR]     (default build-web; CHROMIUM overrides the browser)
+//   node tests/web/page_test.js [BUILD_DIR]     (default build-web; CHROMIUM overrides the browser,
+//   CUBESWARM_WEB_TIMEOUT_SCALE=N gives a slow machine N times the waits, CUBESWARM_WEB_VERBOSE=1 echoes
+//   the console)
 'use strict';
 
 const assert = require('node:assert/strict');
@@ -315,6 +317,17 @@ async function cases(page, run) {
     }
     const frames = await page.waitFor(/^\[info\] frame time: (.*)/, 10, 'a frame time');
     console.log(`     in this browser: ${frames[1]}`);
+  });
+
+  await run('a page out of sight pauses the game at once and resumes it when shown', async () => {
+    const paused = page.waitFor(/^\[info\] app paused$/, 10, 'the pause');
+    // Another tab in front hides this page; the browser runs none of its frames meanwhile.
+    const { targetId } = await page.client.Target.createTarget({ url: 'about:blank' });
+    await paused;
+    const resumed = page.waitFor(/^\[info\] app resumed$/, 10, 'the resume');
+    await page.client.Target.closeTarget({ targetId });
+    await resumed;
+    await page.waitFor(playerLine, 10, 'frames after the resume');
   });
 
   let banked = 0;

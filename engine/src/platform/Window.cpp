@@ -73,6 +73,7 @@ struct Window::Impl {
   SDL_GLContext context = nullptr;
   bool videoInit = false;
   bool mouseDown = false;
+  SDL_EventFilter watch = nullptr;
 
   // The frame: drawn into drawFbo (multisampled when asked), resolved into fbo, which screenshots
   // read and the window shows.
@@ -153,6 +154,7 @@ struct Window::Impl {
 Window::Window(Engine& engine) : System(engine), impl_(std::make_unique<Impl>()) {}
 
 Window::~Window() {
+  if (impl_->watch) SDL_DelEventWatch(impl_->watch, this);
   if (impl_->context) {
     SDL_GL_MakeCurrent(impl_->window, impl_->context);
     impl_->releaseTargets();
@@ -271,6 +273,16 @@ bool Window::open(const WindowSettings& settings) {
   }
   screen.setHasGpu(true);
   error_.clear();
+#ifdef __EMSCRIPTEN__
+  // The browser runs no frames while the page is hidden, so the pause cannot wait for the next poll.
+  im.watch = [](void* self, SDL_Event* e) {
+    if (e->type == SDL_WINDOWEVENT &&
+        (e->window.event == SDL_WINDOWEVENT_HIDDEN || e->window.event == SDL_WINDOWEVENT_SHOWN))
+      static_cast<Window*>(self)->setPaused(e->window.event == SDL_WINDOWEVENT_HIDDEN);
+    return 0;
+  };
+  SDL_AddEventWatch(im.watch, this);
+#endif
   return true;
 }
 
@@ -349,6 +361,16 @@ void Window::handleEvent(const void* event) {
           minimized_ = false;
           setPaused(false);
           break;
+#ifdef __EMSCRIPTEN__
+        // A page out of sight (another tab, the phone's home screen) is the app in the background. The
+        // watch set in open() has told the game already, as it happened; these come after the fact.
+        case SDL_WINDOWEVENT_HIDDEN:
+          setPaused(true);
+          break;
+        case SDL_WINDOWEVENT_SHOWN:
+          setPaused(false);
+          break;
+#endif
         case SDL_WINDOWEVENT_SIZE_CHANGED:
           if (!im.profile) syncScreenToDrawable();
           break;
