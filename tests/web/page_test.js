@@ -26,8 +26,10 @@ const timeoutScale = Number(process.env.CUBESWARM_WEB_TIMEOUT_SCALE || 1);
 const types = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm',
   '.data': 'application/octet-stream', '.json': 'application/json' };
 
+const requested = [];
 function serve(dir) {
   const server = http.createServer((req, res) => {
+    requested.push(new URL(req.url, 'http://page').pathname);
     const name = decodeURIComponent(new URL(req.url, 'http://page').pathname).replace(/^\/+/, '') || 'index.html';
     const file = path.join(dir, name);
     if (!file.startsWith(dir + path.sep) || !fs.existsSync(file)) {
@@ -168,9 +170,9 @@ class Page {
     });
   }
 
+  /// A fresh page load; console errors are kept across loads, so none goes unnoticed.
   async load(query) {
     this.lines = [];
-    this.errors = [];
     const url = `http://127.0.0.1:${this.serverPort}/index.html?windowed${query}`;
     await this.client.Page.navigate({ url });
   }
@@ -253,9 +255,10 @@ const titleColours = [
 const startButton = [195, 598];  // CSS pixels, the centre of START on this phone
 const sameColour = (a, b) => a.every((v, i) => Math.abs(v - b[i]) <= 12);
 
-/// Holds one finger down at `from` and slides it to `to` over `ms`, then keeps it there for `holdMs`.
-/// `second`, when given, is another finger that lands after the first and slides the opposite way.
-async function drag(page, from, to, ms, holdMs, second) {
+/// Puts one finger down at `from`, slides it to `to` over `ms`, keeps it there for two seconds of game time
+/// (two position lines, whatever the frame rate), then lifts it. `second`, when given, is another finger
+/// that lands after the first and slides elsewhere meanwhile.
+async function drag(page, from, to, ms, second) {
   const steps = 10;
   const first = (t) => [from[0] + (to[0] - from[0]) * t, from[1] + (to[1] - from[1]) * t, 1];
   const other = (t) => [second.from[0] + (second.to[0] - second.from[0]) * t,
@@ -266,7 +269,8 @@ async function drag(page, from, to, ms, holdMs, second) {
     await sleep(ms / steps);
     await page.touch('touchMove', second ? [first(i / steps), other(i / steps)] : [first(i / steps)]);
   }
-  await sleep(holdMs);
+  await page.waitFor(playerLine, 20, 'a position while the finger is down');
+  await page.waitFor(playerLine, 20, 'a position while the finger is down');
   if (second) await page.touch('touchEnd', [first(1)]);
   await page.touch('touchEnd', []);
 }
@@ -276,6 +280,9 @@ async function cases(page, run) {
     // A store of its own, so the coin cases below start from none.
     await page.load('&arg=--seed&arg=7&arg=--data-dir&arg=/data/touch');
     const shot = await titleDraws(page);
+    // The loading bar filled up and made way for the game.
+    assert.deepEqual(await page.evaluate("[document.getElementById('bar').style.width, " +
+      "document.getElementById('loading').style.display]"), ['100%', 'none']);
     for (const c of titleColours) {
       const p = shot.pixel(Math.round(c.at[0] * shot.width), Math.round(c.at[1] * shot.height));
       assert.ok(sameColour(p, c.rgb), `${c.name}: ${p} instead of about ${c.rgb}`);
@@ -305,12 +312,13 @@ async function cases(page, run) {
     ];
     let at = still;
     for (const s of swipes) {
-      await drag(page, s.from, s.to, 300, 1000, s.second);
+      await drag(page, s.from, s.to, 300, s.second);
       // The line after the finger is lifted: the team has stopped where the drag took it.
       await page.waitFor(playerLine, 10, `a position after the ${s.name} drag`);
       const now = playerAt(await page.waitFor(playerLine, 10, `a position after the ${s.name} drag`));
       const d = moved(at, now);
       const other = s.axis === 'x' ? 'z' : 'x';
+      console.log(`     ${s.name}: moved ${d.x.toFixed(2)} in x, ${d.z.toFixed(2)} in z`);
       assert.ok(s.sign * d[s.axis] > 3, `${s.name}: moved ${JSON.stringify(d)}`);
       assert.ok(Math.abs(d[other]) < 1, `${s.name}: drifted ${JSON.stringify(d)}`);
       at = now;
@@ -349,6 +357,25 @@ async function cases(page, run) {
     const after = await page.waitFor(/^\[info\] stored progress: (\d+) coins, skin (\d+)/, 120, 'the stored progress', 0);
     assert.equal(Number(after[1]), banked);
     await titleDraws(page);
+  });
+
+  await run('without WebGL2 the page says so and downloads nothing', async () => {
+    const { identifier } = await page.client.Page.addScriptToEvaluateOnNewDocument({ source:
+      'const get = HTMLCanvasElement.prototype.getContext;' +
+      'HTMLCanvasElement.prototype.getContext = function (t, o) { return t === "webgl2" ? null : get.call(this, t, o); };' });
+    requested.length = 0;
+    await page.load('');
+    await sleep(1500);
+    const shown = await page.evaluate("[getComputedStyle(document.getElementById('message')).display, " +
+      "document.getElementById('message').textContent]");
+    assert.equal(shown[0], 'block');
+    assert.match(shown[1], /needs WebGL 2/);
+    assert.deepEqual(requested.filter((r) => /cubeswarm\./.test(r)), []);
+    await page.client.Page.removeScriptToEvaluateOnNewDocument({ identifier });
+    // The page logs why it stopped, as an error: expected here, once.
+    const expected = page.errors.filter((e) => e.startsWith('[error] page: Cubeswarm needs WebGL 2'));
+    assert.equal(expected.length, 1);
+    page.errors = page.errors.filter((e) => !expected.includes(e));
   });
 }
 
