@@ -19,6 +19,7 @@
 #include "engine/platform/Window.h"
 #include "engine/render/Renderer.h"
 #include "game/scene/GameScene.h"
+#include "game/scene/PrototypeScene.h"
 #include "game/scene/SceneValues.h"
 #include "nlohmann/json.hpp"
 
@@ -142,7 +143,11 @@ bool App::openPlatform(engine::Engine& eng) {
 
 std::string App::buildScene(engine::Engine& eng) {
   game::registerGameScene();
-  eng.loadScene("Main");
+#ifndef __EMSCRIPTEN__
+  // The page carries the game only; the prototype workbench needs navigation, left out of that build.
+  game::registerPrototypeScene();
+#endif
+  if (!eng.loadScene(options_.scene)) return "unknown scene " + options_.scene + " (Main, Prototype)";
   for (const std::string& assignment : options_.sets)
     if (std::string err = game::SceneValues::apply(assignment); !err.empty()) return err;
 

@@ -33,6 +33,10 @@ target_link_libraries(web_deps INTERFACE
 file(GLOB_RECURSE ENGINE_SOURCES CONFIGURE_DEPENDS engine/src/*.cpp)
 file(GLOB_RECURSE GAME_SOURCES CONFIGURE_DEPENDS game/*.cpp)
 file(GLOB APP_SOURCES CONFIGURE_DEPENDS app/*.cpp)
+# The page is the game: the Prototype scene (a workbench for the prototype components) and the navigation it
+# alone uses (Recast/Detour) stay desktop-only.
+list(FILTER ENGINE_SOURCES EXCLUDE REGEX ".*/engine/src/navigation/.*")
+list(FILTER GAME_SOURCES EXCLUDE REGEX ".*/game/(prototype/Following|scene/PrototypeScene)\\.cpp$")
 add_executable(cubeswarm_web ${ENGINE_SOURCES} ${GAME_SOURCES} ${APP_SOURCES} web/stb.c)
 set_target_properties(cubeswarm_web PROPERTIES OUTPUT_NAME cubeswarm SUFFIX .js)
 target_include_directories(cubeswarm_web PRIVATE engine/include engine/src ${CMAKE_CURRENT_SOURCE_DIR})
