@@ -1,10 +1,17 @@
 #include "app/App.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
+#include <fstream>
 #include <limits>
 #include <memory>
+#include <random>
 
 #ifdef __EMSCRIPTEN__
 #include <emscripten.h>
@@ -12,12 +19,17 @@
 
 #include "app/Autoplay.h"
 #include "app/MatchRecorder.h"
+#include "app/NoticeCard.h"
+#include "app/StopSignals.h"
+#include "engine/core/DataDirLock.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/core/Prefs.h"
 #include "engine/platform/DeviceProfile.h"
 #include "engine/platform/Screen.h"
 #include "engine/platform/Window.h"
 #include "engine/render/Renderer.h"
+#include "game/panels/ScreenEvents.h"
 #include "game/scene/GameScene.h"
 #include "game/scene/PrototypeScene.h"
 #include "game/scene/SceneValues.h"
@@ -30,96 +42,221 @@ using Clock = std::chrono::steady_clock;
 double msSince(Clock::time_point t) {
   return std::chrono::duration<double, std::milli>(Clock::now() - t).count();
 }
+
+/// Empty when the file can be written; else why not. A file that was not there before is not left
+/// behind.
+std::string checkWritable(const std::string& file) {
+  std::error_code ec;
+  bool existed = std::filesystem::exists(file, ec);
+  int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+  if (fd < 0) return std::strerror(errno);
+  ::close(fd);
+  if (!existed) std::filesystem::remove(file, ec);
+  return {};
+}
+
+double residentMb() {
+  std::ifstream statm("/proc/self/statm");
+  double pages = 0, resident = 0;
+  if (!(statm >> pages >> resident)) return 0.0;
+  return resident * double(::sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+}
+
+std::string secondsText(double s) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%g", s);
+  return buf;
+}
 }  // namespace
 
 int App::run() {
+  // From the start, so that a stop request while the scene builds still gets its report.
+  StopSignals signals;
   if (!options_.device.empty() && !engine::DeviceProfile::find(options_.device)) {
     std::fprintf(stderr, "cubeswarm: unknown device %s (phone, phone-tall, tablet)\n",
                  options_.device.c_str());
     return 2;
   }
+  if (!options_.screenshot.empty()) {
+    if (std::string why = checkWritable(options_.screenshot); !why.empty()) {
+      std::fprintf(stderr, "cubeswarm: cannot write the screenshot %s: %s\n", options_.screenshot.c_str(),
+                   why.c_str());
+      return 2;
+    }
+  }
+  bool windowed = !options_.headless && options_.screenshot.empty();
+  std::filesystem::path dataDir =
+      options_.dataDir.empty() ? engine::Engine::defaultDataDir() : std::filesystem::path(options_.dataDir);
+  engine::DataDirLock lock(dataDir);
+  if (!lock.held() && !windowed) {
+    std::fprintf(stderr, "cubeswarm: the data directory %s is %s; one process at a time\n", dataDir.c_str(),
+                 lock.error().c_str());
+    return 2;
+  }
+  // Seeded in any case, so that a surprising run can be played again with --seed.
+  seed_ = options_.seed ? *options_.seed : std::uint64_t(std::random_device{}());
+
   engine::EngineSettings settings;
-  settings.seed = options_.seed;
-  settings.dataDir = options_.dataDir;
+  settings.seed = seed_;
+  settings.dataDir = dataDir;
   settings.headless = options_.headless;
+  settings.prefsInMemory = !lock.held();
   // On the heap: in a browser the engine outlives this call (see the main loop below).
   auto owned = std::make_unique<engine::Engine>(settings);
   engine::Engine& eng = *owned;
-  engine::Log::setFile(eng.dataDir() / "cubeswarm.log");
+  // The other process owns the log file (and turns it over); this one writes to standard error only.
+  if (lock.held()) engine::Log::setFile(eng.dataDir() / "cubeswarm.log");
+  engine::Log::info("seed: " + std::to_string(seed_));
   // The renderer also presents the frame, so it is there even before the scene has a camera.
   eng.system<engine::Renderer>();
   if (!openPlatform(eng)) return 1;
+  // Subscribed before the scene exists: the title opens in the very first frame.
+  if (!options_.atScreen.empty())
+    eng.system<game::ScreenEvents>().onOpened().subscribe([this](const std::string& name) {
+      if (name == options_.atScreen) screenOpened_ = true;
+    });
   if (std::string err = buildScene(eng); !err.empty()) {
     std::fprintf(stderr, "cubeswarm: %s\n", err.c_str());
     return 2;
   }
+  if (!lock.held()) {
+    engine::Log::error("data directory " + dataDir.string() + ": " + lock.error() +
+                       "; playing from memory, nothing is saved");
+    NoticeCard::show(eng,
+                     "Another Cubeswarm is using this game's data.\nThis game plays from memory: its "
+                     "progress will not be saved.");
+  }
 
-  Loop loop;
-  loop.window = eng.findSystem<engine::Window>();
-  if (loop.window && !loop.window->isOpen()) loop.window = nullptr;
-  loop.shot = !options_.screenshot.empty();
-  // A desktop session runs on the wall clock; headless runs and screenshots on the fixed frame time,
-  // so they repeat.
-  loop.realTime = loop.window && !loop.shot && !options_.headless;
-  // Unattended runs always end: after the matches asked for, or an hour of game time at the most.
-  double fallback = loop.realTime      ? std::numeric_limits<double>::infinity()
-                    : options_.matches ? 3600.0
-                                       : 60.0;
-  loop.limit = options_.seconds.value_or(fallback);
-  if (loop.shot) loop.limit = *options_.screenshotAt;
-  loop.last = Clock::now();
+  Loop state = startLoop(eng);
 #ifdef __EMSCRIPTEN__
-  if (loop.realTime) {
+  if (state.realTime) {
     // The browser owns the loop: one frame per animation frame. The call below never returns and the
     // stack it leaves is reused, so everything the frames touch moves off it first (the App itself is
-    // a static of main in this build).
+    // a static of main in this build). A page gets no stop signals, and its run never ends.
     recorder_->tracePlayerEvery = 1.0;
     struct Web {
       App* app;
       std::unique_ptr<engine::Engine> eng;
-      Loop loop;
+      Loop state;
+      std::unique_ptr<StopSignals> signals;
     };
-    static Web web{this, std::move(owned), loop};
+    static Web web{this, std::move(owned), state, std::make_unique<StopSignals>()};
     emscripten_set_main_loop_arg(
         [](void* arg) {
           auto* w = static_cast<Web*>(arg);
-          if (!w->app->frame(*w->eng, w->loop)) emscripten_cancel_main_loop();
+          if (w->app->step(*w->eng, *w->signals, w->state)) emscripten_cancel_main_loop();
         },
         &web, 0, true);
   }
 #endif
-  while (frame(eng, loop)) {
+  std::optional<std::string> why;
+  while (!(why = step(eng, signals, state))) {
   }
-  engine::Log::info("run: " + std::to_string(frameMs_.size()) + " frames, " + std::to_string(loop.elapsed) +
-                    " s of game time");
-  int code = loop.shot ? saveScreenshot(eng) : 0;
-  if (options_.report == "json") printReport(eng, loop.elapsed);
+  double elapsed = state.elapsed;
+  std::string stopped = *why;
+  eng.prefs().save();
+  engine::Log::info("run: " + std::to_string(frameMs_.count()) + " frames, " + std::to_string(elapsed) +
+                    " s of game time, stopped by " + stopped);
+  int code = 0;
+  if (!options_.screenshot.empty() && !options_.atScreen.empty() && !screenOrigin_) {
+    std::fprintf(stderr, "cubeswarm: the screen %s did not open in %g s of game time; no screenshot\n",
+                 options_.atScreen.c_str(), elapsed);
+    code = 1;
+  } else if (stopped == "screenshot") {
+    code = saveScreenshot(eng);
+  }
+  if (options_.report == "json") printReport(eng, elapsed, stopped);
   return code;
 }
 
-bool App::frame(engine::Engine& eng, Loop& loop) {
-  if (engine::Window* window = loop.window) {
+App::Loop App::startLoop(engine::Engine& eng) {
+  Loop st;
+  st.window = eng.findSystem<engine::Window>();
+  if (st.window && !st.window->isOpen()) st.window = nullptr;
+  st.shot = !options_.screenshot.empty();
+  // A desktop session runs on the wall clock; headless runs and screenshots on the fixed frame time,
+  // so they repeat.
+  st.realTime = st.window && !st.shot && !options_.headless;
+  st.limit =
+      st.realTime && !options_.seconds ? std::numeric_limits<double>::infinity() : options_.timeLimit();
+  if (st.shot && options_.atScreen.empty()) st.limit = *options_.screenshotAt;
+  st.last = Clock::now();
+  return st;
+}
+
+std::optional<std::string> App::step(engine::Engine& eng, const StopSignals& signals, Loop& st) {
+  engine::Window* window = st.window;
+  auto stopBySignal = [&]() -> std::string {
+    engine::Log::info(std::string("run: ") + StopSignals::name(signals.received()) +
+                      " received; stopping at the end of the frame");
+    return "signal";
+  };
+  if (window) {
     window->pollEvents();
-    if (window->closeRequested()) return false;
-    if (window->minimized() && !loop.shot) {
+    if (window->closeRequested()) return "window";
+    if (window->minimized() && !st.shot) {
+      if (signals.received()) return stopBySignal();
       window->waitEvents(100);
-      loop.last = Clock::now();
-      return true;
+      st.last = Clock::now();
+      return std::nullopt;
     }
   }
-  float dt = options_.dt;
-  if (loop.realTime) {
+  float dt = options_.frameTime();
+  if (st.realTime) {
     Clock::time_point now = Clock::now();
-    dt = std::clamp(float(std::chrono::duration<double>(now - loop.last).count()), 0.0001f, 0.1f);
-    loop.last = now;
+    dt = std::clamp(float(std::chrono::duration<double>(now - st.last).count()), 0.0001f, 0.1f);
+    st.last = now;
   }
-  bool lastFrame = loop.elapsed + dt >= loop.limit - 1e-9;
+  bool lastFrame = st.elapsed + dt >= st.limit - 1e-9;
   Clock::time_point start = Clock::now();
   eng.frame(dt);
-  recordFrame(eng, msSince(start) - (loop.window ? loop.window->swapWaitMs() : 0.0));
-  loop.elapsed += dt;
-  if (lastFrame) return false;
-  return !(options_.matches && recorder_ && recorder_->finishedMatches() >= *options_.matches);
+  recordFrame(msSince(start) - (window ? window->swapWaitMs() : 0.0));
+  st.elapsed += dt;
+  if (recorder_ && recorder_->finishedMatches() > st.finished) {
+    st.finished = recorder_->finishedMatches();
+    rssLastMatchMb_ = residentMb();
+    if (st.finished == 1) rssFirstMatchMb_ = rssLastMatchMb_;
+  }
+  if (screenOpened_ && !screenOrigin_) {
+    screenOrigin_ = st.elapsed;
+    st.limit = st.elapsed + *options_.screenshotAt;
+    engine::Log::info("screen " + options_.atScreen + " opened at " + std::to_string(st.elapsed) +
+                      " s of game time");
+    if (st.elapsed >= st.limit - 1e-9) return "screenshot";
+  }
+  if (signals.received()) return stopBySignal();
+  if (options_.matches && st.finished >= *options_.matches) return "matches";
+  if (lastFrame) {
+    if (st.shot && (options_.atScreen.empty() || screenOrigin_)) return "screenshot";
+    if (options_.matches) {
+      engine::Log::info("run: stopped at the game-time limit of " + secondsText(st.limit) + " s after " +
+                        std::to_string(st.finished) + " of " + std::to_string(*options_.matches) +
+                        " matches (--seconds sets it)");
+      return "time_limit";
+    }
+    return options_.seconds ? "seconds" : "time_limit";
+  }
+  return std::nullopt;
+}
+
+void App::recordFrame(double frameMs) {
+  frameMs_.add(frameMs);
+#ifdef __EMSCRIPTEN__
+  // A page has no run report at exit; the console gets the frame time every five seconds instead.
+  double now = emscripten_get_now();
+  if (webWindowStart_ == 0.0) webWindowStart_ = now;
+  webWindow_.push_back(frameMs);
+  if (now - webWindowStart_ >= 5000.0) {
+    std::sort(webWindow_.begin(), webWindow_.end());
+    char line[160];
+    std::snprintf(line, sizeof line, "frame time: median %.2f ms, p99 %.2f ms, %.1f frames a second",
+                  webWindow_[webWindow_.size() / 2], webWindow_[webWindow_.size() * 99 / 100],
+                  1000.0 * double(webWindow_.size()) / (now - webWindowStart_));
+    engine::Log::info(line);
+    webWindowStart_ = now;
+    webWindow_.clear();
+  }
+#endif
 }
 
 bool App::openPlatform(engine::Engine& eng) {
@@ -158,44 +295,21 @@ std::string App::buildScene(engine::Engine& eng) {
   return {};
 }
 
-void App::recordFrame(engine::Engine& /*eng*/, double frameMs) {
-  frameMs_.push_back(frameMs);
-#ifdef __EMSCRIPTEN__
-  // A page has no run report at exit; the console gets the frame time every five seconds instead.
-  double now = emscripten_get_now();
-  if (webWindowStart_ == 0.0) webWindowStart_ = now;
-  if (now - webWindowStart_ >= 5000.0) {
-    std::vector<double> last(frameMs_.begin() + std::ptrdiff_t(webWindowFirst_), frameMs_.end());
-    std::sort(last.begin(), last.end());
-    char line[160];
-    std::snprintf(line, sizeof line, "frame time: median %.2f ms, p99 %.2f ms, %.1f frames a second",
-                  last[last.size() / 2], last[last.size() * 99 / 100],
-                  1000.0 * double(last.size()) / (now - webWindowStart_));
-    engine::Log::info(line);
-    webWindowStart_ = now;
-    webWindowFirst_ = frameMs_.size();
-  }
-#endif
-}
-
-void App::printReport(engine::Engine& eng, double elapsed) {
-  std::vector<double> sorted = frameMs_;
-  std::sort(sorted.begin(), sorted.end());
-  auto at = [&](double q) {
-    if (sorted.empty()) return 0.0;
-    return sorted[std::min(sorted.size() - 1,
-                           static_cast<std::size_t>(q * static_cast<double>(sorted.size())))];
-  };
+void App::printReport(engine::Engine& eng, double elapsed, const std::string& stopped) {
   const engine::RenderStats& render = eng.system<engine::Renderer>().stats();
   nlohmann::json report = {
-      {"seed", options_.seed ? nlohmann::json(*options_.seed) : nlohmann::json(nullptr)},
-      {"frames", frameMs_.size()},
+      {"seed", seed_},
+      {"stopped", stopped},
+      {"frames", frameMs_.count()},
       {"game_seconds", elapsed},
-      {"frame_ms", {{"median", at(0.5)}, {"p99", at(0.99)}, {"max", sorted.empty() ? 0.0 : sorted.back()}}},
+      {"frame_ms",
+       {{"median", frameMs_.quantile(0.5)}, {"p99", frameMs_.quantile(0.99)}, {"max", frameMs_.max()}}},
+      {"rss_mb", {{"first_match", rssFirstMatchMb_}, {"last_match", rssLastMatchMb_}}},
       {"draw_calls", render.drawCalls},
       {"instances", render.instances},
       {"matches", recorder_ ? recorder_->report() : nlohmann::json::array()}};
   std::printf("%s\n", report.dump().c_str());
+  std::fflush(stdout);
 }
 
 int App::saveScreenshot(engine::Engine& eng) {

@@ -1,9 +1,11 @@
 #pragma once
 
 #include <chrono>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "app/FrameHistogram.h"
 #include "app/Options.h"
 
 namespace engine {
@@ -14,6 +16,7 @@ class Window;
 namespace app {
 
 class MatchRecorder;
+class StopSignals;
 
 /// Builds the engine and the scene from the options and runs the frame loop: a desktop window, or
 /// headless (no window; with an offscreen GPU context only for a screenshot).
@@ -24,38 +27,46 @@ class App {
   int run();
 
  private:
+  /// The window, or the offscreen context a headless screenshot needs, and the screen. False when a
+  /// screenshot was asked for and no GPU context can be made.
+  bool openPlatform(engine::Engine& eng);
+  /// The game scene with the command line's scene values; a message when one of them is wrong.
+  std::string buildScene(engine::Engine& eng);
   using Clock = std::chrono::steady_clock;
-  /// What one run's frame loop carries from frame to frame.
+  /// What the frame loop carries from one frame to the next.
   struct Loop {
     engine::Window* window = nullptr;
     bool shot = false;
     bool realTime = false;
     double limit = 0.0;
     double elapsed = 0.0;
+    int finished = 0;
     Clock::time_point last;
   };
-
-  /// One turn of the frame loop; false once the run is over.
-  bool frame(engine::Engine& eng, Loop& loop);
-  /// The window, or the offscreen context a headless screenshot needs, and the screen. False when a
-  /// screenshot was asked for and no GPU context can be made.
-  bool openPlatform(engine::Engine& eng);
-  /// The game scene with the command line's scene values; a message when one of them is wrong.
-  std::string buildScene(engine::Engine& eng);
+  Loop startLoop(engine::Engine& eng);
+  /// One frame of the loop; once the run is over, why it stopped, as the report names it.
+  std::optional<std::string> step(engine::Engine& eng, const StopSignals& signals, Loop& state);
+  /// After each frame: its CPU time.
+  void recordFrame(double frameMs);
   /// The run report on standard output (the log goes to standard error).
-  void printReport(engine::Engine& eng, double elapsed);
-  /// After each frame: the numbers a run report is made of.
-  void recordFrame(engine::Engine& eng, double frameMs);
+  void printReport(engine::Engine& eng, double elapsed, const std::string& stopped);
   int saveScreenshot(engine::Engine& eng);
 
   Options options_;
+  std::uint64_t seed_ = 0;
   /// Lives in the engine's scene; valid while the engine of run() exists.
   MatchRecorder* recorder_ = nullptr;
   /// CPU time of each frame (simulation and rendering, not the wait for the display).
-  std::vector<double> frameMs_;
-  /// The browser's frame-time log: when its current window began and its first frame.
+  FrameHistogram frameMs_;
+  // --at-screen: set when that screen first opens; the game time at the end of that frame.
+  bool screenOpened_ = false;
+  std::optional<double> screenOrigin_;
+  /// Resident memory after the first and the latest finished match (0 until then).
+  double rssFirstMatchMb_ = 0.0;
+  double rssLastMatchMb_ = 0.0;
+  /// The browser's frame-time log: when its current window began, and that window's frames.
   double webWindowStart_ = 0.0;
-  std::size_t webWindowFirst_ = 0;
+  std::vector<double> webWindow_;
 };
 
 }  // namespace app

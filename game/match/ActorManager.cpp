@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <limits>
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
@@ -15,6 +16,7 @@
 #include "game/actors/JoystickPlayerController.h"
 #include "game/panels/ClearPnlCtrl.h"
 #include "game/panels/GameoverPnlCtrl.h"
+#include "game/panels/ScreenEvents.h"
 #include "game/panels/TitlePnlCtrl.h"
 #include "game/progress/SkinManager.h"
 #include "game/services/AdManager.h"
@@ -41,6 +43,7 @@ void ActorManager::awake() {
 
 void ActorManager::start() {
   if (Instance.get() != this) return;
+  engine().prefs().keepInRange(kPlayCountKey, 0, std::numeric_limits<int>::max());
   showTitle(true);
 
   engine::Ref<ActorManager> self(this);
@@ -97,6 +100,7 @@ void ActorManager::startGame() {
   engine::startRoutine(*this, createMobsAsync(mobCount));
   if (headerPnl) headerPnl->setActive(true);
   if (MobParent) CreateMobsAroundPlayer(*MobParent, 30, 2, 10);
+  ScreenEvents::opened(engine(), "match");
 }
 
 void ActorManager::updateClock() {
@@ -151,7 +155,7 @@ void ActorManager::endGame(bool win) {
     if (wall) wall->gameObject().setActive(false);
 
   engine::Prefs& prefs = engine().prefs();
-  int n = prefs.getInt(kPlayCountKey, 0) + 1;
+  int n = engine::addSaturated(prefs.getInt(kPlayCountKey, 0), 1);
   prefs.setInt(kPlayCountKey, n);
   prefs.save();
   engine::Log::info("playCount:" + std::to_string(n));
