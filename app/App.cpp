@@ -5,8 +5,14 @@
 #include <cstdio>
 #include <limits>
 
+#include <unistd.h>
+
 #include "app/Autoplay.h"
 #include "app/MatchRecorder.h"
+#include "app/TimelineChart.h"
+#include "engine/debug/Inspector.h"
+#include "game/scene/EditorCommands.h"
+#include "game/scene/InspectorSheets.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/platform/DeviceProfile.h"
@@ -28,6 +34,18 @@ double msSince(Clock::time_point t) {
 }  // namespace
 
 int App::run() {
+  int code = runGame();
+  if (code != 0 || options_.timeline.empty()) return code;
+  std::string dataDir = options_.dataDir;
+  if (std::string err = TimelineChart::save(timeline_, options_.timeline, dataDir); !err.empty()) {
+    std::fprintf(stderr, "cubeswarm: --timeline %s: %s\n", options_.timeline.c_str(), err.c_str());
+    return 1;
+  }
+  engine::Log::info("timeline: " + options_.timeline + " (" + std::to_string(timeline_.size()) + " matches)");
+  return 0;
+}
+
+int App::runGame() {
   if (!options_.device.empty() && !engine::DeviceProfile::find(options_.device)) {
     std::fprintf(stderr, "cubeswarm: unknown device %s (phone, phone-tall, tablet)\n",
                  options_.device.c_str());
@@ -49,10 +67,15 @@ int App::run() {
 
   engine::Window* window = eng.findSystem<engine::Window>();
   if (window && !window->isOpen()) window = nullptr;
+  if (window && visibleWindow_) {
+    // After the scene's UI, so the inspector draws over it.
+    eng.system<engine::Inspector>().setDescriber(game::InspectorSheets::describe);
+  }
   bool shot = !options_.screenshot.empty();
   // A desktop session runs on the wall clock; headless runs and screenshots on the fixed frame time,
   // so they repeat.
   bool realTime = window && !shot && !options_.headless;
+  realTime_ = realTime;
   // Unattended runs always end: after the matches asked for, or an hour of game time at the most.
   double fallback = realTime ? std::numeric_limits<double>::infinity() : options_.matches ? 3600.0 : 60.0;
   double limit = options_.seconds.value_or(fallback);
@@ -81,14 +104,50 @@ int App::run() {
     eng.frame(dt);
     recordFrame(eng, msSince(start) - (window ? window->swapWaitMs() : 0.0));
     elapsed += dt;
+    afterFrame(eng, elapsed);
     if (lastFrame) break;
     if (options_.matches && recorder_ && recorder_->finishedMatches() >= *options_.matches) break;
   }
+  if (progressShown_) std::fputc('\n', stderr);
   engine::Log::info("run: " + std::to_string(frameMs_.size()) + " frames, " + std::to_string(elapsed) +
                     " s of game time");
   int code = shot ? saveScreenshot(eng) : 0;
   if (options_.report == "json") printReport(eng, elapsed);
+  if (timelineRecorder_) {
+    timelineRecorder_->finishRun();
+    timeline_ = timelineRecorder_->matches();
+  }
+  if (!options_.command.empty() && !commandRan_) {
+    std::fprintf(stderr, "cubeswarm: --command %s: its target never existed during the run%s\n",
+                 options_.command.c_str(),
+                 options_.command.find('@') == std::string::npos ? " (a team's command needs a match: --autoplay)"
+                                                                 : "");
+    return 2;
+  }
   return code;
+}
+
+void App::afterFrame(engine::Engine& eng, double elapsed) {
+  if (!options_.command.empty() && !commandRan_) {
+    game::EditorCommands::Call call;
+    game::EditorCommands::parse(options_.command, call);
+    commandRan_ = game::EditorCommands::run(eng, call);
+    if (commandRan_) engine::Log::info("command: " + options_.command);
+  }
+  // A desktop session shows itself; the line is for unattended runs watched from a terminal.
+  if (realTime_) return;
+  static const bool terminal = isatty(STDERR_FILENO);
+  if (!terminal) return;
+  double now = std::chrono::duration<double>(Clock::now().time_since_epoch()).count();
+  if (wallStart_ == 0) wallStart_ = lastProgress_ = now;
+  if (now - lastProgress_ < 1.0) return;
+  lastProgress_ = now;
+  progressShown_ = true;
+  int done = recorder_ ? recorder_->finishedMatches() : 0;
+  std::string goal = options_.matches ? "/" + std::to_string(*options_.matches) : "";
+  std::fprintf(stderr, "\rcubeswarm: %d%s matches done, %.0f s of game time, %.0fx real time   ", done, goal.c_str(),
+               elapsed, elapsed / std::max(now - wallStart_, 1e-3));
+  std::fflush(stderr);
 }
 
 bool App::openPlatform(engine::Engine& eng) {
@@ -101,7 +160,7 @@ bool App::openPlatform(engine::Engine& eng) {
 
   engine::Window& window = eng.system<engine::Window>();
   if (!options_.headless) {
-    if (window.open({.device = options_.device, .visible = true})) return true;
+    if (window.open({.device = options_.device, .visible = true})) return visibleWindow_ = true;
     engine::Log::info("no window (" + window.error() + "), running headless");
     if (!shot) return true;
   }
@@ -121,6 +180,7 @@ std::string App::buildScene(engine::Engine& eng) {
   tools.keepAcrossLoads();
   recorder_ = &tools.addComponent<MatchRecorder>();
   if (options_.autoplay) tools.addComponent<Autoplay>();
+  if (!options_.timeline.empty()) timelineRecorder_ = &tools.addComponent<TimelineRecorder>();
   return {};
 }
 

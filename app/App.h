@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "app/Options.h"
+#include "app/TimelineRecorder.h"
 
 namespace engine {
 class Engine;
@@ -20,8 +21,14 @@ class App {
   explicit App(Options options) : options_(std::move(options)) {}
   /// The process exit code.
   int run();
+  /// What --timeline drew: each match of the last run.
+  const std::vector<TimelineRecorder::Match>& timeline() const { return timeline_; }
 
  private:
+  /// The game from start to stop; the engine and its GPU context are gone when it returns.
+  int runGame();
+  /// Between frames: the --command until it has found its target, and the terminal's progress line.
+  void afterFrame(engine::Engine& eng, double elapsed);
   /// The window, or the offscreen context a headless screenshot needs, and the screen. False when a
   /// screenshot was asked for and no GPU context can be made.
   bool openPlatform(engine::Engine& eng);
@@ -34,8 +41,16 @@ class App {
   int saveScreenshot(engine::Engine& eng);
 
   Options options_;
-  /// Lives in the engine's scene; valid while the engine of run() exists.
+  /// Lives in the engine's scene; valid while the engine of runGame() exists.
   MatchRecorder* recorder_ = nullptr;
+  TimelineRecorder* timelineRecorder_ = nullptr;
+  std::vector<TimelineRecorder::Match> timeline_;
+  bool visibleWindow_ = false;
+  bool realTime_ = false;
+  bool commandRan_ = false;
+  /// Wall-clock seconds of the run and of the last progress line.
+  double wallStart_ = 0, lastProgress_ = 0;
+  bool progressShown_ = false;
   /// CPU time of each frame (simulation and rendering, not the wait for the display).
   std::vector<double> frameMs_;
 };

@@ -3,6 +3,8 @@
 #include <charconv>
 #include <cmath>
 
+#include "game/scene/EditorCommands.h"
+
 namespace app {
 
 namespace {
@@ -41,6 +43,12 @@ std::string Options::usage() {
          "  --screenshot FILE     render the frame at --at S to a PNG and exit\n"
          "  --at S                game time of the screenshot\n"
          "  --report json         print a JSON run report to standard output at exit\n"
+         "  --command NAME[@OBJ]  run an editor command once, in the first frame its target exists:\n"
+         "                        removeAllChild, resetInspector (the player's team actor, so in a\n"
+         "                        match), resetSkinBtns (the skin panel), Speed0, Speed1 (the game\n"
+         "                        manager); @OBJ picks the first object so named, or the team so named\n"
+         "                        (removeAllChild@Enemy2)\n"
+         "  --timeline FILE.png   draw one chart per match of the run (team sizes, walls, kills, end)\n"
          "  --help                this list\n";
 }
 
@@ -93,6 +101,12 @@ std::string Options::parse(const std::vector<std::string>& args) {
       screenshotAt = s;
     } else if (a == "--report") {
       if (!value(report) || report != "json") return "--report supports only json";
+    } else if (a == "--command") {
+      if (!value(command) || command.empty()) return "--command needs a command name";
+      game::EditorCommands::Call call;
+      if (std::string err = game::EditorCommands::parse(command, call); !err.empty()) return err;
+    } else if (a == "--timeline") {
+      if (!value(timeline) || timeline.empty()) return "--timeline needs a file name";
     } else {
       return "unknown option: " + a;
     }
