@@ -10,16 +10,16 @@
 #include "app/Autoplay.h"
 #include "app/MatchRecorder.h"
 #include "app/TimelineChart.h"
-#include "engine/debug/Inspector.h"
-#include "game/scene/EditorCommands.h"
-#include "game/scene/InspectorSheets.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/debug/Inspector.h"
 #include "engine/platform/DeviceProfile.h"
 #include "engine/platform/Screen.h"
 #include "engine/platform/Window.h"
 #include "engine/render/Renderer.h"
+#include "game/scene/EditorCommands.h"
 #include "game/scene/GameScene.h"
+#include "game/scene/InspectorSheets.h"
 #include "game/scene/PrototypeScene.h"
 #include "game/scene/SceneValues.h"
 #include "nlohmann/json.hpp"
@@ -120,8 +120,9 @@ int App::runGame() {
   if (!options_.command.empty() && !commandRan_) {
     std::fprintf(stderr, "cubeswarm: --command %s: its target never existed during the run%s\n",
                  options_.command.c_str(),
-                 options_.command.find('@') == std::string::npos ? " (a team's command needs a match: --autoplay)"
-                                                                 : "");
+                 options_.command.find('@') == std::string::npos
+                     ? " (a team's command needs a match: --autoplay)"
+                     : "");
     return 2;
   }
   return code;
@@ -145,8 +146,8 @@ void App::afterFrame(engine::Engine& eng, double elapsed) {
   progressShown_ = true;
   int done = recorder_ ? recorder_->finishedMatches() : 0;
   std::string goal = options_.matches ? "/" + std::to_string(*options_.matches) : "";
-  std::fprintf(stderr, "\rcubeswarm: %d%s matches done, %.0f s of game time, %.0fx real time   ", done, goal.c_str(),
-               elapsed, elapsed / std::max(now - wallStart_, 1e-3));
+  std::fprintf(stderr, "\rcubeswarm: %d%s matches done, %.0f s of game time, %.0fx real time   ", done,
+               goal.c_str(), elapsed, elapsed / std::max(now - wallStart_, 1e-3));
   std::fflush(stderr);
 }
 

@@ -27,7 +27,7 @@ using Align = engine::Text::Align;
 constexpr float kWidth = 1400, kChartHeight = 540;
 constexpr int kRowsPerColumn = 6;
 // The plot inside a chart's cell; the legend takes the right-hand side.
-constexpr float kLeft = 90, kRight = 300, kBottom = 70, kTop = 76;
+constexpr float kLeft = 90, kRight = 300, kBottom = 70, kTop = 104;
 const Color kPaper{0.93f, 0.93f, 0.94f, 1}, kCard{1, 1, 1, 1}, kInk{0.13f, 0.14f, 0.17f, 1},
     kMuted{0.42f, 0.43f, 0.47f, 1}, kGrid{0.89f, 0.89f, 0.91f, 1}, kWall{0.92f, 0.22f, 0.55f, 1},
     kKill{0.78f, 0.08f, 0.12f, 1};
@@ -57,7 +57,8 @@ struct Plot {
 
 class Builder {
  public:
-  Builder(engine::Engine& e, engine::Transform& canvas, ChartMarks& marks) : e_(e), canvas_(canvas), marks_(marks) {}
+  Builder(engine::Engine& e, engine::Transform& canvas, ChartMarks& marks)
+      : e_(e), canvas_(canvas), marks_(marks) {}
 
   void chart(const TimelineRecorder::Match& m, int index, Vec2 origin);
 
@@ -97,7 +98,8 @@ void Builder::label(const std::string& text, Vec2 at, Align align, float size, C
   t.raycastTarget = false;
 }
 
-void Builder::steps(const std::vector<Vec2>& points, float thickness, Color c, const Plot& plot, bool wallScale) {
+void Builder::steps(const std::vector<Vec2>& points, float thickness, Color c, const Plot& plot,
+                    bool wallScale) {
   auto y = [&](float v) { return wallScale ? plot.wallY(v) : plot.y(v); };
   for (std::size_t i = 0; i + 1 < points.size(); ++i) {
     Vec2 p = points[i], q = points[i + 1];
@@ -126,7 +128,8 @@ void Builder::axes(const Plot& p, float yStep, float tStep) {
   label("match time (s)", {a.x + a.width / 2, a.y - 38}, Align::UpperCenter, 20, kInk, true);
 }
 
-void Builder::legend(const TimelineRecorder::Match& m, const std::vector<TimelineChart::Series>& teams, Vec2 at) {
+void Builder::legend(const TimelineRecorder::Match& m, const std::vector<TimelineChart::Series>& teams,
+                     Vec2 at) {
   float row = 30;
   label("final size", {at.x + 190, at.y + 22}, Align::MiddleRight, 17, kMuted);
   for (std::size_t i = 0; i < teams.size(); ++i) {
@@ -156,14 +159,17 @@ void Builder::chart(const TimelineRecorder::Match& m, int index, Vec2 origin) {
   float yStep = niceStep(float(largest), 5);
   float tStep = niceStep(std::max(m.end, 10.0f), 8);
   Plot plot{{origin.x + kLeft, origin.y + kBottom, kWidth - kLeft - kRight, kChartHeight - kBottom - kTop},
-            std::ceil(std::max(m.end, 10.0f) / tStep) * tStep, std::ceil(float(largest) / yStep) * yStep, 50};
+            std::ceil(std::max(m.end, 10.0f) / tStep) * tStep,
+            std::ceil(float(largest) / yStep) * yStep,
+            50};
   axes(plot, yStep, tStep);
 
   std::vector<Vec2> wall;
   for (const auto& s : m.samples) wall.push_back({s.time, s.wallHalfSize});
   steps(wall, 3, kWall, plot, true);
   // Enemies first, so the player's line stays on top where they cross.
-  for (std::size_t i = teams.size(); i-- > 0;) steps(teams[i].points, i == 0 ? 6.0f : 4.0f, teams[i].color, plot, false);
+  for (std::size_t i = teams.size(); i-- > 0;)
+    steps(teams[i].points, i == 0 ? 6.0f : 4.0f, teams[i].color, plot, false);
   for (float t : m.kills) marks_.add({plot.x(t) - 8, plot.area.y - 8, 16, 16}, kKill, 8);
   float endX = plot.x(m.end);
   for (float y = plot.area.y; y < plot.area.y + plot.area.height; y += 14)
@@ -192,8 +198,8 @@ std::vector<TimelineChart::Series> TimelineChart::teamSeries(const TimelineRecor
   return out;
 }
 
-std::string TimelineChart::save(const std::vector<TimelineRecorder::Match>& matches, const std::filesystem::path& file,
-                                const std::filesystem::path& dataDir) {
+std::string TimelineChart::save(const std::vector<TimelineRecorder::Match>& matches,
+                                const std::filesystem::path& file, const std::filesystem::path& dataDir) {
   if (matches.empty()) return "the run played no match";
   int columns = (int(matches.size()) + kRowsPerColumn - 1) / kRowsPerColumn;
   int rows = std::min(int(matches.size()), kRowsPerColumn);
@@ -210,8 +216,8 @@ std::string TimelineChart::save(const std::vector<TimelineRecorder::Match>& matc
   cam.addComponent<engine::Camera>(engine::CameraSettings{.backgroundColor = kPaper});
   auto& canvasObj = e.createObject("Chart");
   canvasObj.setLayer(engine::Layers::kUI);
-  canvasObj.addComponent<engine::Canvas>(
-      engine::Canvas::Settings{.referenceResolution = {float(width), float(height)}, .matchWidthOrHeight = 0});
+  canvasObj.addComponent<engine::Canvas>(engine::Canvas::Settings{
+      .referenceResolution = {float(width), float(height)}, .matchWidthOrHeight = 0});
   engine::RectTransform::of(canvasObj);
   auto& marksObj = e.createObject("Marks", &canvasObj.transform());
   marksObj.setLayer(engine::Layers::kUI);
@@ -227,7 +233,8 @@ std::string TimelineChart::save(const std::vector<TimelineRecorder::Match>& matc
   for (std::size_t i = 0; i < matches.size(); ++i) {
     int column = int(i) / kRowsPerColumn, row = int(i) % kRowsPerColumn;
     // The first match at the top.
-    builder.chart(matches[i], int(i), {float(column) * kWidth, float(height) - float(row + 1) * kChartHeight});
+    builder.chart(matches[i], int(i),
+                  {float(column) * kWidth, float(height) - float(row + 1) * kChartHeight});
   }
   e.frame(0.0f);
   engine::Bitmap pixels = window.readPixels();

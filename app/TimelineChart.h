@@ -25,8 +25,8 @@ class TimelineChart {
   static std::vector<Series> teamSeries(const TimelineRecorder::Match& match);
   /// Opens its own offscreen GPU context, so it must run while no other engine has one. Empty on
   /// success, else the reason.
-  static std::string save(const std::vector<TimelineRecorder::Match>& matches, const std::filesystem::path& file,
-                          const std::filesystem::path& dataDir);
+  static std::string save(const std::vector<TimelineRecorder::Match>& matches,
+                          const std::filesystem::path& file, const std::filesystem::path& dataDir);
 };
 
 }  // namespace app

@@ -18,7 +18,9 @@
 namespace game {
 
 namespace {
-std::string yesNo(bool b) { return b ? "yes" : "no"; }
+std::string yesNo(bool b) {
+  return b ? "yes" : "no";
+}
 }  // namespace
 
 void InspectorSheets::describeActorManager(ActorManager& am, engine::InspectorSheet& s) {

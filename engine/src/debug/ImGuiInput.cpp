@@ -56,6 +56,13 @@ void ImGuiInput::setup(ImGuiIO& io) {
   io.KeyMap[ImGuiKey_Z] = SDL_SCANCODE_Z;
 }
 
+void ImGuiInput::frameDone(ImGuiIO& io) {
+  for (int b = 0; b < 3; ++b) {
+    if (releaseLater_[b]) io.MouseDown[b] = false;
+    pressed_[b] = releaseLater_[b] = false;
+  }
+}
+
 bool ImGuiInput::handle(const SDL_Event& e, const Window& window, ImGuiIO& io) {
   switch (e.type) {
     case SDL_MOUSEMOTION:
@@ -68,7 +75,14 @@ bool ImGuiInput::handle(const SDL_Event& e, const Window& window, ImGuiIO& io) {
       int b = mouseButton(e.button.button);
       if (e.button.which == SDL_TOUCH_MOUSEID || b < 0) return false;
       io.MousePos = toImGui(window, float(e.button.x), float(e.button.y));
-      io.MouseDown[b] = e.type == SDL_MOUSEBUTTONDOWN;
+      if (e.type == SDL_MOUSEBUTTONDOWN) {
+        io.MouseDown[b] = pressed_[b] = true;
+        releaseLater_[b] = false;
+      } else if (pressed_[b]) {
+        releaseLater_[b] = true;
+      } else {
+        io.MouseDown[b] = false;
+      }
       // Last frame's answer: the pointer was over an inspector window (or a drag of one is ending).
       return io.WantCaptureMouse;
     }

@@ -98,8 +98,9 @@ void ImGuiRenderer::draw(const ImDrawData& data, int frameHeight) {
   float l = data.DisplayPos.x, r = data.DisplayPos.x + data.DisplaySize.x;
   float t = data.DisplayPos.y, b = data.DisplayPos.y + data.DisplaySize.y;
   // ImGui lays out from the top-left; the frame target counts rows from the bottom.
-  const float ortho[16] = {2.0f / (r - l),    0, 0, 0, 0, 2.0f / (t - b), 0, 0, 0, 0, -1, 0,
-                           (r + l) / (l - r), (t + b) / (b - t), 0, 1};
+  const float ortho[16] = {
+      2.0f / (r - l),    0, 0, 0, 0, 2.0f / (t - b), 0, 0, 0, 0, -1, 0, (r + l) / (l - r),
+      (t + b) / (b - t), 0, 1};
   glDisable(GL_DEPTH_TEST);
   glDisable(GL_CULL_FACE);
   glEnable(GL_SCISSOR_TEST);

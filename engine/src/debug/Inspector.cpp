@@ -40,6 +40,7 @@ Vec3 eulerOf(Quat q) {
 struct Inspector::Impl {
   ImGuiContext* context = nullptr;
   ImGuiRenderer renderer;
+  ImGuiInput input;
   float fontScale = 0.0f;
   std::map<std::type_index, std::string> typeNames;
   // The rotation as the user typed it, kept while the transform still has that rotation, so dragging
@@ -90,7 +91,7 @@ bool Inspector::handleEvent(const void* platformEvent) {
   Window* window = engine_.findSystem<Window>();
   if (!impl_->context || !window) return false;
   ImGui::SetCurrentContext(impl_->context);
-  return ImGuiInput::handle(*static_cast<const SDL_Event*>(platformEvent), *window, ImGui::GetIO());
+  return impl_->input.handle(*static_cast<const SDL_Event*>(platformEvent), *window, ImGui::GetIO());
 }
 
 void Inspector::renderOverlay() {
@@ -122,6 +123,7 @@ void Inspector::renderOverlay() {
   ImGui::NewFrame();
   drawWindow();
   ImGui::Render();
+  im.input.frameDone(io);
   window->beginFrame();
   im.renderer.draw(*ImGui::GetDrawData(), window->frameHeight());
 }
@@ -133,7 +135,7 @@ void Inspector::shutdown() {
 void Inspector::drawWindow() {
   ImGuiIO& io = ImGui::GetIO();
   ImGui::SetNextWindowPos(ImVec2(6, 6), ImGuiCond_FirstUseEver);
-  ImGui::SetNextWindowSize(ImVec2(std::min(360.0f, io.DisplaySize.x - 12), io.DisplaySize.y - 12),
+  ImGui::SetNextWindowSize(ImVec2(std::min(340.0f, io.DisplaySize.x - 12), io.DisplaySize.y - 12),
                            ImGuiCond_FirstUseEver);
   ImGui::SetNextWindowBgAlpha(0.88f);
   if (!ImGui::Begin("Inspector  (F2)")) {
