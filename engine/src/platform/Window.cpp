@@ -414,7 +414,8 @@ Vec2 Window::windowToFrame(Vec2 p) const {
 
 float Window::framePixelsPerPoint() const {
   const Impl& im = *impl_;
-  if (!im.window || im.width <= 0) return 1.0f;
+  // A hidden frame is never shown on a desktop: one pixel is one point.
+  if (!im.window || im.width <= 0 || !im.settings.visible) return 1.0f;
   int ww = 0, wh = 0;
   SDL_GetWindowSize(im.window, &ww, &wh);
   Vec2 d = im.drawableSize();

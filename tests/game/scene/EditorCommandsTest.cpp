@@ -117,7 +117,8 @@ TEST(EditorCommands, UnknownNamesAreRefusedAndAMissingTargetRunsNothing) {
   EXPECT_NE(EditorCommands::parse("", call).find("unknown command"), std::string::npos);
 
   GameFixture title;  // no match: the player's team does not exist
-  for (const char* text : {"removeAllChild", "resetInspector", "removeAllChild@Nobody", "Speed0@ActorManager"}) {
+  for (const char* text :
+       {"removeAllChild", "resetInspector", "removeAllChild@Nobody", "Speed0@ActorManager"}) {
     SCOPED_TRACE(text);
     ASSERT_EQ(EditorCommands::parse(text, call), "");
     EXPECT_FALSE(EditorCommands::run(title.engine, call));
@@ -134,8 +135,7 @@ TEST(EditorCommands, TheInspectorOffersEachCommandAsAButtonOnItsComponent) {
   ActorBase& enemy = fx.enemy(0);
   for (const Case& c : {Case{&enemy, {"Remove All Child"}},
                         Case{enemy.gameObject().getComponent<CountChild>(), {"ResetInspector"}},
-                        Case{GameManager::instance.get(), {"Speed0", "Speed1"}},
-                        Case{&fx.am(), {}}}) {
+                        Case{GameManager::instance.get(), {"Speed0", "Speed1"}}, Case{&fx.am(), {}}}) {
     engine::InspectorSheet sheet;
     EditorCommands::describe(*c.component, sheet);
     EXPECT_EQ(labels(sheet), c.buttons);
