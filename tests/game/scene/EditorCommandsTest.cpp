@@ -15,7 +15,8 @@ using testing_support::GameFixture;
 
 namespace {
 
-// The player's template: a master and this many members; each enemy template has four.
+// The player's template: a master and this many members; the three enemy shapes this seed picks
+// have four each.
 constexpr int kPlayerStart = 2;
 
 // A match of the player and three enemy teams as the templates build them, without floor mobs and
