@@ -108,7 +108,6 @@ int App::runGame() {
     if (lastFrame) break;
     if (options_.matches && recorder_ && recorder_->finishedMatches() >= *options_.matches) break;
   }
-  if (progressShown_) std::fputc('\n', stderr);
   engine::Log::info("run: " + std::to_string(frameMs_.size()) + " frames, " + std::to_string(elapsed) +
                     " s of game time");
   int code = shot ? saveScreenshot(eng) : 0;
@@ -143,10 +142,10 @@ void App::afterFrame(engine::Engine& eng, double elapsed) {
   if (wallStart_ == 0) wallStart_ = lastProgress_ = now;
   if (now - lastProgress_ < 1.0) return;
   lastProgress_ = now;
-  progressShown_ = true;
   int done = recorder_ ? recorder_->finishedMatches() : 0;
   std::string goal = options_.matches ? "/" + std::to_string(*options_.matches) : "";
-  std::fprintf(stderr, "\rcubeswarm: %d%s matches done, %.0f s of game time, %.0fx real time   ", done,
+  // Whole lines, not one rewritten in place: the log shares the terminal.
+  std::fprintf(stderr, "cubeswarm: %d%s matches done, %.0f s of game time, %.0fx real time\n", done,
                goal.c_str(), elapsed, elapsed / std::max(now - wallStart_, 1e-3));
   std::fflush(stderr);
 }

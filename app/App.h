@@ -50,7 +50,6 @@ class App {
   bool commandRan_ = false;
   /// Wall-clock seconds of the run and of the last progress line.
   double wallStart_ = 0, lastProgress_ = 0;
-  bool progressShown_ = false;
   /// CPU time of each frame (simulation and rendering, not the wait for the display).
   std::vector<double> frameMs_;
 };
