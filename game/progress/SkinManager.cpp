@@ -1,9 +1,11 @@
 #include "game/progress/SkinManager.h"
 
+#include <limits>
+
 #include "engine/core/Engine.h"
-#include "engine/core/Singleton.h"
 #include "engine/core/Log.h"
 #include "engine/core/Prefs.h"
+#include "engine/core/Singleton.h"
 #include "engine/render/Sprite.h"
 #include "game/match/ActorManager.h"
 #include "game/panels/TitlePnlCtrl.h"
@@ -13,6 +15,7 @@ namespace game {
 void SkinManager::awake() {
   if (!engine::claimSingleton(Instance, *this, engine::DuplicateRemoval::Component)) return;
   engine::Prefs& prefs = engine().prefs();
+  prefs.keepInRange("COIN_NUM", 0, std::numeric_limits<int>::max());
   coinNum = prefs.getInt("COIN_NUM", 0);
   crntSkinID = prefs.getInt("CURRENT_PLAYER_SKIN", 0);
   if (crntSkinID < 0 || crntSkinID >= static_cast<int>(skinList.size())) crntSkinID = 0;

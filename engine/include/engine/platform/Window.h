@@ -63,6 +63,9 @@ class Window : public System {
   float framePixelsPerPoint() const;
   int frameWidth() const;
   int frameHeight() const;
+  /// A message the player must read before going on: blocks until it is dismissed. Nothing when no
+  /// window is open.
+  void showMessage(const std::string& title, const std::string& text);
   /// The last finished frame's pixels, rows from the bottom, opaque. Empty without a GPU.
   Bitmap readPixels() const;
 
