@@ -254,8 +254,10 @@ void Inspector::drawComponent(Component& component, int index) {
     std::visit(
         [&](auto* v) {
           using T = std::remove_pointer_t<decltype(v)>;
-          if constexpr (std::is_same_v<T, int>) ImGui::DragInt(label, v, 0.2f);
-          if constexpr (std::is_same_v<T, float>) ImGui::DragFloat(label, v, 0.02f);
+          if constexpr (std::is_same_v<T, int>)
+            ImGui::DragInt(label, v, 0.2f, int(f.min), int(f.max), "%d", ImGuiSliderFlags_AlwaysClamp);
+          if constexpr (std::is_same_v<T, float>)
+            ImGui::DragFloat(label, v, 0.02f, f.min, f.max, "%.3f", ImGuiSliderFlags_AlwaysClamp);
           if constexpr (std::is_same_v<T, bool>) ImGui::Checkbox(label, v);
           if constexpr (std::is_same_v<T, Vec3>) ImGui::DragFloat3(label, &v->x, 0.05f);
           if constexpr (std::is_same_v<T, std::string>) ImGui::InputText(label, v);

@@ -126,3 +126,27 @@ TEST(InspectorSheets, TeamAndMobCountsSetOnTheTitleShapeTheNextMatch) {
   EXPECT_EQ(SheetFixture::shown(during, "inGame"), "yes");
   EXPECT_EQ(SheetFixture::shown(during, "crntTime"), "1.5 s");
 }
+
+TEST(InspectorSheets, EditableNumbersKeepToTheRangesTheSceneCanHold) {
+  SheetFixture fx;
+  struct Case {
+    engine::Component* component;
+    const char* field;
+    float min, max;
+  };
+  auto* ai = fx.enemy(0).gameObject().getComponent<EnemyController>();
+  // The singletons' values as --set bounds them; the others as keep a match playable.
+  for (const Case& c :
+       {Case{&fx.am(), "enemyNum", 1, 6}, Case{&fx.am(), "mobCount", 1, 2000},
+        Case{&fx.am(), "mobSpawnInterval", 0.02f, 60}, Case{&fx.am(), "wall 3 rate", 0.02f, 1},
+        Case{ai, "moveSpeed", 0, 50}, Case{GameManager::instance.get(), "PNum", 0, 100000}}) {
+    SCOPED_TRACE(c.field);
+    engine::InspectorSheet sheet = SheetFixture::sheetOf(*c.component);
+    const engine::InspectorSheet::Field* found = nullptr;
+    for (const auto& f : sheet.fields)
+      if (f.name == c.field) found = &f;
+    ASSERT_NE(found, nullptr);
+    EXPECT_FLOAT_EQ(found->min, c.min);
+    EXPECT_FLOAT_EQ(found->max, c.max);
+  }
+}

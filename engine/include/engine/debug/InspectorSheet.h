@@ -19,6 +19,8 @@ struct InspectorSheet {
   struct Field {
     std::string name;
     Value value;
+    /// What the scene can hold; equal bounds leave a number unbounded. Edits stay inside.
+    float min = 0, max = 0;
   };
   struct Shown {
     std::string name;
@@ -34,7 +36,9 @@ struct InspectorSheet {
   std::vector<Command> commands;
   std::optional<int> teamID;
 
-  void edit(std::string name, Value value) { fields.push_back({std::move(name), value}); }
+  void edit(std::string name, Value value, float min = 0, float max = 0) {
+    fields.push_back({std::move(name), value, min, max});
+  }
   void show(std::string name, std::string text) { shown.push_back({std::move(name), std::move(text)}); }
   void command(std::string label, std::function<void()> run) {
     commands.push_back({std::move(label), std::move(run)});
