@@ -30,7 +30,10 @@ struct Options {
   std::vector<std::string> sets;  // Class.field=VALUE
   std::string screenshot;
   std::optional<double> screenshotAt;
-  std::string report;    // "json" or empty
+  /// The screen from whose first opening --at counts (title, match, win, lose, skins); empty: the run's
+  /// start.
+  std::string atScreen;
+  std::string report;  // "json" or empty
   std::string command;   // NAME or NAME@Object, checked against the editor commands
   std::string timeline;  // PNG file of the run's match charts
 
