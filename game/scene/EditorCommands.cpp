@@ -16,7 +16,7 @@ struct Entry {
   const char* label;  // the button's text
   /// The component on an object that offers the command; none when it has no such component.
   engine::Component* (*on)(engine::GameObject&);
-  engine::Component* (*usualTarget)();
+  engine::Component* (*usualTarget)(engine::Engine&);
   void (*run)(engine::Component&);
 };
 
@@ -34,16 +34,16 @@ engine::Component* componentOn(engine::GameObject& o) {
 const std::vector<Entry>& entries() {
   static const std::vector<Entry> table = {
       {"removeAllChild", "Remove All Child", componentOn<ActorBase>,
-       [] { return playerTeam() ? componentOn<ActorBase>(*playerTeam()) : nullptr; },
+       [](engine::Engine&) { return playerTeam() ? componentOn<ActorBase>(*playerTeam()) : nullptr; },
        [](engine::Component& c) { static_cast<ActorBase&>(c).removeAllChild(); }},
       {"resetInspector", "ResetInspector", componentOn<CountChild>,
-       [] { return playerTeam() ? componentOn<CountChild>(*playerTeam()) : nullptr; },
+       [](engine::Engine&) { return playerTeam() ? componentOn<CountChild>(*playerTeam()) : nullptr; },
        [](engine::Component& c) { static_cast<CountChild&>(c).resetInspector(); }},
       {"Speed0", "Speed0", componentOn<GameManager>,
-       []() -> engine::Component* { return GameManager::instance.get(); },
+       [](engine::Engine&) -> engine::Component* { return GameManager::instance.get(); },
        [](engine::Component& c) { static_cast<GameManager&>(c).Speed0(); }},
       {"Speed1", "Speed1", componentOn<GameManager>,
-       []() -> engine::Component* { return GameManager::instance.get(); },
+       [](engine::Engine&) -> engine::Component* { return GameManager::instance.get(); },
        [](engine::Component& c) { static_cast<GameManager&>(c).Speed1(); }},
   };
   return table;
@@ -62,7 +62,7 @@ bool namedAs(const engine::GameObject& o, const std::string& target) {
 }
 
 engine::Component* findTarget(engine::Engine& engine, const Entry& entry, const std::string& target) {
-  if (target.empty()) return entry.usualTarget();
+  if (target.empty()) return entry.usualTarget(engine);
   engine::Component* found = nullptr;
   for (engine::GameObject* root : engine.roots()) {
     root->visit([&](const engine::GameObject& o) {
