@@ -21,17 +21,21 @@
 #include "app/MatchRecorder.h"
 #include "app/NoticeCard.h"
 #include "app/StopSignals.h"
+#include "app/TimelineChart.h"
 #include "engine/core/DataDirLock.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Prefs.h"
+#include "engine/debug/Inspector.h"
 #include "engine/platform/DeviceProfile.h"
 #include "engine/platform/Screen.h"
 #include "engine/platform/Window.h"
 #include "engine/platform/services/Adverts.h"
 #include "engine/render/Renderer.h"
 #include "game/panels/ScreenEvents.h"
+#include "game/scene/EditorCommands.h"
 #include "game/scene/GameScene.h"
+#include "game/scene/InspectorSheets.h"
 #include "game/scene/PrototypeScene.h"
 #include "game/scene/SceneValues.h"
 #include "nlohmann/json.hpp"
@@ -73,6 +77,19 @@ std::string secondsText(double s) {
 }  // namespace
 
 int App::run() {
+  int code = runGame();
+  if (code != 0 || options_.timeline.empty()) return code;
+  std::filesystem::path dataDir =
+      options_.dataDir.empty() ? engine::Engine::defaultDataDir() : std::filesystem::path(options_.dataDir);
+  if (std::string err = TimelineChart::save(timeline_, options_.timeline, dataDir); !err.empty()) {
+    std::fprintf(stderr, "cubeswarm: --timeline %s: %s\n", options_.timeline.c_str(), err.c_str());
+    return 1;
+  }
+  engine::Log::info("timeline: " + options_.timeline + " (" + std::to_string(timeline_.size()) + " matches)");
+  return 0;
+}
+
+int App::runGame() {
   // From the start, so that a stop request while the scene builds still gets its report.
   StopSignals signals;
   if (!options_.device.empty() && !engine::DeviceProfile::find(options_.device)) {
@@ -169,7 +186,42 @@ int App::run() {
     code = saveScreenshot(eng);
   }
   if (options_.report == "json") printReport(eng, elapsed, stopped);
+  if (timelineRecorder_) {
+    timelineRecorder_->finishRun();
+    timeline_ = timelineRecorder_->matches();
+  }
+  if (!options_.command.empty() && !commandRan_) {
+    std::fprintf(stderr, "cubeswarm: --command %s: its target never existed during the run%s\n",
+                 options_.command.c_str(),
+                 options_.command.find('@') == std::string::npos
+                     ? " (a team's command needs a match: --autoplay)"
+                     : "");
+    return 2;
+  }
   return code;
+}
+
+void App::afterFrame(engine::Engine& eng, double elapsed) {
+  if (!options_.command.empty() && !commandRan_) {
+    game::EditorCommands::Call call;
+    game::EditorCommands::parse(options_.command, call);
+    commandRan_ = game::EditorCommands::run(eng, call);
+    if (commandRan_) engine::Log::info("command: " + options_.command);
+  }
+  // A desktop session shows itself; the line is for unattended runs watched from a terminal.
+  if (realTime_) return;
+  static const bool terminal = isatty(STDERR_FILENO);
+  if (!terminal) return;
+  double now = std::chrono::duration<double>(Clock::now().time_since_epoch()).count();
+  if (wallStart_ == 0) wallStart_ = lastProgress_ = now;
+  if (now - lastProgress_ < 1.0) return;
+  lastProgress_ = now;
+  int done = recorder_ ? recorder_->finishedMatches() : 0;
+  std::string goal = options_.matches ? "/" + std::to_string(*options_.matches) : "";
+  // Whole lines, not one rewritten in place: the log shares the terminal.
+  std::fprintf(stderr, "cubeswarm: %d%s matches done, %.0f s of game time, %.0fx real time\n", done,
+               goal.c_str(), elapsed, elapsed / std::max(now - wallStart_, 1e-3));
+  std::fflush(stderr);
 }
 
 App::Loop App::startLoop(engine::Engine& eng) {
@@ -180,6 +232,11 @@ App::Loop App::startLoop(engine::Engine& eng) {
   // A desktop session runs on the wall clock; headless runs and screenshots on the fixed frame time,
   // so they repeat.
   st.realTime = st.window && !st.shot && !options_.headless;
+  realTime_ = st.realTime;
+  if (st.window && visibleWindow_) {
+    // After the scene's UI, so the inspector draws over it.
+    eng.system<engine::Inspector>().setDescriber(game::InspectorSheets::describe);
+  }
   st.limit =
       st.realTime && !options_.seconds ? std::numeric_limits<double>::infinity() : options_.timeLimit();
   if (st.shot && options_.atScreen.empty()) st.limit = *options_.screenshotAt;
@@ -220,6 +277,7 @@ std::optional<std::string> App::step(engine::Engine& eng, const StopSignals& sig
   eng.frame(dt);
   recordFrame(msSince(start) - (window ? window->swapWaitMs() : 0.0));
   st.elapsed += dt;
+  afterFrame(eng, st.elapsed);
   if (recorder_ && recorder_->finishedMatches() > st.finished) {
     st.finished = recorder_->finishedMatches();
     rssLastMatchMb_ = residentMb();
@@ -279,7 +337,7 @@ bool App::openPlatform(engine::Engine& eng) {
 
   engine::Window& window = eng.system<engine::Window>();
   if (!options_.headless) {
-    if (window.open({.device = options_.device, .visible = true})) return true;
+    if (window.open({.device = options_.device, .visible = true})) return visibleWindow_ = true;
     engine::Log::info("no window (" + window.error() + "), running headless");
     if (!shot) return true;
   }
@@ -306,6 +364,7 @@ std::string App::buildScene(engine::Engine& eng) {
     // The bot is held still with the game while an advert shows, so it cannot press close.
     eng.system<engine::Adverts>().settings.closeItself = true;
   }
+  if (!options_.timeline.empty()) timelineRecorder_ = &tools.addComponent<TimelineRecorder>();
   return {};
 }
 

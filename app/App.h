@@ -7,6 +7,7 @@
 
 #include "app/FrameHistogram.h"
 #include "app/Options.h"
+#include "app/TimelineRecorder.h"
 
 namespace engine {
 class Engine;
@@ -25,8 +26,14 @@ class App {
   explicit App(Options options) : options_(std::move(options)) {}
   /// The process exit code.
   int run();
+  /// What --timeline drew: each match of the last run.
+  const std::vector<TimelineRecorder::Match>& timeline() const { return timeline_; }
 
  private:
+  /// The game from start to stop; the engine and its GPU context are gone when it returns.
+  int runGame();
+  /// Between frames: the --command until it has found its target, and the terminal's progress line.
+  void afterFrame(engine::Engine& eng, double elapsed);
   /// The window, or the offscreen context a headless screenshot needs, and the screen. False when a
   /// screenshot was asked for and no GPU context can be made.
   bool openPlatform(engine::Engine& eng);
@@ -54,8 +61,15 @@ class App {
 
   Options options_;
   std::uint64_t seed_ = 0;
-  /// Lives in the engine's scene; valid while the engine of run() exists.
+  /// Lives in the engine's scene; valid while the engine of runGame() exists.
   MatchRecorder* recorder_ = nullptr;
+  TimelineRecorder* timelineRecorder_ = nullptr;
+  std::vector<TimelineRecorder::Match> timeline_;
+  bool visibleWindow_ = false;
+  bool realTime_ = false;
+  bool commandRan_ = false;
+  /// Wall-clock seconds of the run and of the last progress line.
+  double wallStart_ = 0, lastProgress_ = 0;
   /// CPU time of each frame (simulation and rendering, not the wait for the display).
   FrameHistogram frameMs_;
   // --at-screen: set when that screen first opens; the game time at the end of that frame.

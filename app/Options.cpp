@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "game/scene/EditorCommands.h"
 #include "game/scene/SceneValues.h"
 
 #include "game/panels/ScreenEvents.h"
@@ -65,6 +66,12 @@ std::string Options::usage() {
          "  --at-screen NAME      count --at from the first opening of a screen: title, match, win, lose,\n"
          "                        skins\n"
          "  --report json         print a JSON run report to standard output at exit\n"
+         "  --command NAME[@OBJ]  run an editor command once, in the first frame its target exists:\n"
+         "                        removeAllChild, resetInspector (the player's team actor, so in a\n"
+         "                        match), Speed0, Speed1 (the game manager); @OBJ picks the first\n"
+         "                        object so named, or the team so named\n"
+         "                        (removeAllChild@Enemy2)\n"
+         "  --timeline FILE.png   draw one chart per match of the run (team sizes, walls, kills, end)\n"
          "  --help                this list\n"
          "Exit codes: 0 done (also when stopped by SIGTERM, SIGINT or SIGHUP), 1 failure, 2 bad command "
          "line\n"
@@ -131,6 +138,13 @@ std::string Options::parse(const std::vector<std::string>& args) {
         return "--at-screen needs a screen name (title, match, win, lose, skins)";
     } else if (a == "--report") {
       if (!value(report) || report != "json") return "--report supports only json";
+    } else if (a == "--command") {
+      if (!value(command) || command.empty()) return "--command needs a command name";
+      game::EditorCommands::Call call;
+      if (std::string err = game::EditorCommands::parse(command, call); !err.empty()) return err;
+    } else if (a == "--timeline") {
+      if (!value(timeline) || timeline.size() < 5 || timeline.substr(timeline.size() - 4) != ".png")
+        return "--timeline needs a file name ending in .png";
     } else {
       return "unknown option: " + a;
     }

@@ -34,6 +34,8 @@ struct Options {
   /// start.
   std::string atScreen;
   std::string report;  // "json" or empty
+  std::string command;   // NAME or NAME@Object, checked against the editor commands
+  std::string timeline;  // PNG file of the run's match charts
 
   /// Empty on success, else a message naming the bad argument.
   std::string parse(const std::vector<std::string>& args);

@@ -3,6 +3,7 @@
 #include <glm/gtc/quaternion.hpp>
 
 #include "engine/core/Engine.h"
+#include "engine/debug/Inspector.h"
 #include "engine/platform/Window.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Material.h"
@@ -57,6 +58,8 @@ struct CubeField {
 }  // namespace
 
 // A full frame on the GPU (offscreen, phone size, llvmpipe here), waiting for the GPU to finish.
+// Arg 0: the frame alone (the baseline); 1: with the debug inspector hidden, which must cost nothing;
+// 2: with it shown over the frame.
 static void Render3000Cubes(benchmark::State& state) {
   CubeField field;
   auto& window = field.eng.system<Window>();
@@ -65,6 +68,7 @@ static void Render3000Cubes(benchmark::State& state) {
     return;
   }
   Renderer& renderer = field.eng.system<Renderer>();
+  if (state.range(0) > 0) field.eng.system<Inspector>().setVisible(state.range(0) == 2);
   double drawCalls = 0, cpuMs = 0, instances = 0;
   for (auto _ : state) {
     field.eng.frame(1.0f / 60.0f);
@@ -75,7 +79,7 @@ static void Render3000Cubes(benchmark::State& state) {
   }
   field.report(state, drawCalls, cpuMs, instances);
 }
-BENCHMARK(Render3000Cubes)->Unit(benchmark::kMillisecond);
+BENCHMARK(Render3000Cubes)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
 // The same frame headless: updates, culling and batching, no GPU.
 static void Cull3000CubesHeadless(benchmark::State& state) {

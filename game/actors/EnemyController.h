@@ -36,6 +36,8 @@ class EnemyController : public engine::Component {
   int team() const { return teamID; }
 
  private:
+  // The inspector edits the scene values kept here.
+  friend class InspectorSheets;
   void moveAlong(engine::Vec3 delta);
   CubeController* randomPick(const std::vector<CubeController*>& cubes);
 

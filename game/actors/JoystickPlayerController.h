@@ -23,6 +23,8 @@ class JoystickPlayerController : public engine::Component {
   void update() override;
 
  private:
+  // The inspector edits the scene values kept here.
+  friend class InspectorSheets;
   float moveSpeed = 5.0f;
   engine::Ref<engine::Rigidbody> rb;
 };

@@ -167,6 +167,8 @@ class ActorManager : public engine::Component {
   void updateScore();
 
  private:
+  // The inspector edits the scene values kept here.
+  friend class InspectorSheets;
   bool placementFree(engine::Vec3 p) const;
   void placeMob(engine::Vec3 p, engine::Transform& parent, const char* name);
   void setWall(int index, float halfSize);

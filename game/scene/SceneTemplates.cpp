@@ -9,6 +9,7 @@
 #include "engine/render/ParticleSystemRenderer.h"
 #include "engine/render/TrailRenderer.h"
 #include "game/actors/ActorBase.h"
+#include "game/actors/CountChild.h"
 #include "game/actors/CubeController.h"
 #include "game/actors/EnemyController.h"
 #include "game/actors/JoystickPlayerController.h"
@@ -36,6 +37,7 @@ engine::GameObject& buildTeam(engine::GameObject& root, const ScenePalette& p, i
   root.addComponent<engine::Rigidbody>(engine::Rigidbody::Settings{.useGravity = false, .isKinematic = true});
   auto& actor = root.addComponent<ActorBase>();
   actor.teamID = teamID;
+  root.addComponent<CountChild>();
   engine::GameObject& m = child(root, "Master", engine::Vec3(0.0f));
   SceneTemplates::buildCube(m, p, true, master, face);
   m.getComponent<CubeController>()->setTeamID(teamID);

@@ -139,4 +139,14 @@ std::string SceneValues::help() {
   return out;
 }
 
+bool SceneValues::range(const std::string& name, double& min, double& max) {
+  for (const Entry& e : entries()) {
+    if (name != e.name || e.kind == Kind::Flag) continue;
+    min = e.min;
+    max = e.max;
+    return true;
+  }
+  return false;
+}
+
 }  // namespace game

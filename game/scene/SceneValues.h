@@ -13,6 +13,8 @@ class SceneValues {
   static std::string apply(const std::string& assignment);
   /// Every name that apply accepts, "Class.field".
   static std::vector<std::string> names();
+  /// The range of a numeric value ("Class.field"); false for flags and unknown names.
+  static bool range(const std::string& name, double& min, double& max);
   /// One line per value: its name and range, for --help.
   static std::string help();
 };

@@ -10,6 +10,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/debug/Inspector.h"
 #include "engine/platform/DeviceProfile.h"
 #include "engine/platform/Input.h"
 #include "engine/platform/Letterbox.h"
@@ -340,6 +341,8 @@ void Window::setPaused(bool paused) {
 void Window::handleEvent(const void* event) {
   const SDL_Event& e = *static_cast<const SDL_Event*>(event);
   Impl& im = *impl_;
+  if (Inspector* inspector = engine_.findSystem<Inspector>(); inspector && inspector->visible())
+    if (inspector->handleEvent(event)) return;
   Input& input = engine_.system<Input>();
   switch (e.type) {
     case SDL_QUIT:
@@ -464,6 +467,30 @@ void Window::endFrame() {
 
 void Window::finish() {
   if (impl_->context) glFinish();
+}
+
+Vec2 Window::windowToFrame(Vec2 p) const {
+  return impl_->window ? impl_->toFrame(p.x, p.y) : p;
+}
+
+float Window::framePixelsPerPoint() const {
+  const Impl& im = *impl_;
+  // A hidden frame is never shown on a desktop: one pixel is one point.
+  if (!im.window || im.width <= 0 || !im.settings.visible) return 1.0f;
+  int ww = 0, wh = 0;
+  SDL_GetWindowSize(im.window, &ww, &wh);
+  Vec2 d = im.drawableSize();
+  Rect to = Letterbox(im.width, im.height, int(d.x), int(d.y)).target();
+  if (ww <= 0 || to.width <= 0) return 1.0f;
+  return float(im.width) / to.width * d.x / float(ww);
+}
+
+int Window::frameWidth() const {
+  return impl_->width;
+}
+
+int Window::frameHeight() const {
+  return impl_->height;
 }
 
 Bitmap Window::readPixels() const {

@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/core/Math.h"
 #include "engine/core/System.h"
 #include "engine/render/Bitmap.h"
 
@@ -55,6 +56,13 @@ class Window : public System {
   /// How long the last endFrame waited on the display (the swap, vsync), so frame timings can leave
   /// it out.
   double swapWaitMs() const { return swapWaitMs_; }
+  /// A point in window coordinates (origin top-left, as the platform reports pointers) in frame pixels
+  /// (origin bottom-left).
+  Vec2 windowToFrame(Vec2 windowPoint) const;
+  /// Frame pixels per window point: how much larger the frame is than it shows on the desktop.
+  float framePixelsPerPoint() const;
+  int frameWidth() const;
+  int frameHeight() const;
   /// A message the player must read before going on: blocks until it is dismissed. Nothing when no
   /// window is open.
   void showMessage(const std::string& title, const std::string& text);
