@@ -16,6 +16,7 @@
 #include "app/MatchRecorder.h"
 #include "app/NoticeCard.h"
 #include "app/StopSignals.h"
+#include "engine/audio/Audio.h"
 #include "engine/core/DataDirLock.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
@@ -78,6 +79,13 @@ int App::run() {
       return 2;
     }
   }
+  if (!options_.recordAudio.empty()) {
+    if (std::string why = checkWritable(options_.recordAudio); !why.empty()) {
+      std::fprintf(stderr, "cubeswarm: cannot write the recording %s: %s\n", options_.recordAudio.c_str(),
+                   why.c_str());
+      return 2;
+    }
+  }
   bool windowed = !options_.headless && options_.screenshot.empty();
   std::filesystem::path dataDir =
       options_.dataDir.empty() ? engine::Engine::defaultDataDir() : std::filesystem::path(options_.dataDir);
@@ -102,6 +110,7 @@ int App::run() {
   // The renderer also presents the frame, so it is there even before the scene has a camera.
   eng.system<engine::Renderer>();
   if (!openPlatform(eng)) return 1;
+  openAudio(eng);
   if (std::string err = buildScene(eng); !err.empty()) {
     std::fprintf(stderr, "cubeswarm: %s\n", err.c_str());
     return 2;
@@ -117,9 +126,11 @@ int App::run() {
   double elapsed = 0.0;
   std::string stopped = loop(eng, signals, elapsed);
   eng.prefs().save();
+  bool recorded = eng.system<engine::Audio>().finishRecording();
   engine::Log::info("run: " + std::to_string(frameMs_.count()) + " frames, " + std::to_string(elapsed) +
                     " s of game time, stopped by " + stopped);
   int code = stopped == "screenshot" ? saveScreenshot(eng) : 0;
+  if (!recorded && code == 0) code = 1;
   if (options_.report == "json") printReport(eng, elapsed, stopped);
   return code;
 }
@@ -199,6 +210,19 @@ bool App::openPlatform(engine::Engine& eng) {
   if (window.open({.device = profile->name, .visible = false})) return true;
   std::fprintf(stderr, "cubeswarm: cannot render a screenshot: %s\n", window.error().c_str());
   return false;
+}
+
+void App::openAudio(engine::Engine& eng) {
+  auto& audio = eng.system<engine::Audio>();
+  // A recording is rendered at the frame time and repeats; a device would only pull it out of step.
+  if (!options_.recordAudio.empty()) {
+    audio.startRecording(options_.recordAudio);
+    return;
+  }
+  engine::Window* window = eng.findSystem<engine::Window>();
+  // Headless runs and screenshots are silent: no device is opened at all.
+  if (options_.headless || !options_.screenshot.empty() || !window || !window->isOpen()) return;
+  audio.openDevice();
 }
 
 std::string App::buildScene(engine::Engine& eng) {

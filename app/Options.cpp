@@ -61,6 +61,8 @@ std::string Options::usage() {
          "  --screenshot FILE     render the frame at --at S to a PNG and exit\n"
          "  --at S                game time of the screenshot, inside the run (at most --seconds)\n"
          "  --report json         print a JSON run report to standard output at exit\n"
+         "  --record-audio FILE   render the sound of the run offline at the frame time to a WAV file\n"
+         "                        (no audio device is opened)\n"
          "  --help                this list\n"
          "Exit codes: 0 done (also when stopped by SIGTERM, SIGINT or SIGHUP), 1 failure, 2 bad command "
          "line\n"
@@ -122,6 +124,9 @@ std::string Options::parse(const std::vector<std::string>& args) {
       double s = 0;
       if (!value(v) || !parseNumber(v, s) || s < 0) return "--at needs a time in seconds";
       screenshotAt = s;
+    } else if (a == "--record-audio") {
+      if (!value(recordAudio) || recordAudio.size() <= 4 || !recordAudio.ends_with(".wav"))
+        return "--record-audio needs a file name (FILE.wav)";
     } else if (a == "--report") {
       if (!value(report) || report != "json") return "--report supports only json";
     } else {

@@ -30,7 +30,8 @@ struct Options {
   std::vector<std::string> sets;  // Class.field=VALUE
   std::string screenshot;
   std::optional<double> screenshotAt;
-  std::string report;  // "json" or empty
+  std::string report;       // "json" or empty
+  std::string recordAudio;  // a WAV file, or empty
 
   /// Empty on success, else a message naming the bad argument.
   std::string parse(const std::vector<std::string>& args);

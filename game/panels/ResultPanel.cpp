@@ -5,6 +5,7 @@
 #include "engine/ui/Text.h"
 #include "game/match/ActorManager.h"
 #include "game/progress/SkinManager.h"
+#include "game/services/SoundManager.h"
 
 namespace game {
 
@@ -12,6 +13,7 @@ void ResultPanel::show(engine::GameObject& panel, engine::Text* coinText, engine
   panel.setActive(true);
   int earned = ActorManager::Instance ? ActorManager::Instance->addEarnedCoin() : 0;
   if (earnedCoinText) earnedCoinText->setText("+" + std::to_string(earned));
+  SoundManager::cue(SoundManager::Cue::CoinCount, earned);
   if (coinText && SkinManager::Instance) coinText->setText(std::to_string(SkinManager::Instance->coinNum));
 }
 
