@@ -7,6 +7,7 @@
 #include "engine/render/CameraFollow.h"
 #include "engine/render/MeshRenderer.h"
 #include "game/match/ActorManager.h"
+#include "game/panels/TitlePnlCtrl.h"
 #include "game/progress/SkinManager.h"
 #include "game/prototype/GameManager.h"
 #include "game/scene/CameraRigSelector.h"
@@ -14,6 +15,7 @@
 #include "game/scene/SceneHud.h"
 #include "game/scene/ScenePalette.h"
 #include "game/scene/SceneTemplates.h"
+#include "game/scene/SettingsHud.h"
 #include "game/services/AdManager.h"
 #include "game/services/CameraManager.h"
 #include "game/services/FirebaseManager.h"
@@ -146,7 +148,9 @@ void buildMain(engine::Engine& e) {
   am.TitleActor = engine::Ref<engine::GameObject>(object(e, "TitleActor"));
   buildSpawnPoints(e, am);
   wireTemplates(palette, am);
-  wireHud(SceneHud::build(e), am);
+  SceneHud hud = SceneHud::build(e);
+  wireHud(hud, am);
+  if (hud.titlePnl) SettingsHud::build(e, hud.titlePnl->transform());
 }
 }  // namespace
 
