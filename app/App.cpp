@@ -21,6 +21,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Prefs.h"
+#include "engine/platform/Device.h"
 #include "engine/platform/DeviceProfile.h"
 #include "engine/platform/Screen.h"
 #include "engine/platform/Window.h"
@@ -110,7 +111,7 @@ int App::run() {
   // The renderer also presents the frame, so it is there even before the scene has a camera.
   eng.system<engine::Renderer>();
   if (!openPlatform(eng)) return 1;
-  openAudio(eng);
+  openDevices(eng);
   if (std::string err = buildScene(eng); !err.empty()) {
     std::fprintf(stderr, "cubeswarm: %s\n", err.c_str());
     return 2;
@@ -212,7 +213,7 @@ bool App::openPlatform(engine::Engine& eng) {
   return false;
 }
 
-void App::openAudio(engine::Engine& eng) {
+void App::openDevices(engine::Engine& eng) {
   auto& audio = eng.system<engine::Audio>();
   // A recording is rendered at the frame time and repeats; a device would only pull it out of step.
   if (!options_.recordAudio.empty()) {
@@ -223,6 +224,7 @@ void App::openAudio(engine::Engine& eng) {
   // Headless runs and screenshots are silent: no device is opened at all.
   if (options_.headless || !options_.screenshot.empty() || !window || !window->isOpen()) return;
   audio.openDevice();
+  eng.system<engine::Device>().openHaptics();
 }
 
 std::string App::buildScene(engine::Engine& eng) {

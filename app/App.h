@@ -27,8 +27,9 @@ class App {
   /// The window, or the offscreen context a headless screenshot needs, and the screen. False when a
   /// screenshot was asked for and no GPU context can be made.
   bool openPlatform(engine::Engine& eng);
-  /// The sound device for a windowed run, or the offline recording; nothing in a headless run.
-  void openAudio(engine::Engine& eng);
+  /// The sound device and a gamepad's rumble for a windowed run, or the offline recording; nothing in a
+  /// headless run.
+  void openDevices(engine::Engine& eng);
   /// The game scene with the command line's scene values; a message when one of them is wrong.
   std::string buildScene(engine::Engine& eng);
   /// Frames until the run is over; why it stopped, as the report names it.

@@ -1,6 +1,6 @@
 #include "AudioDevice.h"
 
-#include <SDL.h>
+#include <SDL2/SDL.h>
 
 #include <algorithm>
 #include <cstring>
