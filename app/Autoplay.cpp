@@ -20,6 +20,8 @@ namespace {
 constexpr int kFinger = 7;
 constexpr float kThinkInterval = 0.25f;
 constexpr float kButtonDelay = 1.0f;
+// On a result panel a player watches the coins fly into the balance (about 4 s) before going on.
+constexpr float kResultDelay = 5.0f;
 
 bool shown(const engine::Component* panel) {
   return panel && panel->gameObject().activeInHierarchy();
@@ -45,16 +47,18 @@ void Autoplay::pressButtons() {
   game::ActorManager* am = game::ActorManager::Instance.get();
   if (!am) return;
   engine::Button* button = nullptr;
+  float delay = kButtonDelay;
   if (shown(am->titlePnl.get())) button = am->titlePnl->startBtn.get();
   if (shown(am->clearPnl.get())) button = am->clearPnl->backToTitleBtn.get();
   if (shown(am->gameoverPnl.get())) button = am->gameoverPnl->backToTitleBtn.get();
+  if (button && !shown(am->titlePnl.get())) delay = kResultDelay;
   if (!button) {
     buttonTimer_ = 0.0f;
     return;
   }
   // A player takes a moment to read a screen before pressing on.
   buttonTimer_ += engine().time().deltaTime();
-  if (buttonTimer_ < kButtonDelay) return;
+  if (buttonTimer_ < delay) return;
   buttonTimer_ = 0.0f;
   button->click();
 }

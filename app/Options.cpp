@@ -6,6 +6,8 @@
 
 #include "game/scene/SceneValues.h"
 
+#include "game/panels/ScreenEvents.h"
+
 namespace app {
 
 namespace {
@@ -60,6 +62,8 @@ std::string Options::usage() {
          game::SceneValues::help() +
          "  --screenshot FILE     render the frame at --at S to a PNG and exit\n"
          "  --at S                game time of the screenshot, inside the run (at most --seconds)\n"
+         "  --at-screen NAME      count --at from the first opening of a screen: title, match, win, lose,\n"
+         "                        skins\n"
          "  --report json         print a JSON run report to standard output at exit\n"
          "  --record-audio FILE   render the sound of the run offline at the frame time to a WAV file\n"
          "                        (no audio device is opened)\n"
@@ -127,6 +131,9 @@ std::string Options::parse(const std::vector<std::string>& args) {
     } else if (a == "--record-audio") {
       if (!value(recordAudio) || recordAudio.size() <= 4 || !recordAudio.ends_with(".wav"))
         return "--record-audio needs a file name (FILE.wav)";
+    } else if (a == "--at-screen") {
+      if (!value(atScreen) || !game::ScreenEvents::known(atScreen))
+        return "--at-screen needs a screen name (title, match, win, lose, skins)";
     } else if (a == "--report") {
       if (!value(report) || report != "json") return "--report supports only json";
     } else {
@@ -140,6 +147,7 @@ std::string Options::parse(const std::vector<std::string>& args) {
 
 std::string Options::checkCombinations() const {
   if (screenshotAt && screenshot.empty()) return "--at needs --screenshot FILE";
+  if (!atScreen.empty() && screenshot.empty()) return "--at-screen needs --screenshot";
   if (screenshotAt && *screenshotAt > timeLimit())
     return "--at " + secondsText(*screenshotAt) + " lies after the end of the run at " +
            secondsText(timeLimit()) + " s (raise it with --seconds)";

@@ -63,12 +63,13 @@ void SoundManager::play(Cue c, int amount) {
     case Cue::WallStep:
       audio.play(id("wall"), 0.9f);
       return;
-    case Cue::CoinTick:
+    case Cue::CoinTick: {
+      double now = engine().time().unscaledTime();
+      if (lastTick_ >= 0 && now - lastTick_ < kTickSeconds) return;
+      lastTick_ = now;
       audio.play(id("tick"), 0.35f);
       return;
-    case Cue::CoinCount:
-      if (amount > 0) engine::startRoutine(*this, tickRun(std::min(amount, 12)));
-      return;
+    }
     case Cue::Draw:
       audio.play(id("jingle"), 0.8f);
       return;
@@ -81,13 +82,6 @@ void SoundManager::play(Cue c, int amount) {
     case Cue::Loss:
       audio.play(id("loss"), 0.9f);
       return;
-  }
-}
-
-engine::Routine SoundManager::tickRun(int ticks) {
-  for (int i = 0; i < ticks; ++i) {
-    play(Cue::CoinTick, 1);
-    co_await engine::seconds(0.06f);
   }
 }
 

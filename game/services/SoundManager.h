@@ -3,7 +3,6 @@
 #include "engine/audio/Audio.h"
 #include "engine/core/Component.h"
 #include "engine/core/Object.h"
-#include "engine/timing/Routine.h"
 
 namespace engine {
 class Button;
@@ -17,9 +16,8 @@ class SoundManager : public engine::Component {
  public:
   static inline engine::Ref<SoundManager> Instance;
 
-  /// CoinCount: a run of ticks for a count-up of amount coins that shows at once; CoinTick: one tick
-  /// for one step of a count-up that animates.
-  enum class Cue { Recruit, Destroyed, Kill, WallStep, CoinTick, CoinCount, Draw, Click, Win, Loss };
+  /// CoinTick: one step of a coin count-up (ticks closer than kTickSeconds merge); Draw: a skin drawn.
+  enum class Cue { Recruit, Destroyed, Kill, WallStep, CoinTick, Draw, Click, Win, Loss };
 
   /// amount: cubes destroyed for Destroyed; ignored otherwise. Nothing without a sound manager.
   static void cue(Cue c, int amount = 1);
@@ -28,6 +26,8 @@ class SoundManager : public engine::Component {
   static constexpr float kMusicVolume = 0.35f;
   /// Recruits closer than this climb in pitch, a semitone each, up to an octave.
   static constexpr float kRecruitStreakSeconds = 0.3f;
+  /// A count-up changes its number every frame; a tick that often would be a buzz.
+  static constexpr float kTickSeconds = 0.05f;
 
   void awake() override;
   void start() override;
@@ -41,12 +41,12 @@ class SoundManager : public engine::Component {
 
  private:
   void play(Cue c, int amount);
-  engine::Routine tickRun(int ticks);
   engine::SoundId id(const char* name) const;
 
   engine::SoundId music_ = engine::kNoSound;
   int recruitStreak_ = 0;
   double lastRecruit_ = -1.0;
+  double lastTick_ = -1.0;
   bool recruitThisFrame_ = false;
   int destroyedThisFrame_ = 0;
 };

@@ -243,7 +243,8 @@ TEST_P(PhysicsCrowd, CallbackOrderIsSortedByColliderIdsAndRepeatsForASeed) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Ids, PhysicsCrowd, ::testing::Values(0, 200));
+INSTANTIATE_TEST_SUITE_P(Ids, PhysicsCrowd, ::testing::Values(0, 200),
+                         [](const auto& info) { return "From" + std::to_string(info.param); });
 
 TEST(PhysicsTriggers, NearlyParallelBoxesOverlapWhateverTheRounding) {
   // Teammates share their root's rotation up to rounding, so their edges are parallel or nearly so:

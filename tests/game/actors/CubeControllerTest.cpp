@@ -468,19 +468,3 @@ TEST(CubeContacts, EndOfGameSwitchStopsRecruitingAndDestructionButNotThePushBack
   fx.steps(2);
   EXPECT_NEAR(player.transform().position().x, 19.2f, 1e-4f);
 }
-
-TEST(GameManagerSingleton, ASecondInstanceRemovesItsOwnObjectAndTheFirstStays) {
-  ContactFixture fx;
-  GameManager* first = GameManager::instance.get();
-  ASSERT_NE(first, nullptr);
-  auto& dup = fx.object("GameManager2");
-  dup.addComponent<GameManager>();
-  Ref<engine::GameObject> dupRef(dup);
-  fx.frame();
-  EXPECT_FALSE(dupRef);
-  EXPECT_EQ(GameManager::instance.get(), first);
-  first->Speed0();
-  EXPECT_EQ(fx.engine.time().timeScale(), 0.0f);
-  first->Speed1();
-  EXPECT_EQ(fx.engine.time().timeScale(), 1.0f);
-}

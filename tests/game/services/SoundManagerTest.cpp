@@ -82,3 +82,26 @@ TEST(SoundManager, ButtonsClickAndAPauseMutes) {
   fx.engine.applicationPause(false);
   EXPECT_FALSE(fx.audio().paused());
 }
+
+TEST(SoundManager, ResultCountUpTicksSoftlySpacedOut) {
+  struct Case {
+    const char* name;
+    int earned;
+    int ticks;
+  };
+  // The loss panel counts up after 1.5 s for 0.5 s; ten coins or fewer stand still.
+  for (Case c : {Case{"a hundred coins", 100, 10}, Case{"two coins: no count-up", 2, 0}}) {
+    SCOPED_TRACE(c.name);
+    SoundFixture fx;
+    fx.am().enemyNum = 2;
+    fx.am().mobCount = 0;
+    fx.am().startGame();
+    fx.frame();
+    fx.am().crntEarnedCoinNum = c.earned;
+    fx.am().endGame(false);
+    fx.step(1.4);
+    EXPECT_EQ(fx.plays("tick"), 0);
+    fx.step(1.0);
+    EXPECT_EQ(fx.plays("tick"), c.ticks);
+  }
+}
