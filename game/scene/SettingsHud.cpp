@@ -65,7 +65,7 @@ SettingsPnlCtrl& SettingsHud::build(engine::Engine& e, engine::Transform& titleP
   auto& panel = box(e, "SettingsPnl", holder.transform(), {0.5f, 0.5f}, {0, 0}, {0, 0}, true);
   fill(panel, Color{0.05f, 0.06f, 0.1f, 0.6f}, 0, true);
   ctrl.panel = engine::Ref<engine::GameObject>(panel);
-  auto& card = box(e, "Card", panel.transform(), {0.5f, 0.5f}, {0, 60}, {820, 900});
+  auto& card = box(e, "Card", panel.transform(), {0.5f, 0.5f}, {0, 60}, {820, 1000});
   fill(card, Color{1, 1, 1, 0.97f}, 48, true);
   auto& head = box(e, "Headline", card.transform(), {0.5f, 1}, {0, -50}, {760, 130});
   auto& headText = head.addComponent<engine::Text>();
@@ -74,7 +74,7 @@ SettingsPnlCtrl& SettingsHud::build(engine::Engine& e, engine::Transform& titleP
   headText.color = Color{0.2f, 0.22f, 0.3f, 1};
   headText.raycastTarget = false;
   for (int i = 0; i < 3; ++i) {
-    auto& row = box(e, "Switch", card.transform(), {0.5f, 1}, {0, -230 - 170.0f * float(i)}, {640, 140});
+    auto& row = box(e, "Switch", card.transform(), {0.5f, 1}, {0, -200 - 170.0f * float(i)}, {640, 140});
     ctrl.switchImages[std::size_t(i)] = &fill(row, Color{0.16f, 0.62f, 0.96f, 1}, 70, true);
     ctrl.switchBtns[std::size_t(i)] = &row.addComponent<engine::Button>();
     ctrl.switchTexts[std::size_t(i)] = &label(e, row, "", 64, kWhite);

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <cstdio>
 
-#include "AudioDevice.h"
-#include "WavFile.h"
+#include "audio/AudioDevice.h"
+#include "audio/WavFile.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 
