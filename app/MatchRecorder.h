@@ -29,6 +29,9 @@ class MatchRecorder : public engine::Component {
   /// Finishes a match still running (the run stopped) and lists every match.
   nlohmann::json report();
   int finishedMatches() const { return finished_; }
+  /// The advertising layer's counts: requested, loaded, shown, closed, failed.
+  static nlohmann::json adverts(engine::Engine& eng);
+  static bool advertOnScreen(engine::Engine& eng);
 
  private:
   void begin();
