@@ -1,5 +1,7 @@
 #include "app/MatchRecorder.h"
 
+#include <cstdio>
+
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/platform/services/Adverts.h"
@@ -17,6 +19,13 @@ int coinBalance() {
 }  // namespace
 
 void MatchRecorder::lateUpdate() {
+  if (!progressLogged_ && game::SkinManager::Instance) {
+    // What the store held when the run began: a run after a restart (or a page after a reload) shows
+    // here that nothing was lost.
+    progressLogged_ = true;
+    engine::Log::info("stored progress: " + std::to_string(coinBalance()) + " coins, skin " +
+                      std::to_string(game::SkinManager::Instance->crntSkinID));
+  }
   game::ActorManager* am = game::ActorManager::Instance.get();
   if (!am) return;
   if (!running_ && am->inGame) begin();
@@ -38,6 +47,7 @@ void MatchRecorder::begin() {
   engine::Log::info("match " + std::to_string(matches_.size()) + " started: " + std::to_string(m.teams) +
                     " teams, " + std::to_string(m.mobsAtStart) + " mobs");
   coinsAtStart_ = coinBalance();
+  nextTrace_ = 0.0;
   lastPlayerPos_ = am.playerActor ? am.playerActor->transform().position() : engine::Vec3(0.0f);
 }
 
@@ -51,6 +61,13 @@ void MatchRecorder::sample() {
   engine::Vec3 p = am.playerActor->transform().position();
   m.playerDistance += glm::length(p - lastPlayerPos_);
   lastPlayerPos_ = p;
+  if (tracePlayerEvery > 0.0 && am.crntTime >= nextTrace_) {
+    nextTrace_ = am.crntTime + tracePlayerEvery;
+    char line[96];
+    std::snprintf(line, sizeof line, "player at %.2f, %.2f (team of %d)", p.x, p.z,
+                  am.playerActor->ChildCount());
+    engine::Log::info(line);
+  }
 }
 
 void MatchRecorder::finish(const char* result) {

@@ -25,6 +25,10 @@ class MatchRecorder : public engine::Component {
     int enemiesAliveAtEnd = 0;
   };
 
+  /// Seconds of match time between "player at" log lines; 0 logs none. The browser build turns it on,
+  /// where the console is all a page test can see of the game.
+  double tracePlayerEvery = 0.0;
+
   void lateUpdate() override;
   /// Finishes a match still running (the run stopped) and lists every match.
   nlohmann::json report();
@@ -40,9 +44,11 @@ class MatchRecorder : public engine::Component {
 
   std::vector<Match> matches_;
   bool running_ = false;
+  bool progressLogged_ = false;
   int finished_ = 0;
   int coinsAtStart_ = 0;
   engine::Vec3 lastPlayerPos_{0.0f};
+  double nextTrace_ = 0.0;
 };
 
 }  // namespace app
