@@ -22,11 +22,13 @@
 #include "app/NoticeCard.h"
 #include "app/StopSignals.h"
 #include "app/TimelineChart.h"
+#include "engine/audio/Audio.h"
 #include "engine/core/DataDirLock.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Prefs.h"
 #include "engine/debug/Inspector.h"
+#include "engine/platform/Device.h"
 #include "engine/platform/DeviceProfile.h"
 #include "engine/platform/Screen.h"
 #include "engine/platform/Window.h"
@@ -104,6 +106,13 @@ int App::runGame() {
       return 2;
     }
   }
+  if (!options_.recordAudio.empty()) {
+    if (std::string why = checkWritable(options_.recordAudio); !why.empty()) {
+      std::fprintf(stderr, "cubeswarm: cannot write the recording %s: %s\n", options_.recordAudio.c_str(),
+                   why.c_str());
+      return 2;
+    }
+  }
   bool windowed = !options_.headless && options_.screenshot.empty();
   std::filesystem::path dataDir =
       options_.dataDir.empty() ? engine::Engine::defaultDataDir() : std::filesystem::path(options_.dataDir);
@@ -130,6 +139,7 @@ int App::runGame() {
   // The renderer also presents the frame, so it is there even before the scene has a camera.
   eng.system<engine::Renderer>();
   if (!openPlatform(eng)) return 1;
+  openDevices(eng);
   // Subscribed before the scene exists: the title opens in the very first frame.
   if (!options_.atScreen.empty())
     eng.system<game::ScreenEvents>().onOpened().subscribe([this](const std::string& name) {
@@ -175,6 +185,7 @@ int App::runGame() {
   double elapsed = state.elapsed;
   std::string stopped = *why;
   eng.prefs().save();
+  bool recorded = eng.system<engine::Audio>().finishRecording();
   engine::Log::info("run: " + std::to_string(frameMs_.count()) + " frames, " + std::to_string(elapsed) +
                     " s of game time, stopped by " + stopped);
   int code = 0;
@@ -185,6 +196,7 @@ int App::runGame() {
   } else if (stopped == "screenshot") {
     code = saveScreenshot(eng);
   }
+  if (!recorded && code == 0) code = 1;
   if (options_.report == "json") printReport(eng, elapsed, stopped);
   if (timelineRecorder_) {
     timelineRecorder_->finishRun();
@@ -344,6 +356,20 @@ bool App::openPlatform(engine::Engine& eng) {
   if (window.open({.device = profile->name, .visible = false})) return true;
   std::fprintf(stderr, "cubeswarm: cannot render a screenshot: %s\n", window.error().c_str());
   return false;
+}
+
+void App::openDevices(engine::Engine& eng) {
+  auto& audio = eng.system<engine::Audio>();
+  // A recording is rendered at the frame time and repeats; a device would only pull it out of step.
+  if (!options_.recordAudio.empty()) {
+    audio.startRecording(options_.recordAudio);
+    return;
+  }
+  engine::Window* window = eng.findSystem<engine::Window>();
+  // Headless runs and screenshots are silent: no device is opened at all.
+  if (options_.headless || !options_.screenshot.empty() || !window || !window->isOpen()) return;
+  audio.openDevice();
+  eng.system<engine::Device>().openHaptics();
 }
 
 std::string App::buildScene(engine::Engine& eng) {

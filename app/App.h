@@ -37,6 +37,9 @@ class App {
   /// The window, or the offscreen context a headless screenshot needs, and the screen. False when a
   /// screenshot was asked for and no GPU context can be made.
   bool openPlatform(engine::Engine& eng);
+  /// The sound device and a gamepad's rumble for a windowed run, or the offline recording; nothing in a
+  /// headless run.
+  void openDevices(engine::Engine& eng);
   /// The game scene with the command line's scene values; a message when one of them is wrong.
   std::string buildScene(engine::Engine& eng);
   using Clock = std::chrono::steady_clock;

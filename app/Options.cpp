@@ -72,6 +72,8 @@ std::string Options::usage() {
          "                        object so named, or the team so named\n"
          "                        (removeAllChild@Enemy2)\n"
          "  --timeline FILE.png   draw one chart per match of the run (team sizes, walls, kills, end)\n"
+         "  --record-audio FILE   render the sound of the run offline at the frame time to a WAV file\n"
+         "                        (no audio device is opened)\n"
          "  --help                this list\n"
          "Exit codes: 0 done (also when stopped by SIGTERM, SIGINT or SIGHUP), 1 failure, 2 bad command "
          "line\n"
@@ -133,6 +135,9 @@ std::string Options::parse(const std::vector<std::string>& args) {
       double s = 0;
       if (!value(v) || !parseNumber(v, s) || s < 0) return "--at needs a time in seconds";
       screenshotAt = s;
+    } else if (a == "--record-audio") {
+      if (!value(recordAudio) || recordAudio.size() <= 4 || !recordAudio.ends_with(".wav"))
+        return "--record-audio needs a file name (FILE.wav)";
     } else if (a == "--at-screen") {
       if (!value(atScreen) || !game::ScreenEvents::known(atScreen))
         return "--at-screen needs a screen name (title, match, win, lose, skins)";

@@ -33,9 +33,10 @@ struct Options {
   /// The screen from whose first opening --at counts (title, match, win, lose, skins); empty: the run's
   /// start.
   std::string atScreen;
-  std::string report;  // "json" or empty
-  std::string command;   // NAME or NAME@Object, checked against the editor commands
-  std::string timeline;  // PNG file of the run's match charts
+  std::string report;       // "json" or empty
+  std::string command;      // NAME or NAME@Object, checked against the editor commands
+  std::string timeline;     // PNG file of the run's match charts
+  std::string recordAudio;  // a WAV file, or empty
 
   /// Empty on success, else a message naming the bad argument.
   std::string parse(const std::vector<std::string>& args);

@@ -14,6 +14,7 @@
 #include "game/actors/GetAllChildren.h"
 #include "game/match/ActorManager.h"
 #include "game/prototype/GameManager.h"
+#include "game/services/SoundManager.h"
 
 namespace game {
 
@@ -66,6 +67,7 @@ void CubeController::onTriggerEnter(engine::Collider& other) {
         engine::addSaturated(am.crntEarnedCoinNum, GetAllChildren::Count(gameObject()) + 1);
   if (body && body->isVisible()) {
     am.createMobFx(transform().position(), teamID);
+    SoundManager::cue(SoundManager::Cue::Destroyed, GetAllChildren::Count(gameObject()) + 1);
     if (teamID == 0) am.Vibrate(3);
   } else {
     engine::Log::info("not visible to create fx teamID:" + std::to_string(teamID));
@@ -116,6 +118,7 @@ void CubeController::addFriend(CubeController& cc) {
   ActorManager& am = *ActorManager::Instance;
   cc.changeMaterial(am.getMaterial_Team(teamID), am.getMaterial_Face(teamID));
   if (cc.tr) cc.tr->setEnabled(false);
+  if (teamID == 0) SoundManager::cue(SoundManager::Cue::Recruit);
 }
 
 void CubeController::changeMaterial(std::shared_ptr<engine::Material> bodyMat,

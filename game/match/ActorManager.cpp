@@ -18,9 +18,11 @@
 #include "game/panels/GameoverPnlCtrl.h"
 #include "game/panels/ScreenEvents.h"
 #include "game/panels/TitlePnlCtrl.h"
+#include "game/progress/GameSettings.h"
 #include "game/progress/SkinManager.h"
 #include "game/services/AdManager.h"
 #include "game/services/FirebaseManager.h"
+#include "game/services/SoundManager.h"
 
 namespace game {
 
@@ -175,9 +177,11 @@ void ActorManager::endGame(bool win) {
   bool lossShowing = gameoverPnl && gameoverPnl->gameObject().activeSelf();
   if (lossShowing || !win) {
     destroyChildren(engine(), PopupParent);
+    if (!lossShowing) SoundManager::cue(SoundManager::Cue::Loss);
     if (gameoverPnl) gameoverPnl->showPnl();
   } else {
     Vibrate(1000);
+    SoundManager::cue(SoundManager::Cue::Win);
     createConfettiFx(engine::Vec3(0.0f));
     if (clearPnl) clearPnl->showPnl();
   }
@@ -213,6 +217,7 @@ void ActorManager::createPopup() {
   engine::GameObject& popup =
       engine().instantiate(popupPrefab, engine::Vec3(0.0f), engine::kIdentityRotation, PopupParent.get());
   if (auto* label = popup.getComponentInChildren<engine::Text>(true)) label->setText("Kill +1");
+  SoundManager::cue(SoundManager::Cue::Kill);
   popup.transform().setLocalPosition(engine::Vec3(0.0f));
   engine::Tween::localMoveY(popup.transform(), 260.0f, 0.5f).setEase(engine::Ease::OutCubic);
   destroy(popup, 1.5f);
@@ -226,6 +231,7 @@ engine::GameObject& ActorManager::createConfettiFx(engine::Vec3 offset) {
 }
 
 void ActorManager::Vibrate(int milliseconds) {
+  if (!GameSettings::on(engine().prefs(), GameSettings::Switch::Vibration)) return;
   engine().system<engine::Device>().vibrate(static_cast<std::int64_t>(milliseconds));
 }
 

@@ -4,6 +4,7 @@
 #include "engine/core/Log.h"
 #include "engine/timing/Tween.h"
 #include "game/match/ActorManager.h"
+#include "game/services/SoundManager.h"
 
 namespace game {
 
@@ -61,6 +62,7 @@ void ActorManager::shrinkBoxWall() {
   float s = step.getSize();
   float d = step.duration;
   engine::Log::info(realText(step.startTime) + "秒 " + realText(s) + "まで縮小します");
+  SoundManager::cue(SoundManager::Cue::WallStep);
   completeWallTweens();
   if (boxWalls.size() >= 4) {
     engine::Tween::localMoveZ(*boxWalls[0], s, d);
@@ -78,6 +80,7 @@ void ActorManager::shrinkPipeWall() {
   if (!(crntTime > step.startTime)) return;
   float s = step.getSize();
   engine::Log::info(realText(step.startTime) + "秒 " + realText(s) + "まで縮小します");
+  SoundManager::cue(SoundManager::Cue::WallStep);
   if (WallContainer) {
     engine::Tween::complete(*WallContainer);
     engine::Tween::scale(*WallContainer, fieldUnit * s + fieldHeight, step.duration);

@@ -12,6 +12,7 @@
 #include "game/match/ActorManager.h"
 #include "game/panels/ScreenEvents.h"
 #include "game/progress/SkinManager.h"
+#include "game/services/SoundManager.h"
 
 namespace game {
 
@@ -98,9 +99,12 @@ void ResultPanel::startCountUp(const Timing& timing, int from, int to) {
                                   [self](int v) {
                                     if (self) self->displayedCoinNum_ = v;
                                   })
-                 .onUpdate([self] {
-                   if (self && self->coinText)
-                     self->coinText->setText(std::to_string(self->displayedCoinNum_));
+                 .onUpdate([self, shown = from]() mutable {
+                   if (!self) return;
+                   if (self->coinText) self->coinText->setText(std::to_string(self->displayedCoinNum_));
+                   // A soft tick for each change of the balance; the sound side spaces them out.
+                   if (self->displayedCoinNum_ != shown) SoundManager::cue(SoundManager::Cue::CoinTick);
+                   shown = self->displayedCoinNum_;
                  })
                  .onComplete([self] {
                    if (self && self->coinFxContainer) self->coinFxContainer->gameObject().setActive(false);

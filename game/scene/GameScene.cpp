@@ -8,6 +8,7 @@
 #include "engine/render/CameraFollow.h"
 #include "engine/render/MeshRenderer.h"
 #include "game/match/ActorManager.h"
+#include "game/panels/TitlePnlCtrl.h"
 #include "game/progress/SkinManager.h"
 #include "game/prototype/GameManager.h"
 #include "game/scene/CameraRigSelector.h"
@@ -15,9 +16,11 @@
 #include "game/scene/SceneHud.h"
 #include "game/scene/ScenePalette.h"
 #include "game/scene/SceneTemplates.h"
+#include "game/scene/SettingsHud.h"
 #include "game/services/AdManager.h"
 #include "game/services/CameraManager.h"
 #include "game/services/FirebaseManager.h"
+#include "game/services/SoundManager.h"
 #include "game/services/TenjinManager.h"
 
 namespace game {
@@ -140,6 +143,7 @@ void buildMain(engine::Engine& e) {
   ads.Android_Interstitial = engine::ServiceKeys::adUnit();
   ads.ios_Interstitial = ads.Android_Interstitial;
   object(e, "FirebaseManager").addComponent<FirebaseManager>();
+  object(e, "SoundManager").addComponent<SoundManager>();
   object(e, "TenjinManager").addComponent<TenjinManager>();
 
   buildArena(e, palette, am);
@@ -150,7 +154,9 @@ void buildMain(engine::Engine& e) {
   am.TitleActor = engine::Ref<engine::GameObject>(object(e, "TitleActor"));
   buildSpawnPoints(e, am);
   wireTemplates(palette, am);
-  wireHud(SceneHud::build(e), am);
+  SceneHud hud = SceneHud::build(e);
+  wireHud(hud, am);
+  if (hud.titlePnl) SettingsHud::build(e, hud.titlePnl->transform());
 }
 }  // namespace
 

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 
 #include "app/App.h"
+#include "engine/audio/Audio.h"
 #include "engine/core/Prefs.h"
 #include "nlohmann/json.hpp"
 #include "support/TempDir.h"
@@ -107,6 +110,29 @@ TEST(AppRun, SceneOptionPicksTheSceneAndAnUnknownOneIsExitCodeTwo) {
   app::Options options;
   EXPECT_EQ(options.parse({"--scene"}), "--scene needs a name (Main, Prototype)");
   EXPECT_EQ(options.scene, "Main") << "the game unless told otherwise";
+}
+
+TEST(AppRun, HeadlessRunsOpenNoAudioDeviceAndARecordingRepeats) {
+  testing_support::TempDir dir;
+  int before = engine::Audio::deviceOpenAttempts();
+  ASSERT_EQ(run({"--autoplay", "--seconds", "3"}, dir), 0);
+  EXPECT_EQ(engine::Audio::deviceOpenAttempts(), before);
+
+  // The same seed and frame time give the same sound, sample for sample.
+  std::string first = (dir.path() / "first.wav").string(), second = (dir.path() / "second.wav").string();
+  testing_support::TempDir other;
+  ASSERT_EQ(run({"--autoplay", "--seconds", "3", "--record-audio", first}, dir), 0);
+  ASSERT_EQ(run({"--autoplay", "--seconds", "3", "--record-audio", second}, other), 0);
+  EXPECT_EQ(engine::Audio::deviceOpenAttempts(), before);
+  auto read = [](const std::string& f) {
+    std::ifstream in(f, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  std::string a = read(first);
+  // 3 s of 16-bit mono at 44100 Hz after a 44-byte header.
+  EXPECT_EQ(a.size(), 44u + 264600u);
+  EXPECT_EQ(a, read(second));
+  EXPECT_NE(a.find_first_not_of('\0', 44), std::string::npos);
 }
 
 // A seed gives one match: these runs' results are pinned so that work on the engine's speed (the

@@ -362,13 +362,17 @@ void Window::handleEvent(const void* event) {
           break;
         // Hidden is how some desktops minimise, and how a phone's window goes when another app takes over.
         case SDL_WINDOWEVENT_MINIMIZED:
+#ifndef __EMSCRIPTEN__
         case SDL_WINDOWEVENT_HIDDEN:
+#endif
           minimized_ = true;
           setPaused(true);
           break;
         case SDL_WINDOWEVENT_RESTORED:
         case SDL_WINDOWEVENT_MAXIMIZED:
+#ifndef __EMSCRIPTEN__
         case SDL_WINDOWEVENT_SHOWN:
+#endif
           minimized_ = false;
           setPaused(false);
           break;
