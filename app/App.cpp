@@ -245,10 +245,12 @@ App::Loop App::startLoop(engine::Engine& eng) {
   // so they repeat.
   st.realTime = st.window && !st.shot && !options_.headless;
   realTime_ = st.realTime;
+#ifndef __EMSCRIPTEN__  // the page has no inspector
   if (st.window && visibleWindow_) {
     // After the scene's UI, so the inspector draws over it.
     eng.system<engine::Inspector>().setDescriber(game::InspectorSheets::describe);
   }
+#endif
   st.limit =
       st.realTime && !options_.seconds ? std::numeric_limits<double>::infinity() : options_.timeLimit();
   if (st.shot && options_.atScreen.empty()) st.limit = *options_.screenshotAt;

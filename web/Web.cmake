@@ -36,6 +36,8 @@ file(GLOB APP_SOURCES CONFIGURE_DEPENDS app/*.cpp)
 # The page is the game: the Prototype scene (a workbench for the prototype components) and the navigation it
 # alone uses (Recast/Detour) stay desktop-only.
 list(FILTER ENGINE_SOURCES EXCLUDE REGEX ".*/engine/src/navigation/.*")
+# Nor the debug inspector: it is for a desktop window with a keyboard, and Dear ImGui is not built for the page.
+list(FILTER ENGINE_SOURCES EXCLUDE REGEX ".*/engine/src/debug/.*")
 list(FILTER GAME_SOURCES EXCLUDE REGEX ".*/game/(prototype/Following|scene/PrototypeScene)\\.cpp$")
 add_executable(cubeswarm_web ${ENGINE_SOURCES} ${GAME_SOURCES} ${APP_SOURCES} web/stb.c)
 set_target_properties(cubeswarm_web PROPERTIES OUTPUT_NAME cubeswarm SUFFIX .js)

@@ -341,8 +341,10 @@ void Window::setPaused(bool paused) {
 void Window::handleEvent(const void* event) {
   const SDL_Event& e = *static_cast<const SDL_Event*>(event);
   Impl& im = *impl_;
+#ifndef __EMSCRIPTEN__  // the page has no inspector
   if (Inspector* inspector = engine_.findSystem<Inspector>(); inspector && inspector->visible())
     if (inspector->handleEvent(event)) return;
+#endif
   Input& input = engine_.system<Input>();
   switch (e.type) {
     case SDL_QUIT:
