@@ -220,7 +220,11 @@ void App::afterFrame(engine::Engine& eng, double elapsed) {
     commandRan_ = game::EditorCommands::run(eng, call);
     if (commandRan_) engine::Log::info("command: " + options_.command);
   }
-  // A desktop session shows itself; the line is for unattended runs watched from a terminal.
+  // A desktop session shows itself; the line is for unattended runs watched from a terminal (a page's
+  // console is no terminal, whatever isatty says there).
+#ifdef __EMSCRIPTEN__
+  return;
+#endif
   if (realTime_) return;
   static const bool terminal = isatty(STDERR_FILENO);
   if (!terminal) return;
@@ -370,8 +374,15 @@ void App::openDevices(engine::Engine& eng) {
   engine::Window* window = eng.findSystem<engine::Window>();
   // Headless runs and screenshots are silent: no device is opened at all.
   if (options_.headless || !options_.screenshot.empty() || !window || !window->isOpen()) return;
+#ifdef __EMSCRIPTEN__
+  // The page stalls in SDL's audio and gamepad start-up in this build; it plays silently for now and
+  // vibrates through the browser directly.
+  (void)audio;
+  engine::Log::info("audio: the page plays silently");
+#else
   audio.openDevice();
   eng.system<engine::Device>().openHaptics();
+#endif
 }
 
 std::string App::buildScene(engine::Engine& eng) {

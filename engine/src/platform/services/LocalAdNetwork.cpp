@@ -6,7 +6,11 @@
 namespace engine {
 
 LocalAdNetwork::LocalAdNetwork(std::uint64_t seed, Deliver deliver)
-    : deliver_(std::move(deliver)), random_(seed), worker_([this] { run(); }) {}
+    : deliver_(std::move(deliver)), random_(seed) {
+#ifndef __EMSCRIPTEN__
+  worker_ = std::thread([this] { run(); });
+#endif
+}
 
 LocalAdNetwork::~LocalAdNetwork() {
   {
@@ -14,7 +18,7 @@ LocalAdNetwork::~LocalAdNetwork() {
     stop_ = true;
   }
   wake_.notify_all();
-  worker_.join();
+  if (worker_.joinable()) worker_.join();
 }
 
 void LocalAdNetwork::initialize(double at) {
@@ -45,10 +49,40 @@ bool LocalAdNetwork::anyDue() const {
 void LocalAdNetwork::advanceTo(double now) {
   std::unique_lock lock(mutex_);
   clock_ = std::max(clock_, now);
+#ifdef __EMSCRIPTEN__
+  // A page has no threads to spare: the network answers here, in the frame a worker would have.
+  std::vector<Job> due = takeDue(clock_);
+  lock.unlock();
+  answer(due);
+  return;
+#endif
   // Nothing due: nothing for the worker to do, so no hand-over this frame.
   if (!anyDue() && !busy_) return;
   wake_.notify_one();
   answered_.wait(lock, [&] { return stop_ || (!busy_ && !anyDue()); });
+}
+
+std::vector<LocalAdNetwork::Job> LocalAdNetwork::takeDue(double upTo) {
+  std::vector<Job> due;
+  std::erase_if(jobs_, [&](const Job& j) {
+    if (j.due > upTo) return false;
+    due.push_back(j);
+    return true;
+  });
+  std::sort(due.begin(), due.end(),
+            [](const Job& a, const Job& b) { return a.due != b.due ? a.due < b.due : a.order < b.order; });
+  return due;
+}
+
+void LocalAdNetwork::answer(const std::vector<Job>& due) {
+  for (const Job& j : due) {
+    Event e{j.kind, j.advert, {}};
+    if (j.kind == EventKind::Loaded && !(random_.value() < j.fillRate)) {
+      e.kind = EventKind::FailedToLoad;
+      e.message = "no fill";
+    }
+    deliver_(e);
+  }
 }
 
 void LocalAdNetwork::run() {
@@ -56,25 +90,10 @@ void LocalAdNetwork::run() {
   while (true) {
     wake_.wait(lock, [&] { return stop_ || anyDue(); });
     if (stop_) return;
-    double upTo = clock_;
     busy_ = true;
-    std::vector<Job> due;
-    std::erase_if(jobs_, [&](const Job& j) {
-      if (j.due > upTo) return false;
-      due.push_back(j);
-      return true;
-    });
-    std::sort(due.begin(), due.end(),
-              [](const Job& a, const Job& b) { return a.due != b.due ? a.due < b.due : a.order < b.order; });
+    std::vector<Job> due = takeDue(clock_);
     lock.unlock();
-    for (const Job& j : due) {
-      Event e{j.kind, j.advert, {}};
-      if (j.kind == EventKind::Loaded && !(random_.value() < j.fillRate)) {
-        e.kind = EventKind::FailedToLoad;
-        e.message = "no fill";
-      }
-      deliver_(e);
-    }
+    answer(due);
     lock.lock();
     busy_ = false;
     answered_.notify_all();

@@ -57,6 +57,10 @@ class LocalAdNetwork {
   void submit(EventKind kind, std::uint64_t advert, double due, float fillRate);
   void run();
   bool anyDue() const;
+  /// With the lock held: removes and returns the jobs due by upTo, in the order they are answered.
+  std::vector<Job> takeDue(double upTo);
+  /// Without the lock: decides each fill and hands the answers over.
+  void answer(const std::vector<Job>& due);
 
   Deliver deliver_;
   std::mutex mutex_;
@@ -67,8 +71,8 @@ class LocalAdNetwork {
   bool busy_ = false;  // the worker holds jobs it has taken and not yet answered
   std::uint64_t nextOrder_ = 0;
   bool stop_ = false;
-  Random random_;  // the worker's alone
-  std::thread worker_;
+  Random random_;       // the worker's alone
+  std::thread worker_;  // none in the browser, which answers on the main thread
 };
 
 }  // namespace engine
