@@ -7,12 +7,12 @@
 #include "engine/render/CameraFollow.h"
 #include "engine/render/MeshRenderer.h"
 #include "game/match/ActorManager.h"
-#include "game/prototype/GameManager.h"
 #include "game/progress/SkinManager.h"
+#include "game/prototype/GameManager.h"
 #include "game/scene/CameraRigSelector.h"
 #include "game/scene/FaceSkins.h"
-#include "game/scene/ScenePalette.h"
 #include "game/scene/SceneHud.h"
+#include "game/scene/ScenePalette.h"
 #include "game/scene/SceneTemplates.h"
 #include "game/services/AdManager.h"
 #include "game/services/CameraManager.h"
@@ -68,9 +68,12 @@ void buildCamera(engine::Engine& e, ActorManager& am) {
   titleRig.transform().setLocalRotation(engine::eulerDegrees({45, 0, 0}));
   auto& cam = object(e, "Main Camera", titleRig.transform().localPosition());
   cam.transform().setLocalRotation(titleRig.transform().localRotation());
-  cam.addComponent<engine::Camera>(engine::CameraSettings{.fieldOfView = 55, .nearClipPlane = 0.3f, .farClipPlane = 400,
+  cam.addComponent<engine::Camera>(engine::CameraSettings{.fieldOfView = 55,
+                                                          .nearClipPlane = 0.3f,
+                                                          .farClipPlane = 400,
                                                           .backgroundColor = {0.36f, 0.34f, 0.33f, 1}});
-  cam.addComponent<engine::CameraFollow>(engine::CameraFollowSettings{.positionSharpness = 5, .rotationSharpness = 5});
+  cam.addComponent<engine::CameraFollow>(
+      engine::CameraFollowSettings{.positionSharpness = 5, .rotationSharpness = 5});
   cam.addComponent<CameraRigSelector>().titleRig = engine::Ref<engine::Transform>(titleRig.transform());
   // Confetti rains in front of the camera, wherever it looks.
   auto& fxCam = object(e, "FxCamParent", {0, 0, 6}, &cam.transform());
@@ -124,11 +127,13 @@ void buildSpawnPoints(engine::Engine& e, ActorManager& am) {
 void buildMain(engine::Engine& e) {
   ScenePalette palette = ScenePalette::create();
 
+  // The progress store comes first: components start in creation order, so its load has run when
+  // the match controller builds the first title, which shows the stored face and the badge.
+  auto& skins = object(e, "SkinManager").addComponent<SkinManager>();
+  skins.skinList = FaceSkins::build();
   auto& amObj = object(e, "ActorManager");
   auto& am = amObj.addComponent<ActorManager>();
   object(e, "GameManager").addComponent<GameManager>();
-  auto& skins = object(e, "SkinManager").addComponent<SkinManager>();
-  skins.skinList = FaceSkins::build();
   object(e, "CameraManager").addComponent<CameraManager>();
   object(e, "AdManager").addComponent<AdManager>();
   object(e, "FirebaseManager").addComponent<FirebaseManager>();
@@ -145,6 +150,8 @@ void buildMain(engine::Engine& e) {
 }
 }  // namespace
 
-void registerGameScene() { engine::Engine::registerScene("Main", buildMain); }
+void registerGameScene() {
+  engine::Engine::registerScene("Main", buildMain);
+}
 
 }  // namespace game
