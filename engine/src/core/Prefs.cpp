@@ -77,9 +77,9 @@ bool Prefs::openDb() {
 void Prefs::moveAside() {
   std::error_code ec;
   if (!std::filesystem::exists(file_, ec)) return;
-  auto stamp =
-      std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
-          .count();
+  auto stamp = std::chrono::duration_cast<std::chrono::seconds>(
+                   std::chrono::system_clock::now().time_since_epoch())
+                   .count();
   std::filesystem::path target;
   for (int n = 0;; ++n) {
     target = file_;
@@ -113,9 +113,7 @@ void Prefs::setInt(const std::string& key, int value) {
   pending_[key] = std::make_unique<int>(value);
 }
 
-bool Prefs::hasKey(const std::string& key) const {
-  return values_.contains(key);
-}
+bool Prefs::hasKey(const std::string& key) const { return values_.contains(key); }
 
 void Prefs::deleteKey(const std::string& key) {
   values_.erase(key);
