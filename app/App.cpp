@@ -141,6 +141,7 @@ void App::printReport(engine::Engine& eng, double elapsed) {
       {"frame_ms", {{"median", at(0.5)}, {"p99", at(0.99)}, {"max", sorted.empty() ? 0.0 : sorted.back()}}},
       {"draw_calls", render.drawCalls},
       {"instances", render.instances},
+      {"draws", recorder_ ? recorder_->drawReport() : nlohmann::json::array()},
       {"matches", recorder_ ? recorder_->report() : nlohmann::json::array()}};
   std::printf("%s\n", report.dump().c_str());
 }

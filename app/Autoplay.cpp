@@ -13,6 +13,7 @@
 #include "game/panels/ClearPnlCtrl.h"
 #include "game/panels/GameoverPnlCtrl.h"
 #include "game/panels/TitlePnlCtrl.h"
+#include "game/progress/SkinManager.h"
 
 namespace app {
 
@@ -45,10 +46,14 @@ void Autoplay::pressButtons() {
   game::ActorManager* am = game::ActorManager::Instance.get();
   if (!am) return;
   engine::Button* button = nullptr;
-  if (shown(am->titlePnl.get())) button = am->titlePnl->startBtn.get();
+  if (shown(am->titlePnl.get())) {
+    // The red dot on the skin button says a draw is affordable: spend the coins before playing on.
+    bool badge = am->titlePnl->changeSkinBadge && am->titlePnl->changeSkinBadge->activeSelf();
+    button = badge ? am->titlePnl->changeSkinBtn.get() : am->titlePnl->startBtn.get();
+  }
   if (shown(am->clearPnl.get())) button = am->clearPnl->backToTitleBtn.get();
   if (shown(am->gameoverPnl.get())) button = am->gameoverPnl->backToTitleBtn.get();
-  if (!button) {
+  if (!button && !inSkins_) {
     buttonTimer_ = 0.0f;
     return;
   }
@@ -56,7 +61,20 @@ void Autoplay::pressButtons() {
   buttonTimer_ += engine().time().deltaTime();
   if (buttonTimer_ < kButtonDelay) return;
   buttonTimer_ = 0.0f;
+  if (inSkins_) {
+    useSkins();
+    return;
+  }
+  if (am->titlePnl && button == am->titlePnl->changeSkinBtn.get()) inSkins_ = true;
   button->click();
+}
+
+void Autoplay::useSkins() {
+  game::SkinManager* skins = game::SkinManager::Instance.get();
+  if (!skins) return;
+  if (skins->coinNum >= skins->getGachaCost() && skins->getNewRandomSkin()) return;
+  inSkins_ = false;
+  skins->hideSkinPnl();
 }
 
 engine::Vec2 Autoplay::chooseDirection() {

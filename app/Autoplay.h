@@ -5,7 +5,8 @@
 
 namespace app {
 
-/// A simple bot for unattended runs: presses start and back-to-title, and steers the player's team
+/// A simple bot for unattended runs: presses start and back-to-title, spends its coins on skins
+/// whenever the title's badge says a draw is affordable, and steers the player's team
 /// through the on-screen joystick like a thumb would: toward near mobs, away from bigger teams, clear
 /// of the closing walls.
 class Autoplay : public engine::Component {
@@ -14,6 +15,8 @@ class Autoplay : public engine::Component {
 
  private:
   void pressButtons();
+  /// In the skins: one draw while affordable, then back to the title.
+  void useSkins();
   engine::Vec2 chooseDirection();
   void steer(engine::Vec2 direction);
 
@@ -21,6 +24,7 @@ class Autoplay : public engine::Component {
   float thinkTimer_ = 0.0f;
   engine::Vec2 direction_{0.0f};
   bool fingerDown_ = false;
+  bool inSkins_ = false;
 };
 
 }  // namespace app
