@@ -12,6 +12,7 @@
 #include "game/match/ActorManager.h"
 #include "game/panels/ClearPnlCtrl.h"
 #include "game/panels/GameoverPnlCtrl.h"
+#include "game/panels/SkinPnlCtrl.h"
 #include "game/panels/TitlePnlCtrl.h"
 #include "game/progress/SkinManager.h"
 
@@ -19,6 +20,7 @@ namespace app {
 
 namespace {
 constexpr int kFinger = 7;
+constexpr int kTapFinger = 8;
 constexpr float kThinkInterval = 0.25f;
 constexpr float kButtonDelay = 1.0f;
 
@@ -53,7 +55,10 @@ void Autoplay::pressButtons() {
   }
   if (shown(am->clearPnl.get())) button = am->clearPnl->backToTitleBtn.get();
   if (shown(am->gameoverPnl.get())) button = am->gameoverPnl->backToTitleBtn.get();
-  if (!button && !inSkins_) {
+  game::SkinPnlCtrl* skins =
+      game::SkinManager::Instance ? game::SkinManager::Instance->skinPnl.get() : nullptr;
+  bool inSkins = shown(skins);
+  if (!button && !inSkins) {
     buttonTimer_ = 0.0f;
     return;
   }
@@ -61,20 +66,21 @@ void Autoplay::pressButtons() {
   buttonTimer_ += engine().time().deltaTime();
   if (buttonTimer_ < kButtonDelay) return;
   buttonTimer_ = 0.0f;
-  if (inSkins_) {
-    useSkins();
+  if (inSkins) {
+    // The skins are used by touch, as a thumb would: draw while the draw button is lit, then go back.
+    bool affordable = skins->getSkinBtnShade && !skins->getSkinBtnShade->activeSelf();
+    if (engine::Button* target = affordable ? skins->getSkinBtn.get() : skins->backBtn.get()) tap(*target);
     return;
   }
-  if (am->titlePnl && button == am->titlePnl->changeSkinBtn.get()) inSkins_ = true;
   button->click();
 }
 
-void Autoplay::useSkins() {
-  game::SkinManager* skins = game::SkinManager::Instance.get();
-  if (!skins) return;
-  if (skins->coinNum >= skins->getGachaCost() && skins->getNewRandomSkin()) return;
-  inSkins_ = false;
-  skins->hideSkinPnl();
+void Autoplay::tap(engine::Component& target) {
+  auto& input = engine().system<engine::Input>();
+  engine::Rect r = engine::RectTransform::of(target.gameObject()).screenRect();
+  engine::Vec2 centre(r.x + r.width * 0.5f, r.y + r.height * 0.5f);
+  input.pointerDown(kTapFinger, centre);
+  input.pointerUp(kTapFinger, centre);
 }
 
 engine::Vec2 Autoplay::chooseDirection() {

@@ -15,8 +15,8 @@ class Autoplay : public engine::Component {
 
  private:
   void pressButtons();
-  /// In the skins: one draw while affordable, then back to the title.
-  void useSkins();
+  /// A press and release of a finger at the middle of target's rectangle, for the next input phase.
+  void tap(engine::Component& target);
   engine::Vec2 chooseDirection();
   void steer(engine::Vec2 direction);
 
@@ -24,7 +24,6 @@ class Autoplay : public engine::Component {
   float thinkTimer_ = 0.0f;
   engine::Vec2 direction_{0.0f};
   bool fingerDown_ = false;
-  bool inSkins_ = false;
 };
 
 }  // namespace app

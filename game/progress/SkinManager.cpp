@@ -11,6 +11,7 @@
 #include "engine/core/Singleton.h"
 #include "engine/render/Sprite.h"
 #include "game/match/ActorManager.h"
+#include "game/panels/SkinPnlCtrl.h"
 #include "game/panels/TitlePnlCtrl.h"
 
 namespace game {
@@ -62,6 +63,7 @@ bool SkinManager::checkSkinIsUnlocked(int skinID) const {
 void SkinManager::setCrntSkinID(int skinID) {
   crntSkinID = skinID;
   if (ActorManager::Instance) ActorManager::Instance->setPlayerTeamFace();
+  if (skinPnl) skinPnl->updateSkinBtns(false);
   write(kCurrentSkinKey, crntSkinID);
 }
 
@@ -131,11 +133,13 @@ void SkinManager::showSkinPnl() {
   ActorManager* am = ActorManager::Instance.get();
   if (am && am->TitleLogoOnGround) am->TitleLogoOnGround->setActive(false);
   if (am) am->hideTitle();
+  if (skinPnl) skinPnl->showPnl();
   if (SkinActor) SkinActor->setActive(true);
 }
 
 void SkinManager::hideSkinPnl() {
   if (SkinActor) SkinActor->setActive(false);
+  if (skinPnl) skinPnl->hidePnl();
   if (ActorManager::Instance) ActorManager::Instance->restart();
 }
 

@@ -16,6 +16,8 @@ class Texture2D;
 
 namespace game {
 
+class SkinPnlCtrl;
+
 /// The progress store: the coin balance, the unlocked face skins and the selected one, kept in the
 /// key-value store (every change written and saved at once), and the gacha that turns coins into skins.
 class SkinManager : public engine::Component {
@@ -27,6 +29,7 @@ class SkinManager : public engine::Component {
 
   /// 全スキン(Face)リスト: every skin; the index is the skin ID.
   std::vector<std::shared_ptr<engine::Sprite>> skinList;
+  engine::Ref<SkinPnlCtrl> skinPnl;
   /// Shown only while the skin panel is open.
   engine::Ref<engine::GameObject> SkinActor;
   int crntSkinID = 0;

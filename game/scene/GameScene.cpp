@@ -14,6 +14,7 @@
 #include "game/scene/SceneHud.h"
 #include "game/scene/ScenePalette.h"
 #include "game/scene/SceneTemplates.h"
+#include "game/scene/SkinShop.h"
 #include "game/services/AdManager.h"
 #include "game/services/CameraManager.h"
 #include "game/services/FirebaseManager.h"
@@ -146,7 +147,17 @@ void buildMain(engine::Engine& e) {
   am.TitleActor = engine::Ref<engine::GameObject>(object(e, "TitleActor"));
   buildSpawnPoints(e, am);
   wireTemplates(palette, am);
-  wireHud(SceneHud::build(e), am);
+  SceneHud hud = SceneHud::build(e);
+  wireHud(hud, am);
+
+  // Built over the HUD, so the open panel covers whatever the HUD still shows.
+  engine::Transform* safeArea = hud.canvas->transform().find("SafeArea");
+  engine::GameObject* camera = e.findObject("Main Camera");
+  if (!safeArea || !camera) return;
+  SkinShop shop =
+      SkinShop::build(e, *safeArea, camera->transform(), palette, static_cast<int>(skins.skinList.size()));
+  skins.skinPnl = shop.panel;
+  skins.SkinActor = shop.skinActor;
 }
 }  // namespace
 
