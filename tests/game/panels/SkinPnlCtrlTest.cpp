@@ -352,3 +352,17 @@ TEST(SkinPanel, ResetSkinBtnsListsTheContainersButtonsInChildOrder) {
   // The grid's empty slots under the same container carry no button and are skipped.
   EXPECT_GT(fx.panel().skinBtnContainer->childCount(), 24);
 }
+
+TEST(SkinPanel, ReopeningDoesNotWireTheButtonsAgain) {
+  ShopFixture fx([](engine::Prefs& p, SkinManager&) { p.setInt("COIN_NUM", 1650); });
+  for (int i = 0; i < 3; ++i) {
+    fx.open();
+    fx.tap(*fx.panel().backBtn);
+  }
+  fx.open();
+  engine::LogCapture log;
+  fx.draw();
+  EXPECT_EQ(fx.skins().coinNum, 1100);
+  EXPECT_EQ(log.count("をアンロックしました"), 1);
+  EXPECT_EQ(fx.confetti(), 1);
+}
