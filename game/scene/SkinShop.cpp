@@ -26,7 +26,7 @@ namespace {
 using engine::Color;
 using engine::Vec2;
 using engine::Vec3;
-using K = UiKit;
+namespace K = uikit;
 
 const Color kWhite{1, 1, 1, 1};
 const Color kSelected{0.18f, 0.82f, 0.42f, 1};

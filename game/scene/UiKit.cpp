@@ -7,14 +7,14 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 
-namespace game {
+namespace game::uikit {
 
 namespace {
 const engine::Color kShadow{0, 0, 0, 0.28f};
 }
 
-engine::GameObject& UiKit::node(engine::Engine& e, const char* name, engine::Transform& parent, Anchor a,
-                                engine::Vec2 pos, engine::Vec2 size) {
+engine::GameObject& node(engine::Engine& e, const char* name, engine::Transform& parent, Anchor a,
+                         engine::Vec2 pos, engine::Vec2 size) {
   engine::GameObject& o = e.createObject(name, &parent);
   o.setLayer(engine::Layers::kUI);
   auto& rt = engine::RectTransform::of(o);
@@ -26,7 +26,7 @@ engine::GameObject& UiKit::node(engine::Engine& e, const char* name, engine::Tra
   return o;
 }
 
-engine::Image& UiKit::image(engine::GameObject& o, engine::Color c, float radius, bool raycast) {
+engine::Image& image(engine::GameObject& o, engine::Color c, float radius, bool raycast) {
   auto& img = o.addComponent<engine::Image>();
   img.color = c;
   img.cornerRadius = radius;
@@ -34,14 +34,14 @@ engine::Image& UiKit::image(engine::GameObject& o, engine::Color c, float radius
   return img;
 }
 
-void UiKit::shadow(engine::Engine& e, engine::Transform& parent, Anchor a, engine::Vec2 pos,
-                   engine::Vec2 size, float radius) {
+void shadow(engine::Engine& e, engine::Transform& parent, Anchor a, engine::Vec2 pos, engine::Vec2 size,
+            float radius) {
   auto& s = node(e, "Shadow", parent, a, pos + engine::Vec2(0, -10), size + engine::Vec2(12, 12));
   image(s, kShadow, radius + 6).softness = 14;
 }
 
-engine::Text& UiKit::text(engine::GameObject& o, const std::string& s, float size, engine::Color c,
-                          engine::Text::Align align) {
+engine::Text& text(engine::GameObject& o, const std::string& s, float size, engine::Color c,
+                   engine::Text::Align align) {
   auto& t = o.addComponent<engine::Text>();
   t.setText(s);
   t.fontSize = size;
@@ -51,9 +51,9 @@ engine::Text& UiKit::text(engine::GameObject& o, const std::string& s, float siz
   return t;
 }
 
-engine::Button& UiKit::button(engine::Engine& e, const char* name, engine::Transform& parent, Anchor a,
-                              engine::Vec2 pos, engine::Vec2 size, engine::Color c, const std::string& label,
-                              float labelSize) {
+engine::Button& button(engine::Engine& e, const char* name, engine::Transform& parent, Anchor a,
+                       engine::Vec2 pos, engine::Vec2 size, engine::Color c, const std::string& label,
+                       float labelSize) {
   shadow(e, parent, a, pos, size, size.y * 0.5f);
   auto& o = node(e, name, parent, a, pos, size);
   image(o, c, size.y * 0.5f, true);
@@ -63,4 +63,4 @@ engine::Button& UiKit::button(engine::Engine& e, const char* name, engine::Trans
   return b;
 }
 
-}  // namespace game
+}  // namespace game::uikit
