@@ -146,6 +146,10 @@ void buildDrawButton(engine::Engine& e, engine::Transform& card, SkinPnlCtrl& ct
   auto& o = K::node(e, "GetSkinBtn", card, K::kBottom, {0, 48}, size);
   K::image(o, K::kAccent, size.y * 0.5f, true);
   ctrl.getSkinBtn = &o.addComponent<engine::Button>();
+  // Grey in place of the orange, under the label: the price stays readable while a draw is out of reach.
+  auto& shade = K::node(e, "Shade", o.transform(), K::kStretch, {0, 0}, {0, 0});
+  K::image(shade, Color{0.7f, 0.71f, 0.75f, 1}, size.y * 0.5f);
+  ctrl.getSkinBtnShade = engine::Ref<engine::GameObject>(shade);
   auto& label = K::node(e, "Label", o.transform(), K::kTop, {0, -22}, {640, 90});
   K::text(label, "NEW SKIN", 72, kWhite);
   auto& price = K::node(e, "Price", o.transform(), K::kBottom, {0, 22}, {260, 70});
@@ -153,9 +157,6 @@ void buildDrawButton(engine::Engine& e, engine::Transform& card, SkinPnlCtrl& ct
   coinIcon(e, price.transform(), K::kLeft, {10, 0}, 52);
   auto& cost = K::node(e, "Cost", price.transform(), K::kStretch, {26, 0}, {-60, 0});
   ctrl.gachaCostText = &K::text(cost, "550", 54, kWhite);
-  auto& shade = K::node(e, "Shade", o.transform(), K::kStretch, {0, 0}, {0, 0});
-  K::image(shade, Color{0.6f, 0.61f, 0.66f, 0.85f}, size.y * 0.5f);
-  ctrl.getSkinBtnShade = engine::Ref<engine::GameObject>(shade);
 }
 
 engine::Ref<SkinPnlCtrl> buildPanel(engine::Engine& e, engine::Transform& safe, const ScenePalette& p,
@@ -179,7 +180,7 @@ engine::Ref<SkinPnlCtrl> buildPanel(engine::Engine& e, engine::Transform& safe, 
   Vec2 cardSize{940, 760};
   K::shadow(e, panel.transform(), K::kBottom, {0, 28}, cardSize, 56);
   auto& card = K::node(e, "Card", panel.transform(), K::kBottom, {0, 28}, cardSize);
-  K::image(card, Color{1, 1, 1, 0.97f}, 56);
+  K::image(card, Color{1, 1, 1, 0.97f}, 56, true);  // taps on the card stop here
   auto& hint = K::node(e, "Hint", card.transform(), K::kTop, {0, -30}, {860, 56});
   K::text(hint, "TAP A FACE TO WEAR IT", 38, Color{0.45f, 0.47f, 0.56f, 1});
   buildStrip(e, card.transform(), ctrl, p, skinCount);
