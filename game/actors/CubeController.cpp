@@ -36,6 +36,8 @@ void CubeController::awake() {
 }
 
 void CubeController::onTriggerEnter(engine::Collider& other) {
+  // The first step of a wall contact arrives here, not as a stay, and it must push back as well.
+  if (isMaster && onWallLayer(other)) pushBackFromWall(other);
   if (gameEnded()) return;
   if (teamID == -1) {
     if (onWallLayer(other)) destroy(gameObject());
@@ -51,9 +53,14 @@ void CubeController::onTriggerEnter(engine::Collider& other) {
     return;
   }
   if (cube->teamID == teamID) return;
+  // Several foreign cubes can touch this one in the same step; it is destroyed, paid for and
+  // reported once.
+  if (lostContact_) return;
+  lostContact_ = true;
 
   destroy(gameObject());
-  if (cube->teamID == 0) am.crntEarnedCoinNum += GetAllChildren::Count(gameObject()) + 1;
+  // Once the result panel has banked the match's coins, nothing more is earned until the next match.
+  if (cube->teamID == 0 && !am.matchEnded()) am.crntEarnedCoinNum += GetAllChildren::Count(gameObject()) + 1;
   if (body && body->isVisible()) {
     am.createMobFx(transform().position(), teamID);
     if (teamID == 0) am.Vibrate(3);

@@ -42,6 +42,8 @@ class CubeController : public engine::Component {
   engine::Ref<engine::Rigidbody> rb;
   engine::Ref<engine::BoxCollider> bc;
   engine::Ref<engine::TrailRenderer> tr;
+  // Set when a contact destroyed this cube; its removal waits for the end of the frame.
+  bool lostContact_ = false;
 };
 
 }  // namespace game

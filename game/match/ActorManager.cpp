@@ -4,9 +4,9 @@
 #include <cstdio>
 
 #include "engine/core/Engine.h"
-#include "engine/core/Singleton.h"
 #include "engine/core/Log.h"
 #include "engine/core/Prefs.h"
+#include "engine/core/Singleton.h"
 #include "engine/platform/Device.h"
 #include "engine/timing/Streams.h"
 #include "engine/timing/Tween.h"
@@ -117,7 +117,8 @@ void ActorManager::masterDied(int teamID, int killedBy) {
     endGame(false);
     return;
   }
-  if (killedBy == 0) {
+  // After the loss the enemies fight on behind the panel; their deaths are no kills of this match.
+  if (killedBy == 0 && !matchEnded_) {
     ++killCount;
     if (killCountPanel && !killCountPanel->activeSelf()) killCountPanel->setActive(true);
     if (killCountText) killCountText->setText(killLabel(killCount));

@@ -124,7 +124,7 @@ class ActorManager : public engine::Component {
   engine::GameObject& createConfettiFx(engine::Vec3 offset);
   void Vibrate(int milliseconds);
   engine::Vec3 PlayerPos() const;
-  /// True between startGame and the first endGame of that match.
+  /// True from the first endGame of a match until the next startGame.
   bool matchEnded() const { return matchEnded_; }
 
   // Spawning.

@@ -66,3 +66,30 @@ TEST(AppRun, ReportListsEachMatchWithFrameTimes) {
   EXPECT_GT(m["duration"].get<double>(), 4.0);
   EXPECT_GE(m["max_team_size"].get<int>(), m["final_team_sizes"][0].get<int>());
 }
+
+TEST(AppRun, ReportedCoinsAreWhatTheStoreBankedAndKillsNeverOutnumberTheEnemies) {
+  testing_support::TempDir dir;
+  // Seed 13's second match once ended with seven kills against six enemy teams, and coins earned behind
+  // its loss panel were reported but never banked.
+  app::Options options;
+  ASSERT_EQ(options.parse({"--headless", "--autoplay", "--matches", "2", "--report", "json", "--seed", "13",
+                           "--data-dir", dir.path().string()}),
+            "");
+  testing::internal::CaptureStdout();
+  int code = app::App(options).run();
+  std::string out = testing::internal::GetCapturedStdout();
+  ASSERT_EQ(code, 0);
+  auto report = nlohmann::json::parse(out);
+  ASSERT_EQ(report["matches"].size(), 2u);
+  int coins = 0;
+  for (const auto& m : report["matches"]) {
+    SCOPED_TRACE(m.dump());
+    EXPECT_NE(m["result"], "unfinished");
+    EXPECT_EQ(m["teams"], 7);
+    EXPECT_LE(m["kills"].get<int>(), 6);
+    coins += m["coins"].get<int>();
+  }
+  engine::Prefs prefs(dir.path() / "prefs.sqlite3");
+  EXPECT_EQ(prefs.getInt("PLAY_COUNT", 0), 2);
+  EXPECT_EQ(prefs.getInt("COIN_NUM", 0), coins);  // no draws in autoplay: the balance is all that was banked
+}

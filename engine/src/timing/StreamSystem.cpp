@@ -66,7 +66,10 @@ void StreamSystem::runTimers() {
 void StreamSystem::runFrameStreams() {
   std::int64_t frame = engine_.time().frameCount();
   for (FrameStream& f : frameStreams_) {
-    if (!f.sub->active || frame <= f.subscribedFrame) continue;
+    if (!f.sub->active) continue;
+    // A component's own stream pushes from the frame it subscribes in, as its update would: one
+    // subscribed in start pushes in that first frame. Subscriptions made during this pass join after it.
+    if (!f.owned && frame <= f.subscribedFrame) continue;
     if (f.owned) {
       Component* c = f.owner.get();
       if (!c) {

@@ -90,9 +90,10 @@ TEST(Streams, UpdateAsObservablePushesWhileActiveAndEndsForGoodWithItsComponent)
   auto& ticker = fx.object("ticker", &parent.transform()).addComponent<SelfTicker>();
   int ticks = 0;
   ticker.ticks = &ticks;
-  fx.frame();  // start subscribes
+  fx.frame();  // start subscribes, and the stream already pushes in that frame
+  EXPECT_EQ(ticks, 1);
   fx.step(3 * SceneFixture::kFrame);
-  EXPECT_EQ(ticks, 3);
+  EXPECT_EQ(ticks, 4);
 
   ticker.setEnabled(false);
   fx.step(3 * SceneFixture::kFrame);
@@ -101,16 +102,60 @@ TEST(Streams, UpdateAsObservablePushesWhileActiveAndEndsForGoodWithItsComponent)
   fx.step(3 * SceneFixture::kFrame);
   parent.setActive(true);
   fx.frame();
-  EXPECT_EQ(ticks, 4);
+  EXPECT_EQ(ticks, 5);
 
   Subscription sub = ticker.sub;
   fx.engine.destroy(ticker);
   fx.frame();  // still there during this frame
-  EXPECT_EQ(ticks, 5);
+  EXPECT_EQ(ticks, 6);
   fx.step(0.5);
-  EXPECT_EQ(ticks, 5);
+  EXPECT_EQ(ticks, 6);
   EXPECT_FALSE(sub.active());
   EXPECT_EQ(fx.engine.system<StreamSystem>().subscriptionCount(), 0u);
+}
+
+TEST(Streams, UpdateAsObservablePushesFromTheFrameOfASubscriptionMadeBeforeThePushPhase) {
+  enum class Where { Start, Update, LateUpdate };
+  struct Subscriber : Component {
+    Where where = Where::Start;
+    std::vector<std::string>* log = nullptr;
+    Subscription sub;
+    void subscribeOnce() {
+      if (sub.active()) return;
+      sub = Streams::updateAsObservable(*this).subscribe([this](const Unit&) { log->push_back("tick"); });
+    }
+    void start() override {
+      if (where == Where::Start) subscribeOnce();
+    }
+    void update() override {
+      log->push_back("update");
+      if (where == Where::Update) subscribeOnce();
+    }
+    void lateUpdate() override {
+      log->push_back("late");
+      if (where == Where::LateUpdate) subscribeOnce();
+    }
+  };
+  struct Case {
+    const char* name;
+    Where where;
+    std::vector<std::string> firstTwoFrames;
+  };
+  for (const Case& c : {
+           Case{"in start", Where::Start, {"update", "tick", "late", "update", "tick", "late"}},
+           Case{"in update", Where::Update, {"update", "tick", "late", "update", "tick", "late"}},
+           Case{"in lateUpdate", Where::LateUpdate, {"update", "late", "update", "tick", "late"}},
+       }) {
+    SCOPED_TRACE(c.name);
+    SceneFixture fx;
+    std::vector<std::string> log;
+    auto& s = fx.object("subscriber").addComponent<Subscriber>();
+    s.where = c.where;
+    s.log = &log;
+    fx.frame();
+    fx.frame();
+    EXPECT_EQ(log, c.firstTwoFrames);
+  }
 }
 
 TEST(Streams, UpdateAsObservableOfAComponentAlreadyGoneGivesAnEndedSubscription) {

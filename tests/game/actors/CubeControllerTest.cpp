@@ -1,15 +1,23 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "engine/core/Log.h"
+#include "engine/core/Prefs.h"
 #include "engine/physics/BoxCollider.h"
+#include "engine/physics/Physics.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/platform/Device.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/ParticleSystemRenderer.h"
 #include "engine/render/TrailRenderer.h"
+#include "engine/ui/Text.h"
 #include "game/ContactFixture.h"
 #include "game/panels/ClearPnlCtrl.h"
+#include "game/panels/GameoverPnlCtrl.h"
+#include "game/progress/SkinManager.h"
 #include "game/prototype/GameManager.h"
+#include "game/services/FirebaseManager.h"
 
 using namespace game;
 using engine::Ref;
@@ -30,6 +38,33 @@ CubeController& tail(ContactFixture& fx, ActorBase& enemy) {
 
 void placeTailAt(ActorBase& enemy, Vec3 tailAt) {
   enemy.transform().setPosition(tailAt + Vec3(0, 0, 0.5f));
+}
+
+// Moves the player's two side members two units behind the master, so that a cube can touch the master
+// and nothing else of the team.
+void tuckSideMembers(ContactFixture& fx, ActorBase& player) {
+  Vec3 m = player.master->transform().position();
+  auto members = fx.members(player);
+  members[0]->transform().setPosition(m + Vec3(-0.5f, 0, -2));
+  members[1]->transform().setPosition(m + Vec3(0.5f, 0, -2));
+}
+
+// A member of `team` on its own: a mob its master recruits where the mob lies, clear of every other cube.
+CubeController& loneMember(ContactFixture& fx, ActorBase& team, Vec3 at) {
+  CubeController& m = fx.mob(at);
+  team.master->getComponent<CubeController>()->addFriend(m);
+  return m;
+}
+
+void shrinkArenaTo20(ActorManager& am) {
+  am.boxWalls[0]->setLocalPosition({0, 0, 20});  // getWallSize reads wall0
+  am.boxWalls[1]->setLocalPosition({20, 0, 0});
+  am.boxWalls[2]->setLocalPosition({0, 0, -20});
+  am.boxWalls[3]->setLocalPosition({-20, 0, 0});
+}
+
+const std::vector<std::int64_t>& vibrations(ContactFixture& fx) {
+  return fx.engine.system<engine::Device>().vibrations();
 }
 
 }  // namespace
@@ -160,29 +195,195 @@ TEST(CubeContacts, MobsVanishAtWallsMembersDoNot) {
   EXPECT_NEAR(enemy.transform().position().x, -49.3f, 1e-4f);
 }
 
-TEST(CubeContacts, MasterAgainstAWallPushesItsTeamBackEveryStep) {
+TEST(CubeContacts, MasterTouchingAWallIsPushedBackInTheFirstStepOfTheContact) {
+  struct Case {
+    const char* name;
+    int teamID;
+    Vec3 at;
+    Vec3 pushedTo;
+    const char* wallLine;  // logged for the player's team only
+  };
+  for (const Case& c : {
+           Case{"player at wall0 (+z)", 0, {3, 0, 19.9f}, {3, 0, 19.2f}, "壁名:wall0"},
+           Case{"player at wall1 (+x)", 0, {19.9f, 0, 3}, {19.2f, 0, 3}, "壁名:wall1"},
+           Case{"player at wall2 (-z)", 0, {3, 0, -19.9f}, {3, 0, -19.2f}, "壁名:wall2"},
+           Case{"player at wall3 (-x)", 0, {-19.9f, 0, 3}, {-19.2f, 0, 3}, "壁名:wall3"},
+           Case{"enemy 12 at wall1 (+x)", 12, {19.9f, 0, -5}, {19.2f, 0, -5}, nullptr},
+       }) {
+    SCOPED_TRACE(c.name);
+    ContactFixture fx;
+    shrinkArenaTo20(fx.am());
+    ActorBase& team = fx.team(c.teamID, {0, 0, 0});
+    fx.steps(1);
+    engine::LogCapture log;
+    team.transform().setPosition(c.at);
+    fx.steps(1);  // the contact's first step, delivered as its enter
+    Vec3 p = team.transform().position();
+    EXPECT_NEAR(p.x, c.pushedTo.x, 1e-4f);
+    EXPECT_FLOAT_EQ(p.y, 0.0f);
+    EXPECT_NEAR(p.z, c.pushedTo.z, 1e-4f);
+    if (c.wallLine) {
+      EXPECT_TRUE(log.contains(c.wallLine));
+      EXPECT_TRUE(log.contains("ddddddddddddddddd"));
+    } else {
+      EXPECT_FALSE(log.contains("壁名:"));
+      EXPECT_FALSE(log.contains("ddddddddddddddddd"));
+    }
+    // Clear of the wall now: it stays where it was put.
+    fx.steps(2);
+    EXPECT_NEAR(team.transform().position().x, c.pushedTo.x, 1e-4f);
+    EXPECT_NEAR(team.transform().position().z, c.pushedTo.z, 1e-4f);
+    EXPECT_EQ(team.ChildCount(), c.teamID == 0 ? 2 : 3);
+  }
+}
+
+TEST(CubeContacts, MasterIsPushedBackAtEveryNewContactButNotByAWallOfAnotherName) {
   ContactFixture fx;
   ActorManager& am = fx.am();
   am.boxWalls[1]->setLocalPosition({20, 0, 0});
-  am.boxWalls[0]->setLocalPosition({0, 0, 20});  // getWallSize reads wall0
+  am.boxWalls[0]->setLocalPosition({0, 0, 20});
   ActorBase& player = fx.team(0, {10, 0, 0});
   fx.steps(1);
-  engine::LogCapture log;
   for (int i = 0; i < 3; ++i) {
     player.transform().setPosition({19.9f, 0, 3});
-    fx.steps(2);  // enter, then stay
+    fx.steps(1);
     EXPECT_NEAR(player.transform().position().x, 19.2f, 1e-4f) << i;
     EXPECT_NEAR(player.transform().position().z, 3.0f, 1e-4f);
   }
-  EXPECT_TRUE(log.contains("壁名:wall1"));
-  EXPECT_TRUE(log.contains("ddddddddddddddddd"));
 
-  // A wall by any other name does not move the team.
   am.boxWalls[3]->gameObject().setName("side");
   am.boxWalls[3]->setLocalPosition({-20, 0, 0});
   player.transform().setPosition({-19.9f, 0, 3});
   fx.steps(3);
   EXPECT_NEAR(player.transform().position().x, -19.9f, 1e-4f);
+}
+
+TEST(CubeContacts, ADeathSeenByTwoContactsInOneStepIsReportedAndPaidOnce) {
+  struct Case {
+    const char* name;
+    // Sets up the two contacts so that the next step delivers both.
+    std::function<void(ContactFixture&)> arrange;
+    int kills;
+    int popups;
+    std::vector<std::int64_t> vibrations;
+    int bursts;
+    int banked;
+    std::vector<int> ranks;
+    bool won;
+  };
+  const Case cases[] = {
+      {"two player members on one enemy master",
+       [](ContactFixture& fx) {
+         ActorBase& player = fx.team(0, {0, 0, -3});
+         // A wedge, every member ahead of its master (+z), waiting on screen.
+         ActorBase& enemy = fx.team(10, {0, 0, 8}, 5);
+         loneMember(fx, player, {-0.3f, 0, 2.7f});
+         loneMember(fx, player, {0.3f, 0, 2.7f});
+         fx.steps(1);
+         enemy.transform().setPosition({0, 0, 3});
+       },
+       1,
+       1,
+       {250, 1000},
+       1,
+       5,
+       {1},
+       true},
+      {"two enemy cubes on the player's master",
+       [](ContactFixture& fx) {
+         ActorBase& player = fx.team(0, {0, 0, 0});
+         ActorBase& a = fx.team(10, {-30, 0, 30});
+         ActorBase& b = fx.team(11, {30, 0, 30});
+         tuckSideMembers(fx, player);
+         CubeController& fromA = loneMember(fx, a, {-25, 0, 25});
+         CubeController& fromB = loneMember(fx, b, {25, 0, 25});
+         fx.steps(1);
+         fromA.transform().setPosition({-0.3f, 0, 0.3f});
+         fromB.transform().setPosition({0.3f, 0, 0.3f});
+       },
+       0,
+       0,
+       {3},
+       1,
+       0,
+       {3},
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ContactFixture fx;
+    ActorManager& am = fx.am();
+    engine::LogCapture log;
+    c.arrange(fx);
+    fx.steps(1);  // both contacts
+    fx.steps(1);  // the elimination check
+    EXPECT_EQ(am.killCount, c.kills);
+    EXPECT_EQ(am.PopupParent->childCount(), c.popups);
+    EXPECT_EQ(vibrations(fx), c.vibrations);
+    EXPECT_EQ(am.FxParent->childCount(), c.bursts);
+    EXPECT_EQ(SkinManager::Instance->coinNum, c.banked);
+    EXPECT_EQ(am.crntEarnedCoinNum, 0);
+    EXPECT_EQ(fx.engine.prefs().getInt("PLAY_COUNT", 0), 1);
+    EXPECT_EQ(FirebaseManager::Instance->reportedRanks(), c.ranks);
+    EXPECT_EQ(am.clearPnl->gameObject().activeSelf(), c.won);
+    EXPECT_EQ(am.gameoverPnl->gameObject().activeSelf(), !c.won);
+    EXPECT_FALSE(log.contains("ignored"));  // endGame was asked once
+  }
+}
+
+TEST(CubeContacts, LossByAContactBanksTheMatchAndLaterContactsEarnNothingUntilTheNextStart) {
+  ContactFixture fx;
+  ActorManager& am = fx.am();
+  ActorBase& player = fx.team(0, {0, 0, 0});
+  ActorBase& killer = fx.team(10, {-30, 0, 30});
+  ActorBase& late = fx.team(11, {-30, 0, -30}, 5);
+  ActorBase& early = fx.team(12, {30, 0, -30}, 5);
+  tuckSideMembers(fx, player);
+  CubeController& fromKiller = loneMember(fx, killer, {-25, 0, 25});
+  loneMember(fx, player, {9.7f, 0, -0.3f});    // where team 12's master will come
+  loneMember(fx, player, {-10.3f, 0, -0.3f});  // where team 11's master will come
+  fx.steps(1);
+
+  // A kill while the match runs: team 12's master and its four members.
+  early.transform().setPosition({10, 0, 0});
+  fx.steps(2);
+  ASSERT_FALSE(early.IsAlive());
+  ASSERT_EQ(am.killCount, 1);
+  ASSERT_EQ(am.crntEarnedCoinNum, 5);
+
+  // Two steps before the frame's deferred destruction, as a long frame runs them: the loss, then a
+  // player cube that is still there destroying team 11's master.
+  engine::Physics& physics = fx.engine.system<engine::Physics>();
+  fromKiller.transform().setPosition({0.3f, 0, 0.3f});
+  physics.step();
+  ASSERT_TRUE(am.gameoverPnl->gameObject().activeSelf());
+  EXPECT_EQ(SkinManager::Instance->coinNum, 5);
+  late.transform().setPosition({-10, 0, 0});
+  physics.step();
+  fx.steps(2);
+
+  EXPECT_FALSE(player.IsAlive());
+  EXPECT_FALSE(late.IsAlive());  // the contact rules still hold behind the panel
+  EXPECT_TRUE(killer.IsAlive());
+  EXPECT_EQ(am.killCount, 1);
+  EXPECT_EQ(am.killCountText->text(), "<size=40>x </size>1");
+  EXPECT_EQ(am.PopupParent->childCount(), 0);
+  EXPECT_EQ(vibrations(fx), (std::vector<std::int64_t>{250, 3}));
+  EXPECT_EQ(am.crntEarnedCoinNum, 0);
+  EXPECT_EQ(SkinManager::Instance->coinNum, 5);
+  EXPECT_EQ(fx.engine.prefs().getInt("PLAY_COUNT", 0), 1);
+  EXPECT_EQ(FirebaseManager::Instance->reportedRanks(), (std::vector<int>{3}));
+
+  // Back on the title nothing is earned either; the next match counts again.
+  am.restart();
+  fx.steps(1);
+  EXPECT_EQ(am.crntEarnedCoinNum, 0);
+  GameManager::instance->GameEndFlag = true;
+  am.mobCount = 0;
+  am.startGame();
+  EXPECT_FALSE(am.matchEnded());
+  am.masterDied(10, 0);
+  EXPECT_EQ(am.killCount, 1);
 }
 
 TEST(CubeContacts, OffScreenDestructionLogsAndMakesNoBurstVisibleOneMakesOne) {

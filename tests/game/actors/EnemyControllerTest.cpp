@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 #include "game/ContactFixture.h"
 #include "game/actors/EnemyController.h"
 
@@ -168,4 +171,83 @@ TEST(EnemyAi, OnlyTheHorizontalPartOfTheDirectionMovesTheTeam) {
   Vec3 d = e.transform().position() - before;
   EXPECT_NEAR(d.x, 0.8f * 3.0f * testing_support::SceneFixture::kFrame, 1e-5f);
   EXPECT_FLOAT_EQ(d.y, 0.0f);
+}
+
+TEST(EnemyAi, SearchMobOnlyChoosesAmongMobsAloneWhateverTeamsAreNear) {
+  struct Case {
+    const char* name;
+    Vec3 mobAt;  // none when x is NaN
+    bool expectMob;
+  };
+  const float none = std::numeric_limits<float>::quiet_NaN();
+  for (const Case& c : {
+           Case{"a mob among player and enemy cubes", {5, 0, 30}, true},
+           Case{"the only mob between 15 and 20 away", {18, 0, 30}, true},
+           Case{"no mob within 20", {none, 0, 0}, false},
+       }) {
+    SCOPED_TRACE(c.name);
+    AiFixture fx;
+    ActorBase& e = fx.team(10, {0, 0, 30}, 0, true);
+    fx.team(0, {0, 0, 36});       // the player's team, nearer than any mob
+    fx.team(11, {-6, 0, 30}, 3);  // another enemy, which a plain search would flee from
+    CubeController* mob = std::isnan(c.mobAt.x) ? nullptr : &fx.mob(c.mobAt);
+    EnemyController& ai = fx.ai(e);
+    ai.crntState = EnemyState::SearchMobOnly;
+    ai.isFleeing = true;
+    fx.frame();
+    if (c.expectMob) {
+      EXPECT_EQ(ai.crntState, EnemyState::ToTarget);
+      EXPECT_EQ(ai.currentTarget(), mob);
+      EXPECT_FALSE(ai.isFleeing);
+    } else {
+      EXPECT_EQ(ai.crntState, EnemyState::ToCenter);
+    }
+  }
+}
+
+TEST(EnemyAi, AReDecisionGivesUpAChasedTeamCubeAboutOneTimeInFiveAndAMobNever) {
+  struct Case {
+    const char* name;
+    bool teamCube;
+    int atLeast, atMost;  // switches to SearchMobOnly in 1000 re-decisions
+  };
+  for (const Case& c : {
+           Case{"fleeing another enemy's master", true, 160, 240},
+           Case{"chasing a mob", false, 0, 0},
+       }) {
+    SCOPED_TRACE(c.name);
+    AiFixture fx;
+    ActorBase& e = fx.team(10, {0, 0, 0}, 0, true);
+    if (c.teamCube)
+      fx.team(11, {0, 0, 12});
+    else
+      fx.mob({12, 0, 0});
+    EnemyController& ai = fx.ai(e);
+    fx.frame();
+    ASSERT_EQ(ai.crntState, EnemyState::ToTarget);
+    CubeController* target = ai.currentTarget();
+    ASSERT_NE(target, nullptr);
+    ASSERT_EQ(target->teamID, c.teamCube ? 11 : -1);
+    bool fleeing = ai.isFleeing;
+    EXPECT_EQ(fleeing, c.teamCube);
+
+    int switched = 0;
+    for (int i = 0; i < 1000; ++i) {
+      ai.crntState = EnemyState::ToTarget;
+      ai.approachTimer = 2;  // past the interval: this frame re-decides
+      Vec3 before = e.transform().position();
+      fx.frame();
+      ASSERT_EQ(ai.approachTimer, 0.0f);
+      ASSERT_EQ(e.transform().position(), before);  // no movement in a re-decision frame
+      if (ai.crntState == EnemyState::SearchMobOnly) {
+        ++switched;
+        continue;
+      }
+      ASSERT_EQ(ai.crntState, EnemyState::ToTarget);
+      ASSERT_EQ(ai.currentTarget(), target);  // the same target, fled or chased the same way
+      ASSERT_EQ(ai.isFleeing, fleeing);
+    }
+    EXPECT_GE(switched, c.atLeast) << switched;
+    EXPECT_LE(switched, c.atMost);
+  }
 }

@@ -11,6 +11,7 @@
 #include "game/panels/ClearPnlCtrl.h"
 #include "game/panels/GameoverPnlCtrl.h"
 #include "game/panels/TitlePnlCtrl.h"
+#include "game/progress/SkinManager.h"
 #include "game/prototype/GameManager.h"
 #include "game/services/AdManager.h"
 #include "game/services/FirebaseManager.h"
@@ -275,4 +276,29 @@ TEST(MatchFlow, EnemyCreationModeStartsNoMatch) {
   EXPECT_EQ(am.ActorParent->getChild(0).gameObject().name(), "actor_enemy_type");
   EXPECT_TRUE(am.jpc);
   EXPECT_GT(am.MobParent->childCount(), 1000);  // up to 2000 attempts on the full field
+}
+
+TEST(MatchFlow, TheResultPanelBanksTheMatchsCoinsAsItOpens) {
+  struct Case {
+    const char* name;
+    bool win;
+  };
+  for (const Case& c : {Case{"win", true}, Case{"loss", false}}) {
+    SCOPED_TRACE(c.name);
+    MatchFixture fx(1);
+    ActorManager& am = fx.am();
+    SkinManager::Instance->addCoin(100);  // the balance before this match
+    am.crntEarnedCoinNum = 12;            // earned in this match
+    fx.frame();
+    am.endGame(c.win);
+
+    engine::Text* earned = c.win ? am.clearPnl->earnedCoinText.get() : am.gameoverPnl->earnedCoinText.get();
+    EXPECT_EQ(earned->text(), "+12");
+    EXPECT_EQ(SkinManager::Instance->coinNum, 112);
+    EXPECT_EQ(fx.engine.prefs().getInt("COIN_NUM", 0), 112);  // saved at once
+    EXPECT_EQ(am.crntEarnedCoinNum, 0);
+    // Banked once: a second call has nothing left to add.
+    EXPECT_EQ(am.addEarnedCoin(), 0);
+    EXPECT_EQ(SkinManager::Instance->coinNum, 112);
+  }
 }

@@ -3,9 +3,11 @@
 #include <set>
 
 #include "engine/physics/BoxCollider.h"
+#include "engine/platform/Screen.h"
 #include "engine/render/ParticleSystemRenderer.h"
 #include "game/ContactFixture.h"
 #include "game/actors/EnemyController.h"
+#include "game/actors/JoystickPlayerController.h"
 #include "game/panels/TargetCursorCtrl.h"
 #include "game/prototype/GameManager.h"
 
@@ -165,4 +167,67 @@ TEST(Spawning, BurstTakesTheDestroyedTeamsMaterialAndGoesAfterTwoSeconds) {
   EXPECT_EQ(am.FxParent->childCount(), 1);
   fx.step(0.2);
   EXPECT_EQ(am.FxParent->childCount(), 0);
+}
+
+TEST(Spawning, SkyMobsEveryHalfSecondOfAMatchAndNoneOnTheTitleOrAfterTheEnd) {
+  GameFixture fx;
+  ActorManager& am = fx.am();
+  GameManager::instance->GameEndFlag = true;  // no contacts, so no score update drops a mob of its own
+  am.enemyNum = 1;
+  am.mobCount = 0;
+  auto skyMobs = [&] {
+    int n = 0;
+    for (int i = 0; i < am.MobParent->childCount(); ++i)
+      n += am.MobParent->getChild(i).gameObject().name() == "Mob_sky";
+    return n;
+  };
+  // The frames (counted from the call) in which a sky mob appeared.
+  auto watch = [&](int frames) {
+    std::vector<int> at;
+    for (int f = 1; f <= frames; ++f) {
+      int before = skyMobs();
+      fx.frame();
+      for (int k = before; k < skyMobs(); ++k) at.push_back(f);
+    }
+    return at;
+  };
+
+  EXPECT_EQ(watch(120), std::vector<int>{});  // two seconds of title
+  EXPECT_EQ(am.MobParent->childCount(), 0);
+  am.startGame();
+  // The timer has run since the controller's first frame; 120 title frames are four of its ticks.
+  EXPECT_EQ(watch(180), (std::vector<int>{30, 60, 90, 120, 150, 180}));
+  am.endGame(false);
+  EXPECT_EQ(watch(120), std::vector<int>{});
+  am.restart();
+  EXPECT_EQ(watch(120), std::vector<int>{});
+  EXPECT_EQ(am.MobParent->childCount(), 0);
+}
+
+TEST(Spawning, TallScreensRaiseThePlayersCameraBeforeItsStartHeightIsTaken) {
+  struct Case {
+    const char* name;
+    int width, height;
+    float startY;  // the rig's local height and vcamInitY after createPlayer
+    float with30;  // the rig's height once the camera has risen for 30 members
+  };
+  for (const Case& c : {
+           Case{"16:9 phone", 1080, 1920, 13.0f, 15.01f},
+           Case{"19.5:9 phone", 1080, 2340, 19.5f, 21.51f},
+       }) {
+    SCOPED_TRACE(c.name);
+    GameFixture fx;
+    fx.engine.system<engine::Screen>().setSize(c.width, c.height);
+    ActorManager& am = fx.am();
+    GameManager::instance->GameEndFlag = true;
+    am.enemyNum = 1;
+    am.mobCount = 0;
+    am.startGame();
+    engine::Transform& rig = *am.jpc->vcamPlayer;
+    EXPECT_FLOAT_EQ(rig.localPosition().y, c.startY);
+    EXPECT_FLOAT_EQ(am.vcamInitY, c.startY);
+    am.setCam(30);
+    fx.step(0.6);
+    EXPECT_NEAR(rig.localPosition().y, c.with30, 1e-4f);
+  }
 }

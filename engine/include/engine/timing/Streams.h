@@ -16,8 +16,9 @@ class Streams {
   static Observable<long> interval(Engine& engine, float seconds);
   /// Once per frame, from the frame after the subscription.
   static Observable<Unit> everyUpdate(Engine& engine);
-  /// Once per frame while the component is active and enabled; the subscription ends for good when the
-  /// component is destroyed.
+  /// Once per frame while the component is active and enabled, already in the frame of a subscription
+  /// made before the push phase (in start or update); the subscription ends for good when the component
+  /// is destroyed.
   static Observable<Unit> updateAsObservable(Component& component);
 };
 
