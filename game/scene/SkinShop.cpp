@@ -33,10 +33,10 @@ const Color kSelected{0.18f, 0.82f, 0.42f, 1};
 constexpr float kTile = 144.0f;
 constexpr float kRowGap = 16.0f;
 
-// The strip's ends. The scroll formula moves 0.0857 of the hidden width per column, so a column step
-// of kPitch hides kPitch / 0.0857 of the strip; the padding that makes the strip exactly the window
-// plus that puts column m (3..13) within a unit of the window's centre at its position, and columns
-// 0-2 and 14-16 in view at the two ends.
+// How the strip meets the panel's scroll formula: position p shows the window from p x hidden width,
+// and the formula steps 0.0857 a column, so with hidden = kPitch / 0.0857 one step is one column.
+// Padding both ends until the strip is the window plus hidden then puts column m (3..13) within a unit
+// of the window's centre at its position; columns 0-2 are in view at 0 and 14-16 at 1.
 constexpr float kHidden = SkinShop::kPitch / 0.0857f;
 constexpr float kPad = (SkinShop::kViewport + kHidden - SkinShop::kColumns * SkinShop::kPitch) * 0.5f;
 
