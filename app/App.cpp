@@ -14,6 +14,7 @@
 #include "engine/platform/Window.h"
 #include "engine/render/Renderer.h"
 #include "game/scene/GameScene.h"
+#include "game/scene/PrototypeScene.h"
 #include "game/scene/SceneValues.h"
 #include "nlohmann/json.hpp"
 
@@ -111,7 +112,8 @@ bool App::openPlatform(engine::Engine& eng) {
 
 std::string App::buildScene(engine::Engine& eng) {
   game::registerGameScene();
-  eng.loadScene("Main");
+  game::registerPrototypeScene();
+  if (!eng.loadScene(options_.scene)) return "unknown scene " + options_.scene + " (Main, Prototype)";
   for (const std::string& assignment : options_.sets)
     if (std::string err = game::SceneValues::apply(assignment); !err.empty()) return err;
 
@@ -131,7 +133,8 @@ void App::printReport(engine::Engine& eng, double elapsed) {
   std::sort(sorted.begin(), sorted.end());
   auto at = [&](double q) {
     if (sorted.empty()) return 0.0;
-    return sorted[std::min(sorted.size() - 1, static_cast<std::size_t>(q * static_cast<double>(sorted.size())))];
+    return sorted[std::min(sorted.size() - 1,
+                           static_cast<std::size_t>(q * static_cast<double>(sorted.size())))];
   };
   const engine::RenderStats& render = eng.system<engine::Renderer>().stats();
   nlohmann::json report = {

@@ -33,8 +33,10 @@ std::string Options::usage() {
          "  --seconds S           stop after S seconds of game time\n"
          "  --seed N              seed the random generator (repeatable runs)\n"
          "  --dt S                fixed frame time of headless runs (default 1/60)\n"
-         "  --data-dir DIR        key-value store, log and service records (default ~/.local/share/cubeswarm)\n"
+         "  --data-dir DIR        key-value store, log and service records (default "
+         "~/.local/share/cubeswarm)\n"
          "  --device NAME         emulate a device: phone, phone-tall, tablet\n"
+         "  --scene NAME          the scene to run: Main (the game, default) or Prototype\n"
          "  --set Class.field=V   override a scene value of a singleton (repeatable)\n"
          "  --screenshot FILE     render the frame at --at S to a PNG and exit\n"
          "  --at S                game time of the screenshot\n"
@@ -77,6 +79,8 @@ std::string Options::parse(const std::vector<std::string>& args) {
       if (!value(dataDir) || dataDir.empty()) return "--data-dir needs a directory";
     } else if (a == "--device") {
       if (!value(device)) return "--device needs a name (phone, phone-tall, tablet)";
+    } else if (a == "--scene") {
+      if (!value(scene) || scene.empty()) return "--scene needs a name (Main, Prototype)";
     } else if (a == "--set") {
       if (!value(v) || v.find('=') == std::string::npos || v.find('.') == std::string::npos)
         return "--set needs Class.field=VALUE";
