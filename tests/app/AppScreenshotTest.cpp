@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "app/App.h"
+#include "engine/core/Log.h"
 #include "engine/platform/Window.h"
 #include "engine/render/Bitmap.h"
 #include "support/SceneFixture.h"
@@ -52,4 +53,15 @@ TEST(AppScreenshot, HeadlessScreenshotWritesAFrameOfTheDeviceSize) {
 TEST(AppScreenshot, UnknownDeviceIsAnError) {
   testing_support::TempDir dir;
   EXPECT_EQ(runApp({"--headless", "--device", "watch", "--data-dir", dir.path().string()}), 2);
+}
+
+TEST(AppScreenshot, AWriteThatFailsIsAnErrorAndNeverReportedAsWritten) {
+  if (std::string why = noGpu(); !why.empty()) GTEST_SKIP() << "no GL context can be made: " << why;
+  testing_support::TempDir dir;
+  engine::LogCapture capture;
+  EXPECT_EQ(
+      runApp({"--headless", "--screenshot", "/dev/full", "--at", "0.1", "--data-dir", dir.path().string()}),
+      1);
+  EXPECT_TRUE(capture.contains("savePng: cannot write /dev/full"));
+  EXPECT_FALSE(capture.contains("screenshot: /dev/full"));
 }
