@@ -24,6 +24,7 @@
 #include "engine/platform/Screen.h"
 #include "engine/platform/Window.h"
 #include "engine/render/Renderer.h"
+#include "game/panels/ScreenEvents.h"
 #include "game/scene/GameScene.h"
 #include "game/scene/PrototypeScene.h"
 #include "game/scene/SceneValues.h"
@@ -102,6 +103,11 @@ int App::run() {
   // The renderer also presents the frame, so it is there even before the scene has a camera.
   eng.system<engine::Renderer>();
   if (!openPlatform(eng)) return 1;
+  // Subscribed before the scene exists: the title opens in the very first frame.
+  if (!options_.atScreen.empty())
+    eng.system<game::ScreenEvents>().onOpened().subscribe([this](const std::string& name) {
+      if (name == options_.atScreen) screenOpened_ = true;
+    });
   if (std::string err = buildScene(eng); !err.empty()) {
     std::fprintf(stderr, "cubeswarm: %s\n", err.c_str());
     return 2;
@@ -119,7 +125,14 @@ int App::run() {
   eng.prefs().save();
   engine::Log::info("run: " + std::to_string(frameMs_.count()) + " frames, " + std::to_string(elapsed) +
                     " s of game time, stopped by " + stopped);
-  int code = stopped == "screenshot" ? saveScreenshot(eng) : 0;
+  int code = 0;
+  if (!options_.screenshot.empty() && !options_.atScreen.empty() && !screenOrigin_) {
+    std::fprintf(stderr, "cubeswarm: the screen %s did not open in %g s of game time; no screenshot\n",
+                 options_.atScreen.c_str(), elapsed);
+    code = 1;
+  } else if (stopped == "screenshot") {
+    code = saveScreenshot(eng);
+  }
   if (options_.report == "json") printReport(eng, elapsed, stopped);
   return code;
 }
@@ -133,7 +146,7 @@ std::string App::loop(engine::Engine& eng, const StopSignals& signals, double& e
   bool realTime = window && !shot && !options_.headless;
   double limit =
       realTime && !options_.seconds ? std::numeric_limits<double>::infinity() : options_.timeLimit();
-  if (shot) limit = *options_.screenshotAt;
+  if (shot && options_.atScreen.empty()) limit = *options_.screenshotAt;
 
   int finished = 0;
   Clock::time_point last = Clock::now();
@@ -164,10 +177,17 @@ std::string App::loop(engine::Engine& eng, const StopSignals& signals, double& e
       rssLastMatchMb_ = residentMb();
       if (finished == 1) rssFirstMatchMb_ = rssLastMatchMb_;
     }
+    if (screenOpened_ && !screenOrigin_) {
+      screenOrigin_ = elapsed;
+      limit = elapsed + *options_.screenshotAt;
+      engine::Log::info("screen " + options_.atScreen + " opened at " + std::to_string(elapsed) +
+                        " s of game time");
+      if (elapsed >= limit - 1e-9) return "screenshot";
+    }
     if (signals.received()) break;
     if (options_.matches && finished >= *options_.matches) return "matches";
     if (lastFrame) {
-      if (shot) return "screenshot";
+      if (shot && (options_.atScreen.empty() || screenOrigin_)) return "screenshot";
       if (options_.matches) {
         engine::Log::info("run: stopped at the game-time limit of " + secondsText(limit) + " s after " +
                           std::to_string(finished) + " of " + std::to_string(*options_.matches) +

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,9 @@ class App {
   MatchRecorder* recorder_ = nullptr;
   /// CPU time of each frame (simulation and rendering, not the wait for the display).
   FrameHistogram frameMs_;
+  // --at-screen: set when that screen first opens; the game time at the end of that frame.
+  bool screenOpened_ = false;
+  std::optional<double> screenOrigin_;
   /// Resident memory after the first and the latest finished match (0 until then).
   double rssFirstMatchMb_ = 0.0;
   double rssLastMatchMb_ = 0.0;

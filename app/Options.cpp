@@ -6,6 +6,8 @@
 
 #include "game/scene/SceneValues.h"
 
+#include "game/panels/ScreenEvents.h"
+
 namespace app {
 
 namespace {
@@ -60,6 +62,8 @@ std::string Options::usage() {
          game::SceneValues::help() +
          "  --screenshot FILE     render the frame at --at S to a PNG and exit\n"
          "  --at S                game time of the screenshot, inside the run (at most --seconds)\n"
+         "  --at-screen NAME      count --at from the first opening of a screen: title, match, win, lose,\n"
+         "                        skins\n"
          "  --report json         print a JSON run report to standard output at exit\n"
          "  --help                this list\n"
          "Exit codes: 0 done (also when stopped by SIGTERM, SIGINT or SIGHUP), 1 failure, 2 bad command "
@@ -122,6 +126,9 @@ std::string Options::parse(const std::vector<std::string>& args) {
       double s = 0;
       if (!value(v) || !parseNumber(v, s) || s < 0) return "--at needs a time in seconds";
       screenshotAt = s;
+    } else if (a == "--at-screen") {
+      if (!value(atScreen) || !game::ScreenEvents::known(atScreen))
+        return "--at-screen needs a screen name (title, match, win, lose, skins)";
     } else if (a == "--report") {
       if (!value(report) || report != "json") return "--report supports only json";
     } else {
@@ -135,6 +142,7 @@ std::string Options::parse(const std::vector<std::string>& args) {
 
 std::string Options::checkCombinations() const {
   if (screenshotAt && screenshot.empty()) return "--at needs --screenshot FILE";
+  if (!atScreen.empty() && screenshot.empty()) return "--at-screen needs --screenshot";
   if (screenshotAt && *screenshotAt > timeLimit())
     return "--at " + secondsText(*screenshotAt) + " lies after the end of the run at " +
            secondsText(timeLimit()) + " s (raise it with --seconds)";
