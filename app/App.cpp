@@ -188,6 +188,8 @@ std::string App::loop(engine::Engine& eng, const StopSignals& signals, double& e
     if (screenOpened_ && !screenOrigin_) {
       screenOrigin_ = elapsed;
       limit = elapsed + *options_.screenshotAt;
+      // The picture's time is known only now: the frames before it are drawn from here on.
+      drawFrom = limit - kScreenshotDrawnSeconds;
       engine::Log::info("screen " + options_.atScreen + " opened at " + std::to_string(elapsed) +
                         " s of game time");
       if (elapsed >= limit - 1e-9) return "screenshot";

@@ -140,9 +140,9 @@ TEST(AppScreenshot, SkinsScreenShowsThePanelAfterTheBotsFirstDraw) {
     }
     auto file = dir.path() / "skins.png";
     testing::internal::CaptureStdout();
-    int code =
-        runApp({"--headless", "--autoplay", "--screenshot", file.string(), "--at-screen", "skins", "--at",
-                std::to_string(c.at), "--seed", "3", "--report", "json", "--data-dir", dir.path().string()});
+    int code = runApp({"--headless", "--autoplay", "--screenshot", file.string(), "--at-screen", "skins",
+                       "--at", std::to_string(c.at), "--seed", "3", "--device", "phone", "--report", "json",
+                       "--data-dir", dir.path().string()});
     auto report = nlohmann::json::parse(testing::internal::GetCapturedStdout());
     ASSERT_EQ(code, 0);
     EXPECT_NEAR(report["game_seconds"].get<double>(), 1.0167 + c.at, 0.02);
@@ -150,6 +150,10 @@ TEST(AppScreenshot, SkinsScreenShowsThePanelAfterTheBotsFirstDraw) {
     if (c.draws) {
       EXPECT_EQ(report["draws"][0]["balance"], 650);
     }
-    EXPECT_FALSE(engine::Bitmap::loadPng(file).empty());
+    engine::Bitmap shot = engine::Bitmap::loadPng(file);
+    ASSERT_FALSE(shot.empty());
+    // The frame was drawn: the panel's white card between the strip and the draw button.
+    engine::Color card = shot.pixel(540, 312);
+    EXPECT_GT(card.r + card.g + card.b, 2.7f);
   }
 }
