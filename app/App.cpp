@@ -10,7 +10,12 @@
 #include <cstring>
 #include <fstream>
 #include <limits>
+#include <memory>
 #include <random>
+
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
 
 #include "app/Autoplay.h"
 #include "app/MatchRecorder.h"
@@ -23,6 +28,7 @@
 #include "engine/platform/DeviceProfile.h"
 #include "engine/platform/Screen.h"
 #include "engine/platform/Window.h"
+#include "engine/platform/services/Adverts.h"
 #include "engine/render/Renderer.h"
 #include "game/panels/ScreenEvents.h"
 #include "game/scene/GameScene.h"
@@ -98,7 +104,9 @@ int App::run() {
   settings.dataDir = dataDir;
   settings.headless = options_.headless;
   settings.prefsInMemory = !lock.held();
-  engine::Engine eng(settings);
+  // On the heap: in a browser the engine outlives this call (see the main loop below).
+  auto owned = std::make_unique<engine::Engine>(settings);
+  engine::Engine& eng = *owned;
   // The other process owns the log file (and turns it over); this one writes to standard error only.
   if (lock.held()) engine::Log::setFile(eng.dataDir() / "cubeswarm.log");
   engine::Log::info("seed: " + std::to_string(seed_));
@@ -122,8 +130,33 @@ int App::run() {
                      "progress will not be saved.");
   }
 
-  double elapsed = 0.0;
-  std::string stopped = loop(eng, signals, elapsed);
+  Loop state = startLoop(eng);
+#ifdef __EMSCRIPTEN__
+  if (state.realTime) {
+    // The browser owns the loop: one frame per animation frame. The call below never returns and the
+    // stack it leaves is reused, so everything the frames touch moves off it first (the App itself is
+    // a static of main in this build). A page gets no stop signals, and its run never ends.
+    recorder_->tracePlayerEvery = 1.0;
+    struct Web {
+      App* app;
+      std::unique_ptr<engine::Engine> eng;
+      Loop state;
+      std::unique_ptr<StopSignals> signals;
+    };
+    static Web web{this, std::move(owned), state, std::make_unique<StopSignals>()};
+    emscripten_set_main_loop_arg(
+        [](void* arg) {
+          auto* w = static_cast<Web*>(arg);
+          if (w->app->step(*w->eng, *w->signals, w->state)) emscripten_cancel_main_loop();
+        },
+        &web, 0, true);
+  }
+#endif
+  std::optional<std::string> why;
+  while (!(why = step(eng, signals, state))) {
+  }
+  double elapsed = state.elapsed;
+  std::string stopped = *why;
   eng.prefs().save();
   engine::Log::info("run: " + std::to_string(frameMs_.count()) + " frames, " + std::to_string(elapsed) +
                     " s of game time, stopped by " + stopped);
@@ -139,77 +172,101 @@ int App::run() {
   return code;
 }
 
-std::string App::loop(engine::Engine& eng, const StopSignals& signals, double& elapsed) {
-  engine::Window* window = eng.findSystem<engine::Window>();
-  if (window && !window->isOpen()) window = nullptr;
-  bool shot = !options_.screenshot.empty();
+App::Loop App::startLoop(engine::Engine& eng) {
+  Loop st;
+  st.window = eng.findSystem<engine::Window>();
+  if (st.window && !st.window->isOpen()) st.window = nullptr;
+  st.shot = !options_.screenshot.empty();
   // A desktop session runs on the wall clock; headless runs and screenshots on the fixed frame time,
   // so they repeat.
-  bool realTime = window && !shot && !options_.headless;
-  double limit =
-      realTime && !options_.seconds ? std::numeric_limits<double>::infinity() : options_.timeLimit();
-  if (shot && options_.atScreen.empty()) limit = *options_.screenshotAt;
-
+  st.realTime = st.window && !st.shot && !options_.headless;
+  st.limit =
+      st.realTime && !options_.seconds ? std::numeric_limits<double>::infinity() : options_.timeLimit();
+  if (st.shot && options_.atScreen.empty()) st.limit = *options_.screenshotAt;
   // A screenshot shows one frame; the frames before it are simulated (trails and particles keep
   // their history) without the cost of drawing them, all but the last few.
-  if (shot && window) window->setDrawing(false);
-  double drawFrom = limit - kScreenshotDrawnSeconds;
+  if (st.shot && st.window) st.window->setDrawing(false);
+  st.last = Clock::now();
+  return st;
+}
 
-  int finished = 0;
-  Clock::time_point last = Clock::now();
-  while (true) {
-    if (window) {
-      window->pollEvents();
-      if (window->closeRequested()) return "window";
-      if (window->minimized() && !shot) {
-        if (signals.received()) break;
-        window->waitEvents(100);
-        last = Clock::now();
-        continue;
-      }
-    }
-    float dt = options_.frameTime();
-    if (realTime) {
-      Clock::time_point now = Clock::now();
-      dt = std::clamp(float(std::chrono::duration<double>(now - last).count()), 0.0001f, 0.1f);
-      last = now;
-    }
-    bool lastFrame = elapsed + dt >= limit - 1e-9;
-    if (shot && window && elapsed + dt >= drawFrom - 1e-9) window->setDrawing(true);
-    Clock::time_point start = Clock::now();
-    eng.frame(dt);
-    frameMs_.add(msSince(start) - (window ? window->swapWaitMs() : 0.0));
-    elapsed += dt;
-    if (recorder_ && recorder_->finishedMatches() > finished) {
-      finished = recorder_->finishedMatches();
-      rssLastMatchMb_ = residentMb();
-      if (finished == 1) rssFirstMatchMb_ = rssLastMatchMb_;
-    }
-    if (screenOpened_ && !screenOrigin_) {
-      screenOrigin_ = elapsed;
-      limit = elapsed + *options_.screenshotAt;
-      // The picture's time is known only now: the frames before it are drawn from here on.
-      drawFrom = limit - kScreenshotDrawnSeconds;
-      engine::Log::info("screen " + options_.atScreen + " opened at " + std::to_string(elapsed) +
-                        " s of game time");
-      if (elapsed >= limit - 1e-9) return "screenshot";
-    }
-    if (signals.received()) break;
-    if (options_.matches && finished >= *options_.matches) return "matches";
-    if (lastFrame) {
-      if (shot && (options_.atScreen.empty() || screenOrigin_)) return "screenshot";
-      if (options_.matches) {
-        engine::Log::info("run: stopped at the game-time limit of " + secondsText(limit) + " s after " +
-                          std::to_string(finished) + " of " + std::to_string(*options_.matches) +
-                          " matches (--seconds sets it)");
-        return "time_limit";
-      }
-      return options_.seconds ? "seconds" : "time_limit";
+std::optional<std::string> App::step(engine::Engine& eng, const StopSignals& signals, Loop& st) {
+  engine::Window* window = st.window;
+  auto stopBySignal = [&]() -> std::string {
+    engine::Log::info(std::string("run: ") + StopSignals::name(signals.received()) +
+                      " received; stopping at the end of the frame");
+    return "signal";
+  };
+  if (window) {
+    window->pollEvents();
+    if (window->closeRequested()) return "window";
+    if (window->minimized() && !st.shot) {
+      if (signals.received()) return stopBySignal();
+      window->waitEvents(100);
+      st.last = Clock::now();
+      return std::nullopt;
     }
   }
-  engine::Log::info(std::string("run: ") + StopSignals::name(signals.received()) +
-                    " received; stopping at the end of the frame");
-  return "signal";
+  float dt = options_.frameTime();
+  if (st.realTime) {
+    Clock::time_point now = Clock::now();
+    dt = std::clamp(float(std::chrono::duration<double>(now - st.last).count()), 0.0001f, 0.1f);
+    st.last = now;
+  }
+  bool lastFrame = st.elapsed + dt >= st.limit - 1e-9;
+  if (st.shot && window && st.elapsed + dt >= st.limit - kScreenshotDrawnSeconds - 1e-9)
+    window->setDrawing(true);
+  Clock::time_point start = Clock::now();
+  eng.frame(dt);
+  recordFrame(msSince(start) - (window ? window->swapWaitMs() : 0.0));
+  st.elapsed += dt;
+  if (recorder_ && recorder_->finishedMatches() > st.finished) {
+    st.finished = recorder_->finishedMatches();
+    rssLastMatchMb_ = residentMb();
+    if (st.finished == 1) rssFirstMatchMb_ = rssLastMatchMb_;
+  }
+  if (screenOpened_ && !screenOrigin_) {
+    screenOrigin_ = st.elapsed;
+    st.limit = st.elapsed + *options_.screenshotAt;
+    engine::Log::info("screen " + options_.atScreen + " opened at " + std::to_string(st.elapsed) +
+                      " s of game time");
+    if (st.elapsed >= st.limit - 1e-9) return "screenshot";
+  }
+  if (signals.received()) return stopBySignal();
+  // An advert shown after the last match is seen through to its close, as a player would.
+  if (options_.matches && st.finished >= *options_.matches && !MatchRecorder::advertOnScreen(eng))
+    return "matches";
+  if (lastFrame) {
+    if (st.shot && (options_.atScreen.empty() || screenOrigin_)) return "screenshot";
+    if (options_.matches) {
+      engine::Log::info("run: stopped at the game-time limit of " + secondsText(st.limit) + " s after " +
+                        std::to_string(st.finished) + " of " + std::to_string(*options_.matches) +
+                        " matches (--seconds sets it)");
+      return "time_limit";
+    }
+    return options_.seconds ? "seconds" : "time_limit";
+  }
+  return std::nullopt;
+}
+
+void App::recordFrame(double frameMs) {
+  frameMs_.add(frameMs);
+#ifdef __EMSCRIPTEN__
+  // A page has no run report at exit; the console gets the frame time every five seconds instead.
+  double now = emscripten_get_now();
+  if (webWindowStart_ == 0.0) webWindowStart_ = now;
+  webWindow_.push_back(frameMs);
+  if (now - webWindowStart_ >= 5000.0) {
+    std::sort(webWindow_.begin(), webWindow_.end());
+    char line[160];
+    std::snprintf(line, sizeof line, "frame time: median %.2f ms, p99 %.2f ms, %.1f frames a second",
+                  webWindow_[webWindow_.size() / 2], webWindow_[webWindow_.size() * 99 / 100],
+                  1000.0 * double(webWindow_.size()) / (now - webWindowStart_));
+    engine::Log::info(line);
+    webWindowStart_ = now;
+    webWindow_.clear();
+  }
+#endif
 }
 
 bool App::openPlatform(engine::Engine& eng) {
@@ -233,7 +290,10 @@ bool App::openPlatform(engine::Engine& eng) {
 
 std::string App::buildScene(engine::Engine& eng) {
   game::registerGameScene();
+#ifndef __EMSCRIPTEN__
+  // The page carries the game only; the prototype workbench needs navigation, left out of that build.
   game::registerPrototypeScene();
+#endif
   if (!eng.loadScene(options_.scene)) return "unknown scene " + options_.scene + " (Main, Prototype)";
   for (const std::string& assignment : options_.sets)
     if (std::string err = game::SceneValues::apply(assignment); !err.empty()) return err;
@@ -241,7 +301,11 @@ std::string App::buildScene(engine::Engine& eng) {
   auto& tools = eng.createObject("RunTools");
   tools.keepAcrossLoads();
   recorder_ = &tools.addComponent<MatchRecorder>();
-  if (options_.autoplay) tools.addComponent<Autoplay>();
+  if (options_.autoplay) {
+    tools.addComponent<Autoplay>();
+    // The bot is held still with the game while an advert shows, so it cannot press close.
+    eng.system<engine::Adverts>().settings.closeItself = true;
+  }
   return {};
 }
 
@@ -257,6 +321,7 @@ void App::printReport(engine::Engine& eng, double elapsed, const std::string& st
       {"rss_mb", {{"first_match", rssFirstMatchMb_}, {"last_match", rssLastMatchMb_}}},
       {"draw_calls", render.drawCalls},
       {"instances", render.instances},
+      {"adverts", MatchRecorder::adverts(eng)},
       {"draws", recorder_ ? recorder_->drawReport() : nlohmann::json::array()},
       {"matches", recorder_ ? recorder_->report() : nlohmann::json::array()}};
   std::printf("%s\n", report.dump().c_str());

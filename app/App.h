@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <optional>
 #include <string>
 #include <vector>
@@ -9,7 +10,8 @@
 
 namespace engine {
 class Engine;
-}
+class Window;
+}  // namespace engine
 
 namespace app {
 
@@ -30,8 +32,22 @@ class App {
   bool openPlatform(engine::Engine& eng);
   /// The game scene with the command line's scene values; a message when one of them is wrong.
   std::string buildScene(engine::Engine& eng);
-  /// Frames until the run is over; why it stopped, as the report names it.
-  std::string loop(engine::Engine& eng, const StopSignals& signals, double& elapsed);
+  using Clock = std::chrono::steady_clock;
+  /// What the frame loop carries from one frame to the next.
+  struct Loop {
+    engine::Window* window = nullptr;
+    bool shot = false;
+    bool realTime = false;
+    double limit = 0.0;
+    double elapsed = 0.0;
+    int finished = 0;
+    Clock::time_point last;
+  };
+  Loop startLoop(engine::Engine& eng);
+  /// One frame of the loop; once the run is over, why it stopped, as the report names it.
+  std::optional<std::string> step(engine::Engine& eng, const StopSignals& signals, Loop& state);
+  /// After each frame: its CPU time.
+  void recordFrame(double frameMs);
   /// The run report on standard output (the log goes to standard error).
   void printReport(engine::Engine& eng, double elapsed, const std::string& stopped);
   int saveScreenshot(engine::Engine& eng);
@@ -48,6 +64,9 @@ class App {
   /// Resident memory after the first and the latest finished match (0 until then).
   double rssFirstMatchMb_ = 0.0;
   double rssLastMatchMb_ = 0.0;
+  /// The browser's frame-time log: when its current window began, and that window's frames.
+  double webWindowStart_ = 0.0;
+  std::vector<double> webWindow_;
 };
 
 }  // namespace app

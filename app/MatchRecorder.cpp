@@ -1,7 +1,10 @@
 #include "app/MatchRecorder.h"
 
+#include <cstdio>
+
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/platform/services/Adverts.h"
 #include "game/actors/ActorBase.h"
 #include "game/match/ActorManager.h"
 #include "game/panels/ClearPnlCtrl.h"
@@ -24,6 +27,13 @@ void MatchRecorder::start() {
 }
 
 void MatchRecorder::lateUpdate() {
+  if (!progressLogged_ && game::SkinManager::Instance) {
+    // What the store held when the run began: a run after a restart (or a page after a reload) shows
+    // here that nothing was lost.
+    progressLogged_ = true;
+    engine::Log::info("stored progress: " + std::to_string(coinBalance()) + " coins, skin " +
+                      std::to_string(game::SkinManager::Instance->crntSkinID));
+  }
   game::ActorManager* am = game::ActorManager::Instance.get();
   if (!am) return;
   if (!running_ && am->inGame) begin();
@@ -45,6 +55,7 @@ void MatchRecorder::begin() {
   engine::Log::info("match " + std::to_string(matches_.size()) + " started: " + std::to_string(m.teams) +
                     " teams, " + std::to_string(m.mobsAtStart) + " mobs");
   coinsAtStart_ = coinBalance();
+  nextTrace_ = 0.0;
   lastPlayerPos_ = am.playerActor ? am.playerActor->transform().position() : engine::Vec3(0.0f);
 }
 
@@ -58,6 +69,13 @@ void MatchRecorder::sample() {
   engine::Vec3 p = am.playerActor->transform().position();
   m.playerDistance += glm::length(p - lastPlayerPos_);
   lastPlayerPos_ = p;
+  if (tracePlayerEvery > 0.0 && am.crntTime >= nextTrace_) {
+    nextTrace_ = am.crntTime + tracePlayerEvery;
+    char line[96];
+    std::snprintf(line, sizeof line, "player at %.2f, %.2f (team of %d)", p.x, p.z,
+                  am.playerActor->ChildCount());
+    engine::Log::info(line);
+  }
 }
 
 void MatchRecorder::finish(const char* result) {
@@ -80,6 +98,21 @@ void MatchRecorder::finish(const char* result) {
   engine::Log::info("match " + std::to_string(matches_.size()) + " " + m.result + ": rank " +
                     std::to_string(m.rank) + ", " + std::to_string(m.coins) + " coins, " +
                     std::to_string(m.kills) + " kills");
+}
+
+nlohmann::json MatchRecorder::adverts(engine::Engine& eng) {
+  engine::Adverts::Counts c;
+  if (engine::Adverts* ads = eng.findSystem<engine::Adverts>()) c = ads->counts();
+  return {{"requested", c.requested},
+          {"loaded", c.loaded},
+          {"shown", c.shown},
+          {"closed", c.closed},
+          {"failed", c.failed}};
+}
+
+bool MatchRecorder::advertOnScreen(engine::Engine& eng) {
+  engine::Adverts* ads = eng.findSystem<engine::Adverts>();
+  return ads && ads->shown();
 }
 
 nlohmann::json MatchRecorder::report() {

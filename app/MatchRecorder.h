@@ -31,12 +31,19 @@ class MatchRecorder : public engine::Component {
     int balance = 0;  // after the draw
   };
 
+  /// Seconds of match time between "player at" log lines; 0 logs none. The browser build turns it on,
+  /// where the console is all a page test can see of the game.
+  double tracePlayerEvery = 0.0;
+
   void start() override;
   void lateUpdate() override;
   /// Finishes a match still running (the run stopped) and lists every match.
   nlohmann::json report();
   nlohmann::json drawReport() const;
   int finishedMatches() const { return finished_; }
+  /// The advertising layer's counts: requested, loaded, shown, closed, failed.
+  static nlohmann::json adverts(engine::Engine& eng);
+  static bool advertOnScreen(engine::Engine& eng);
 
  private:
   void begin();
@@ -46,9 +53,11 @@ class MatchRecorder : public engine::Component {
   std::vector<Match> matches_;
   std::vector<Draw> draws_;
   bool running_ = false;
+  bool progressLogged_ = false;
   int finished_ = 0;
   int coinsAtStart_ = 0;
   engine::Vec3 lastPlayerPos_{0.0f};
+  double nextTrace_ = 0.0;
 };
 
 }  // namespace app

@@ -16,5 +16,11 @@ int main(int argc, char** argv) {
     std::fputs(app::Options::usage().c_str(), stdout);
     return 0;
   }
+#ifdef __EMSCRIPTEN__
+  // The browser keeps running frames after main has gone, so the App may not live on main's stack.
+  static app::App app(options);
+  return app.run();
+#else
   return app::App(options).run();
+#endif
 }

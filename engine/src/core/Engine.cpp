@@ -50,8 +50,13 @@ Prefs& Engine::prefs() {
 }
 
 void Engine::frame(float unscaledDelta) {
-  time_.beginFrame(unscaledDelta);
+  time_.beginFrame(unscaledDelta, suspended_);
   for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i]->input();
+  mainThreadQueue_.drain();
+  if (suspended_) {
+    draw();
+    return;
+  }
   for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i]->physics(time_.deltaTime());
   runStarts();
   runUpdates(false);
@@ -62,6 +67,10 @@ void Engine::frame(float unscaledDelta) {
   for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i]->afterLateUpdate();
   processDestruction();
   if (!pendingScene_.empty()) loadScene(std::exchange(pendingScene_, {}));
+  draw();
+}
+
+void Engine::draw() {
   for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i]->render();
   for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i]->renderOverlay();
   for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i]->present();

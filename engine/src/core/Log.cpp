@@ -46,7 +46,13 @@ void Log::write(LogLevel level, std::string_view text) {
   std::lock_guard lock(s.mutex);
   const char* tag = level == LogLevel::Error ? "[error] " : "[info] ";
   if (!s.quiet) {
-    std::fprintf(stderr, "%s%.*s\n", tag, static_cast<int>(text.size()), text.data());
+#ifdef __EMSCRIPTEN__
+    // The browser console shows standard output as log lines and standard error as errors.
+    std::FILE* out = level == LogLevel::Error ? stderr : stdout;
+#else
+    std::FILE* out = stderr;
+#endif
+    std::fprintf(out, "%s%.*s\n", tag, static_cast<int>(text.size()), text.data());
   }
   if (s.file.is_open()) {
     std::uintmax_t length = std::char_traits<char>::length(tag) + text.size() + 1;

@@ -2,6 +2,10 @@
 
 #include <sqlite3.h>
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
 #include <chrono>
 #include <cstdint>
 #include <limits>
@@ -307,6 +311,12 @@ bool Prefs::write() {
   }
   if (failure.empty() && sqlite3_exec(db, "COMMIT;", nullptr, nullptr, nullptr) == SQLITE_OK) {
     pending_.clear();
+#ifdef __EMSCRIPTEN__
+    // The file system is in memory; the page copies it to the browser's IndexedDB after each commit.
+    EM_ASM({
+      if (Module.persistData) Module.persistData();
+    });
+#endif
     return true;
   }
   note("commit");

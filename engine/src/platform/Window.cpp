@@ -1,7 +1,7 @@
 #include "engine/platform/Window.h"
 
 #include <SDL2/SDL.h>
-#include <epoxy/gl.h>
+#include "platform/Gl.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -15,6 +15,10 @@
 #include "engine/platform/Letterbox.h"
 #include "engine/platform/Screen.h"
 #include "platform/GlContext.h"
+
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
 
 namespace engine {
 
@@ -69,6 +73,7 @@ struct Window::Impl {
   SDL_GLContext context = nullptr;
   bool videoInit = false;
   bool mouseDown = false;
+  SDL_EventFilter watch = nullptr;
 
   // The frame: drawn into drawFbo (multisampled when asked), resolved into fbo, which screenshots
   // read and the window shows.
@@ -149,6 +154,7 @@ struct Window::Impl {
 Window::Window(Engine& engine) : System(engine), impl_(std::make_unique<Impl>()) {}
 
 Window::~Window() {
+  if (impl_->watch) SDL_DelEventWatch(impl_->watch, this);
   if (impl_->context) {
     SDL_GL_MakeCurrent(impl_->window, impl_->context);
     impl_->releaseTargets();
@@ -174,6 +180,10 @@ bool Window::open(const WindowSettings& settings) {
   im.settings = settings;
   Screen& screen = engine_.system<Screen>();
   im.profile = settings.device.empty() ? nullptr : DeviceProfile::find(settings.device);
+#ifdef __EMSCRIPTEN__
+  // In a browser the screen is the page, whatever device was asked for.
+  if (settings.visible) im.profile = nullptr;
+#endif
   if (!settings.device.empty() && !im.profile) Log::error("window: unknown device " + settings.device);
   // A hidden frame has no drawable to follow, so it keeps a profile's size.
   if (!im.profile && !settings.visible) im.profile = &DeviceProfile::defaultProfile();
@@ -222,6 +232,10 @@ bool Window::open(const WindowSettings& settings) {
   // Desktop GL 3.3 core first, GLES 3.0 where that is all there is (CUBESWARM_GL=es forces it).
   const char* forced = std::getenv("CUBESWARM_GL");
   bool tryCore = !(forced && std::strcmp(forced, "es") == 0);
+#ifdef __EMSCRIPTEN__
+  // WebGL2 is GLES 3.0; the page has no desktop GL to try first.
+  tryCore = false;
+#endif
   std::string why;
   for (bool es : {false, true}) {
     if (!es && !tryCore) continue;
@@ -264,14 +278,43 @@ bool Window::open(const WindowSettings& settings) {
   }
   screen.setHasGpu(true);
   error_.clear();
+#ifdef __EMSCRIPTEN__
+  // The browser runs no frames while the page is hidden, so the pause cannot wait for the next poll.
+  im.watch = [](void* self, SDL_Event* e) {
+    if (e->type == SDL_WINDOWEVENT &&
+        (e->window.event == SDL_WINDOWEVENT_HIDDEN || e->window.event == SDL_WINDOWEVENT_SHOWN))
+      static_cast<Window*>(self)->setPaused(e->window.event == SDL_WINDOWEVENT_HIDDEN);
+    return 0;
+  };
+  SDL_AddEventWatch(im.watch, this);
+#endif
   return true;
 }
 
 void Window::syncScreenToDrawable() {
   Vec2 d = impl_->drawableSize();
   Screen& screen = engine_.system<Screen>();
-  screen.setSize(std::max(1, int(d.x)), std::max(1, int(d.y)));
+  int w = std::max(1, int(d.x)), h = std::max(1, int(d.y));
+#ifdef __EMSCRIPTEN__
+  // The page's CSS safe-area insets (notches, rounded corners, home bar), in CSS pixels; the page shell
+  // measures them. Scaled to the drawable, which is the page's size times the device pixel ratio.
+  int cssW = 0, cssH = 0;
+  SDL_GetWindowSize(impl_->window, &cssW, &cssH);
+  float scale = cssW > 0 ? d.x / float(cssW) : 1.0f;
+  auto inset = [](int side) {
+    return float(EM_ASM_DOUBLE({ return Module.safeAreaInset ? Module.safeAreaInset($0) : 0; }, side));
+  };
+  float top = inset(0) * scale, right = inset(1) * scale, bottom = inset(2) * scale, left = inset(3) * scale;
+  Rect safe{left, bottom, std::max(1.0f, float(w) - left - right), std::max(1.0f, float(h) - top - bottom)};
+  screen.setSize(w, h, safe);
+  screen.setDevice("browser");
+  Log::info("screen: " + std::to_string(w) + "x" + std::to_string(h) + " at " + std::to_string(scale) +
+            " pixels per CSS pixel, safe area inset " + std::to_string(int(top)) + " top, " +
+            std::to_string(int(bottom)) + " bottom");
+#else
+  screen.setSize(w, h);
   screen.setDevice("desktop");
+#endif
 }
 
 void Window::pollEvents() {
@@ -314,15 +357,28 @@ void Window::handleEvent(const void* event) {
         case SDL_WINDOWEVENT_CLOSE:
           closeRequested_ = true;
           break;
+        // Hidden is how some desktops minimise, and how a phone's window goes when another app takes over.
         case SDL_WINDOWEVENT_MINIMIZED:
+        case SDL_WINDOWEVENT_HIDDEN:
           minimized_ = true;
           setPaused(true);
           break;
         case SDL_WINDOWEVENT_RESTORED:
         case SDL_WINDOWEVENT_MAXIMIZED:
+        case SDL_WINDOWEVENT_SHOWN:
           minimized_ = false;
           setPaused(false);
           break;
+#ifdef __EMSCRIPTEN__
+        // A page out of sight (another tab, the phone's home screen) is the app in the background. The
+        // watch set in open() has told the game already, as it happened; these come after the fact.
+        case SDL_WINDOWEVENT_HIDDEN:
+          setPaused(true);
+          break;
+        case SDL_WINDOWEVENT_SHOWN:
+          setPaused(false);
+          break;
+#endif
         case SDL_WINDOWEVENT_SIZE_CHANGED:
           if (!im.profile) syncScreenToDrawable();
           break;

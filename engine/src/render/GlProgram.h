@@ -1,6 +1,6 @@
 #pragma once
 
-#include <epoxy/gl.h>
+#include "platform/Gl.h"
 
 #include <cstdint>
 #include <string>

@@ -1,6 +1,6 @@
 #include "engine/render/Texture2D.h"
 
-#include <epoxy/gl.h>
+#include "platform/Gl.h"
 
 #include "platform/GlContext.h"
 

@@ -5,7 +5,9 @@
 #include <cstring>
 #include <optional>
 
+#ifndef __EMSCRIPTEN__
 #include <fontconfig/fontconfig.h>
+#endif
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_MODULE_H
@@ -31,6 +33,13 @@ struct FontLibrary::Face {
 
 namespace {
 
+#ifdef __EMSCRIPTEN__
+// The page carries its two faces in its data file; there is no font directory to search.
+std::string matchFontFile(const char* name, std::optional<char32_t> codepoint) {
+  if (codepoint) return {};
+  return std::strstr(name, "bold") ? "/fonts/DejaVuSans-Bold.ttf" : "/fonts/DejaVuSans.ttf";
+}
+#else
 std::string matchFontFile(const char* name, std::optional<char32_t> codepoint) {
   FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>(name));
   if (!pattern) return {};
@@ -54,6 +63,7 @@ std::string matchFontFile(const char* name, std::optional<char32_t> codepoint) {
   FcPatternDestroy(pattern);
   return file;
 }
+#endif
 
 std::string hex(char32_t cp) {
   char buf[16];
@@ -73,7 +83,9 @@ FontLibrary::FontLibrary() : library_(std::make_unique<Library>()) {
   FT_Int spread = kSpread;
   FT_Property_Set(library_->ft, "bsdf", "spread", &spread);
   FT_Property_Set(library_->ft, "sdf", "spread", &spread);
+#ifndef __EMSCRIPTEN__
   if (!FcInit()) Log::error("text: fontconfig did not start");
+#endif
   regular_ = loadFace(matchFontFile("DejaVu Sans", std::nullopt));
   bold_ = loadFace(matchFontFile("DejaVu Sans:bold", std::nullopt));
   if (!regular_) regular_ = bold_;

@@ -1,7 +1,11 @@
 #include "engine/ui/RichText.h"
 
+#include <cctype>
 #include <charconv>
+#include <cmath>
+#include <cstdlib>
 #include <optional>
+#include <string>
 
 namespace engine {
 
@@ -9,9 +13,15 @@ namespace {
 
 std::optional<float> parseSize(std::string_view v) {
   if (v.ends_with("px")) v.remove_suffix(2);
-  float out = 0.0f;
-  auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), out);
-  if (ec != std::errc() || end != v.data() + v.size() || out < 0.0f) return std::nullopt;
+  // Plain decimal only, as from_chars reads it (no sign, space, hex or inf); strtof because the browser
+  // build's library has no floating-point from_chars.
+  if (v.empty() || !(std::isdigit(static_cast<unsigned char>(v[0])) || v[0] == '.') ||
+      v.find_first_of("xXnN") != std::string_view::npos)
+    return std::nullopt;
+  std::string text(v);
+  char* end = nullptr;
+  float out = std::strtof(text.c_str(), &end);
+  if (end != text.c_str() + text.size() || !std::isfinite(out)) return std::nullopt;
   return out;
 }
 

@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <string>
 
-#include <epoxy/gl.h>
+#include "platform/Gl.h"
 
 #include "engine/core/Log.h"
 #include "platform/GlContext.h"
@@ -171,6 +171,17 @@ void UIRenderer::begin(int width, int height) {
   if (!ok()) return;
   if (!saved_) saved_ = std::make_unique<Saved>();
   Saved& s = *saved_;
+#ifdef __EMSCRIPTEN__
+  // Each query is a blocking round trip to the browser's GPU process that waits for the whole frame
+  // drawn so far; the scene pass sets every state it needs anyway, so the page restores GL's defaults.
+  s = Saved{};
+  s.activeTexture = GL_TEXTURE0;
+  s.viewport[2] = s.scissorBox[2] = width;
+  s.viewport[3] = s.scissorBox[3] = height;
+  s.blendSrcRgb = s.blendSrcAlpha = GL_ONE;
+  s.blendDstRgb = s.blendDstAlpha = GL_ZERO;
+  s.depthMask = GL_TRUE;
+#else
   glGetIntegerv(GL_CURRENT_PROGRAM, &s.program);
   glGetIntegerv(GL_VERTEX_ARRAY_BINDING, &s.vao);
   glGetIntegerv(GL_ARRAY_BUFFER_BINDING, &s.arrayBuffer);
@@ -188,6 +199,7 @@ void UIRenderer::begin(int width, int height) {
   s.cullFace = glIsEnabled(GL_CULL_FACE);
   s.scissorTest = glIsEnabled(GL_SCISSOR_TEST);
   glGetBooleanv(GL_DEPTH_WRITEMASK, &s.depthMask);
+#endif
 
   glViewport(0, 0, width, height);
   glDisable(GL_DEPTH_TEST);

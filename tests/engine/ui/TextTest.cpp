@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
+#include <string>
 
 #include "engine/ui/RichText.h"
 #include "engine/ui/Text.h"
@@ -47,7 +49,14 @@ INSTANTIATE_TEST_SUITE_P(
         RunCase{"MalformedSizeStays", "<size=abc>x</size>", {{"<size=abc>x</size>", 100, kWhite, true}}},
         RunCase{"UnknownTagStays", "a < b <u>c</u>", {{"a < b <u>c</u>", 100, kWhite, true}}},
         RunCase{"UnclosedSizeRunsToTheEnd", "<size=50>open", {{"open", 50, kWhite, true}}},
-        RunCase{"Empty", "", {}}),
+        RunCase{"Empty", "", {}},
+        // Sizes are plain decimals, with or without px; signs, spaces, hex and infinities are malformed.
+        RunCase{"FractionalPixelSize", "<size=12.5px>x</size>", {{"x", 12.5f, kWhite, true}}},
+        RunCase{"SignedSizeStays", "<size=+5>x</size>", {{"<size=+5>x</size>", 100, kWhite, true}}},
+        RunCase{"SpaceBeforeSizeStays", "<size= 5>x</size>", {{"<size= 5>x</size>", 100, kWhite, true}}},
+        RunCase{"HexSizeStays", "<size=0x10>x</size>", {{"<size=0x10>x</size>", 100, kWhite, true}}},
+        RunCase{"InfiniteSizeStays", "<size=inf>x</size>", {{"<size=inf>x</size>", 100, kWhite, true}}},
+        RunCase{"NegativeSizeStays", "<size=-2>x</size>", {{"<size=-2>x</size>", 100, kWhite, true}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct Bounds {

@@ -89,6 +89,29 @@ TEST(Steering, ATenthOfASecondMovesHalfAUnit) {
   EXPECT_NEAR(fx.root().z - before.z, 0.5f, 1e-4f);
 }
 
+TEST(Steering, OnlyTheFirstFingerSteers) {
+  // A second thumb on a phone (or a palm) lands on the stick area and slides: the stick stays with the
+  // first finger, and lifting the first finger stops the team even while the second is still down.
+  SteeringFixture fx;
+  fx.push(0.7f, 90);
+  const Vec2 second = fx.kThumb + Vec2(300, -200);
+  fx.input().pointerDown(2, second);
+  fx.frame();
+  Vec3 before = fx.root();
+  for (int i = 0; i < 30; ++i) {
+    fx.input().pointerMove(2, second + Vec2(-20.0f * float(i), 0));
+    fx.frame();
+  }
+  Vec3 moved = fx.root() - before;
+  EXPECT_NEAR(moved.z, 2.5f, 0.01f);
+  EXPECT_NEAR(moved.x, 0.0f, 1e-4f);
+  fx.release();
+  before = fx.root();
+  fx.input().pointerMove(2, second + Vec2(0, 300));
+  fx.step(0.5);
+  EXPECT_NEAR(glm::length(fx.root() - before), 0.0f, 1e-6f);
+}
+
 TEST(Steering, KeyboardDrivesTheSameStick) {
   SteeringFixture fx;
   fx.input().keyDown(engine::Key::Left);
