@@ -409,6 +409,7 @@ void App::printReport(engine::Engine& eng, double elapsed, const std::string& st
       {"draw_calls", render.drawCalls},
       {"instances", render.instances},
       {"adverts", MatchRecorder::adverts(eng)},
+      {"draws", recorder_ ? recorder_->drawReport() : nlohmann::json::array()},
       {"matches", recorder_ ? recorder_->report() : nlohmann::json::array()}};
   std::printf("%s\n", report.dump().c_str());
   std::fflush(stdout);
