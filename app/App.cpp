@@ -13,6 +13,7 @@
 #include "engine/platform/Screen.h"
 #include "engine/platform/Window.h"
 #include "engine/render/Renderer.h"
+#include "game/panels/ScreenEvents.h"
 #include "game/scene/GameScene.h"
 #include "game/scene/SceneValues.h"
 #include "nlohmann/json.hpp"
@@ -41,6 +42,12 @@ int App::run() {
   // The renderer also presents the frame, so it is there even before the scene has a camera.
   eng.system<engine::Renderer>();
   if (!openPlatform(eng)) return 1;
+  // Subscribed before the scene exists: the title opens in the very first frame.
+  bool screenOpened = false;
+  if (!options_.atScreen.empty())
+    eng.system<game::ScreenEvents>().onOpened().subscribe([&](const std::string& name) {
+      if (name == options_.atScreen) screenOpened = true;
+    });
   if (std::string err = buildScene(eng); !err.empty()) {
     std::fprintf(stderr, "cubeswarm: %s\n", err.c_str());
     return 2;
@@ -53,9 +60,12 @@ int App::run() {
   // so they repeat.
   bool realTime = window && !shot && !options_.headless;
   // Unattended runs always end: after the matches asked for, or an hour of game time at the most.
-  double fallback = realTime ? std::numeric_limits<double>::infinity() : options_.matches ? 3600.0 : 60.0;
+  bool longRun = options_.matches || !options_.atScreen.empty();
+  double fallback = realTime ? std::numeric_limits<double>::infinity() : longRun ? 3600.0 : 60.0;
   double limit = options_.seconds.value_or(fallback);
-  if (shot) limit = *options_.screenshotAt;
+  if (shot && options_.atScreen.empty()) limit = *options_.screenshotAt;
+  // Game time at the end of the frame in which the screen of --at-screen first opened.
+  std::optional<double> screenOrigin;
 
   double elapsed = 0.0;
   Clock::time_point last = Clock::now();
@@ -75,17 +85,29 @@ int App::run() {
       dt = std::clamp(float(std::chrono::duration<double>(now - last).count()), 0.0001f, 0.1f);
       last = now;
     }
-    bool lastFrame = elapsed + dt >= limit - 1e-9;
     Clock::time_point start = Clock::now();
     eng.frame(dt);
     recordFrame(eng, msSince(start) - (window ? window->swapWaitMs() : 0.0));
     elapsed += dt;
-    if (lastFrame) break;
+    if (screenOpened && !screenOrigin) {
+      screenOrigin = elapsed;
+      limit = elapsed + *options_.screenshotAt;
+      engine::Log::info("screen " + options_.atScreen + " opened at " + std::to_string(elapsed) +
+                        " s of game time");
+    }
+    if (elapsed >= limit - 1e-9) break;
     if (options_.matches && recorder_ && recorder_->finishedMatches() >= *options_.matches) break;
   }
   engine::Log::info("run: " + std::to_string(frameMs_.size()) + " frames, " + std::to_string(elapsed) +
                     " s of game time");
-  int code = shot ? saveScreenshot(eng) : 0;
+  int code = 0;
+  if (shot && !options_.atScreen.empty() && !screenOrigin) {
+    std::fprintf(stderr, "cubeswarm: the screen %s did not open in %g s of game time; no screenshot\n",
+                 options_.atScreen.c_str(), elapsed);
+    code = 1;
+  } else if (shot) {
+    code = saveScreenshot(eng);
+  }
   if (options_.report == "json") printReport(eng, elapsed);
   return code;
 }
@@ -131,7 +153,8 @@ void App::printReport(engine::Engine& eng, double elapsed) {
   std::sort(sorted.begin(), sorted.end());
   auto at = [&](double q) {
     if (sorted.empty()) return 0.0;
-    return sorted[std::min(sorted.size() - 1, static_cast<std::size_t>(q * static_cast<double>(sorted.size())))];
+    return sorted[std::min(sorted.size() - 1,
+                           static_cast<std::size_t>(q * static_cast<double>(sorted.size())))];
   };
   const engine::RenderStats& render = eng.system<engine::Renderer>().stats();
   nlohmann::json report = {

@@ -23,6 +23,8 @@ constexpr int kFinger = 7;
 constexpr int kTapFinger = 8;
 constexpr float kThinkInterval = 0.25f;
 constexpr float kButtonDelay = 1.0f;
+// On a result panel a player watches the coins fly into the balance (about 4 s) before going on.
+constexpr float kResultDelay = 5.0f;
 
 bool shown(const engine::Component* panel) {
   return panel && panel->gameObject().activeInHierarchy();
@@ -48,6 +50,7 @@ void Autoplay::pressButtons() {
   game::ActorManager* am = game::ActorManager::Instance.get();
   if (!am) return;
   engine::Button* button = nullptr;
+  float delay = kButtonDelay;
   if (shown(am->titlePnl.get())) {
     // The red dot on the skin button says a draw is affordable: spend the coins before playing on.
     bool badge = am->titlePnl->changeSkinBadge && am->titlePnl->changeSkinBadge->activeSelf();
@@ -55,6 +58,7 @@ void Autoplay::pressButtons() {
   }
   if (shown(am->clearPnl.get())) button = am->clearPnl->backToTitleBtn.get();
   if (shown(am->gameoverPnl.get())) button = am->gameoverPnl->backToTitleBtn.get();
+  if (button && !shown(am->titlePnl.get())) delay = kResultDelay;
   game::SkinPnlCtrl* skins =
       game::SkinManager::Instance ? game::SkinManager::Instance->skinPnl.get() : nullptr;
   bool inSkins = shown(skins);
@@ -64,7 +68,7 @@ void Autoplay::pressButtons() {
   }
   // A player takes a moment to read a screen before pressing on.
   buttonTimer_ += engine().time().deltaTime();
-  if (buttonTimer_ < kButtonDelay) return;
+  if (buttonTimer_ < delay) return;
   buttonTimer_ = 0.0f;
   if (inSkins) {
     // The skins are used by touch, as a thumb would: draw while the draw button is lit, then go back.

@@ -3,6 +3,8 @@
 #include <charconv>
 #include <cmath>
 
+#include "game/panels/ScreenEvents.h"
+
 namespace app {
 
 namespace {
@@ -33,11 +35,14 @@ std::string Options::usage() {
          "  --seconds S           stop after S seconds of game time\n"
          "  --seed N              seed the random generator (repeatable runs)\n"
          "  --dt S                fixed frame time of headless runs (default 1/60)\n"
-         "  --data-dir DIR        key-value store, log and service records (default ~/.local/share/cubeswarm)\n"
+         "  --data-dir DIR        key-value store, log and service records (default "
+         "~/.local/share/cubeswarm)\n"
          "  --device NAME         emulate a device: phone, phone-tall, tablet\n"
          "  --set Class.field=V   override a scene value of a singleton (repeatable)\n"
          "  --screenshot FILE     render the frame at --at S to a PNG and exit\n"
          "  --at S                game time of the screenshot\n"
+         "  --at-screen NAME      count --at from the first opening of a screen: title, match, win, lose,\n"
+         "                        skins\n"
          "  --report json         print a JSON run report to standard output at exit\n"
          "  --help                this list\n";
 }
@@ -87,12 +92,16 @@ std::string Options::parse(const std::vector<std::string>& args) {
       double s = 0;
       if (!value(v) || !parseNumber(v, s) || s < 0) return "--at needs a time in seconds";
       screenshotAt = s;
+    } else if (a == "--at-screen") {
+      if (!value(atScreen) || !game::ScreenEvents::known(atScreen))
+        return "--at-screen needs a screen name (title, match, win, lose, skins)";
     } else if (a == "--report") {
       if (!value(report) || report != "json") return "--report supports only json";
     } else {
       return "unknown option: " + a;
     }
   }
+  if (!atScreen.empty() && screenshot.empty()) return "--at-screen needs --screenshot";
   if (!screenshot.empty() && !screenshotAt) screenshotAt = 0.0;
   return {};
 }

@@ -21,6 +21,9 @@ struct Options {
   std::vector<std::string> sets;  // Class.field=VALUE
   std::string screenshot;
   std::optional<double> screenshotAt;
+  /// The screen from whose first opening --at counts (title, match, win, lose, skins); empty: the run's
+  /// start.
+  std::string atScreen;
   std::string report;  // "json" or empty
 
   /// Empty on success, else a message naming the bad argument.

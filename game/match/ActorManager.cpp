@@ -15,6 +15,7 @@
 #include "game/actors/JoystickPlayerController.h"
 #include "game/panels/ClearPnlCtrl.h"
 #include "game/panels/GameoverPnlCtrl.h"
+#include "game/panels/ScreenEvents.h"
 #include "game/panels/TitlePnlCtrl.h"
 #include "game/progress/SkinManager.h"
 #include "game/services/AdManager.h"
@@ -97,6 +98,7 @@ void ActorManager::startGame() {
   engine::startRoutine(*this, createMobsAsync(mobCount));
   if (headerPnl) headerPnl->setActive(true);
   if (MobParent) CreateMobsAroundPlayer(*MobParent, 30, 2, 10);
+  ScreenEvents::opened(engine(), "match");
 }
 
 void ActorManager::updateClock() {

@@ -1,19 +1,60 @@
 #pragma once
 
+#include <vector>
+
+#include "engine/core/Component.h"
+#include "engine/core/Math.h"
 #include "engine/core/Object.h"
+#include "engine/timing/TweenHandle.h"
 
 namespace engine {
 class Button;
-class GameObject;
 class Text;
+class Transform;
 }  // namespace engine
 
 namespace game {
 
-/// What the two result panels share until their animation lands: bank the coins, show them, go back.
-struct ResultPanel {
-  static void show(engine::GameObject& panel, engine::Text* coinText, engine::Text* earnedCoinText);
-  static void wireBack(engine::GameObject& panel, engine::Button* backToTitleBtn);
+/// The code the win and the loss panel share: their fields, the banking of the match's coins, the
+/// count-up of the balance with its coin flight, and the way back to the title. The two differ only in
+/// the timing row their kind picks from one table.
+class ResultPanel : public engine::Component {
+ public:
+  enum class Kind { Win, Loss };
+
+  engine::Ref<engine::Button> backToTitleBtn;
+  engine::Ref<engine::Transform> coinBG;
+  engine::Ref<engine::Transform> coinIcon;
+  engine::Ref<engine::Text> coinText;
+  engine::Ref<engine::Text> earnedCoinText;
+  engine::Ref<engine::Transform> coinFxContainer;
+  std::vector<engine::Ref<engine::Transform>> coinFx;
+
+  void start() override;
+  /// Banks the match's coins, starts the animation and shows the panel.
+  void showPnl();
+  /// Hides the panel; its running tweens finish unseen.
+  void hidePnl();
+
+ protected:
+  explicit ResultPanel(Kind kind) : Component(Callbacks::StartOnly), kind_(kind) {}
+
+ private:
+  struct Timing;
+  static const Timing& timingOf(Kind kind);
+
+  void stopPreviousShowing();
+  void startCountUp(const Timing& timing, int from, int to);
+  void startCoinFlight(const Timing& timing);
+
+  Kind kind_;
+  /// The balance on show; the count-up writes into it.
+  int displayedCoinNum_ = 0;
+  engine::TweenHandle countUp_;
+  std::vector<engine::TweenHandle> coinFlights_;
+  /// Where coinBG rests, so a punch cut short by a new showing does not leave the box off its place.
+  engine::Vec3 coinBGRest_{0.0f};
+  bool coinBGRestKnown_ = false;
 };
 
 }  // namespace game

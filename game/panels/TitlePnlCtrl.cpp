@@ -3,6 +3,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/ui/Button.h"
 #include "game/match/ActorManager.h"
+#include "game/panels/ScreenEvents.h"
 #include "game/progress/SkinManager.h"
 
 namespace game {
@@ -20,6 +21,7 @@ void TitlePnlCtrl::start() {
 
 void TitlePnlCtrl::showPnl() {
   gameObject().setActive(true);
+  ScreenEvents::opened(engine(), "title");
 }
 void TitlePnlCtrl::hidePnl() {
   gameObject().setActive(false);

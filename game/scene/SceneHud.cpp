@@ -21,6 +21,7 @@
 #include "game/panels/GameoverPnlCtrl.h"
 #include "game/panels/TargetCursorCtrl.h"
 #include "game/panels/TitlePnlCtrl.h"
+#include "game/scene/CoinSprite.h"
 #include "game/scene/UiKit.h"
 
 namespace game {
@@ -86,29 +87,69 @@ void buildTitle(engine::Engine& e, engine::Transform& safe, SceneHud& hud) {
   hud.titlePnl = engine::Ref<TitlePnlCtrl>(ctrl);
 }
 
+/// What sets the win card apart from the loss card.
+struct ResultLook {
+  const char* name;
+  const char* headline;
+  Color band;
+  /// The win card lets the match's confetti show through around it.
+  float backdropAlpha;
+};
+
+// A result card a player reads at a glance: the headline on a coloured band, the coins earned, the
+// balance box that the coins fly into, and one big way back to the title.
 template <class Panel>
-engine::Ref<Panel> buildResult(engine::Engine& e, engine::Transform& safe, const char* name,
-                               const char* headline, Color headColor) {
-  auto& panel = node(e, name, safe, kStretch, {0, 0}, {0, 0});
-  image(panel, Color{0.05f, 0.06f, 0.1f, 0.55f}, 0, true);
+engine::Ref<Panel> buildResult(engine::Engine& e, engine::Transform& safe, const ResultLook& look,
+                               const std::shared_ptr<engine::Sprite>& coin) {
+  constexpr float kCardWidth = 900, kCardHeight = 1000, kRadius = 56, kBand = 300;
+  const Vec2 cardPos{0, 150};
+  auto& panel = node(e, look.name, safe, kStretch, {0, 0}, {0, 0});
+  image(panel, Color{0.04f, 0.05f, 0.09f, look.backdropAlpha}, 0, true);
   auto& ctrl = panel.addComponent<Panel>();
-  shadow(e, panel.transform(), kCenter, {0, 120}, {860, 760}, 48);
-  auto& card = node(e, "Card", panel.transform(), kCenter, {0, 120}, {860, 760});
-  image(card, Color{1, 1, 1, 0.97f}, 48);
-  auto& head = node(e, "Headline", card.transform(), kTop, {0, -60}, {800, 160});
-  text(head, headline, 112, headColor);
-  auto& earned = node(e, "Earned", card.transform(), kCenter, {0, 40}, {700, 140});
-  ctrl.earnedCoinText = &text(earned, "+0", 110, Color{0.95f, 0.66f, 0.05f, 1});
-  auto& bg = node(e, "CoinBG", card.transform(), kBottom, {0, 70}, {420, 110});
-  image(bg, Color{0.12f, 0.13f, 0.18f, 1}, 55);
+  shadow(e, panel.transform(), kCenter, cardPos, {kCardWidth, kCardHeight}, kRadius);
+  auto& card = node(e, "Card", panel.transform(), kCenter, cardPos, {kCardWidth, kCardHeight});
+  image(card, Color{1, 1, 1, 1}, kRadius);
+
+  // The band is rounded at the top only: a rounded rectangle with its lower corners squared off.
+  auto& band = node(e, "Band", card.transform(), kTop, {0, 0}, {kCardWidth, kBand});
+  image(band, look.band, kRadius);
+  auto& square = node(e, "BandBase", band.transform(), kBottom, {0, 0}, {kCardWidth, kRadius});
+  image(square, look.band);
+  auto& head = node(e, "Headline", band.transform(), kStretch, {0, 6}, {0, 0});
+  text(head, look.headline, 210, Color{1, 1, 1, 1}).wrap = false;
+
+  auto& caption = node(e, "EarnedCaption", card.transform(), kTop, {0, -kBand - 40}, {800, 70});
+  text(caption, "COINS EARNED", 48, Color{0.45f, 0.48f, 0.56f, 1});
+  const Vec2 earnedPos{0, -kBand - 120};
+  auto& earned = node(e, "Earned", card.transform(), kTop, earnedPos, {820, 190});
+  ctrl.earnedCoinText = &text(earned, "+0", 170, Color{0.95f, 0.6f, 0.02f, 1});
+  ctrl.earnedCoinText->wrap = false;
+
+  auto& bgShadow = node(e, "CoinBGShadow", card.transform(), kBottom, {0, 72}, {600, 158});
+  image(bgShadow, Color{0, 0, 0, 0.18f}, 79).softness = 10;
+  auto& bg = node(e, "CoinBG", card.transform(), kBottom, {0, 80}, {600, 150});
+  image(bg, Color{0.13f, 0.15f, 0.22f, 1}, 75);
   ctrl.coinBG = engine::Ref<engine::Transform>(bg.transform());
-  auto& icon = node(e, "CoinIcon", bg.transform(), {{0, 0.5f}, {0, 0.5f}, {0, 0.5f}}, {18, 0}, {78, 78});
-  image(icon, Color{1.0f, 0.78f, 0.15f, 1}, 39);
+  auto& icon = node(e, "CoinIcon", bg.transform(), {{0, 0.5f}, {0, 0.5f}, {0, 0.5f}}, {14, 0}, {122, 122});
+  image(icon, Color{1, 1, 1, 1}).sprite = coin;
   ctrl.coinIcon = engine::Ref<engine::Transform>(icon.transform());
-  auto& coins = node(e, "Coins", bg.transform(), kStretch, {40, 0}, {-100, 0});
-  ctrl.coinText = &text(coins, "0", 64, Color{1, 1, 1, 1});
+  auto& coins = node(e, "Coins", bg.transform(), kStretch, {60, 0}, {-160, 0});
+  ctrl.coinText = &text(coins, "0", 88, Color{1, 1, 1, 1});
+  ctrl.coinText->wrap = false;
+
+  // Last in the card, so the flying coins pass over the balance box. They pop up around the number
+  // earned and fly down into the icon.
+  auto& fx = node(e, "CoinFx", card.transform(), kTop, earnedPos + Vec2(0, -95), {10, 10});
+  ctrl.coinFxContainer = engine::Ref<engine::Transform>(fx.transform());
+  for (int i = 0; i < 10; ++i) {
+    auto& c = node(e, "Coin", fx.transform(), kCenter, {0, 0}, {96, 96});
+    image(c, Color{1, 1, 1, 1}).sprite = coin;
+    ctrl.coinFx.emplace_back(c.transform());
+  }
+  fx.setActive(false);
+
   ctrl.backToTitleBtn =
-      &button(e, "BackBtn", panel.transform(), kBottom, {0, 330}, {620, 180}, kButton, "TITLE", 84);
+      &button(e, "BackBtn", panel.transform(), kBottom, {0, 230}, {760, 200}, kButton, "BACK TO TITLE", 76);
   panel.setActive(false);
   return engine::Ref<Panel>(ctrl);
 }
@@ -196,10 +237,11 @@ SceneHud SceneHud::build(engine::Engine& e) {
   hud.targetCursor = buildTargetCursor(e, safeObj.transform());
 
   buildTitle(e, safeObj.transform(), hud);
-  hud.clearPnl =
-      buildResult<ClearPnlCtrl>(e, safeObj.transform(), "ClearPnl", "YOU WIN!", Color{0.96f, 0.5f, 0.1f, 1});
-  hud.gameoverPnl = buildResult<GameoverPnlCtrl>(e, safeObj.transform(), "GameoverPnl", "GAME OVER",
-                                                 Color{0.3f, 0.34f, 0.45f, 1});
+  auto coin = CoinSprite::build();
+  hud.clearPnl = buildResult<ClearPnlCtrl>(e, safeObj.transform(),
+                                           {"ClearPnl", "WIN", Color{0.96f, 0.52f, 0.08f, 1}, 0.3f}, coin);
+  hud.gameoverPnl = buildResult<GameoverPnlCtrl>(
+      e, safeObj.transform(), {"GameoverPnl", "LOSE", Color{0.36f, 0.4f, 0.52f, 1}, 0.6f}, coin);
 
   hud.popupPrefab = {"Popup", [](engine::GameObject& root) {
                        root.setLayer(engine::Layers::kUI);

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "app/App.h"
 #include "engine/platform/Window.h"
 #include "engine/render/Bitmap.h"
+#include "nlohmann/json.hpp"
 #include "support/SceneFixture.h"
 #include "support/TempDir.h"
 
@@ -52,4 +55,56 @@ TEST(AppScreenshot, HeadlessScreenshotWritesAFrameOfTheDeviceSize) {
 TEST(AppScreenshot, UnknownDeviceIsAnError) {
   testing_support::TempDir dir;
   EXPECT_EQ(runApp({"--headless", "--device", "watch", "--data-dir", dir.path().string()}), 2);
+}
+
+TEST(AppScreenshot, AtScreenNeedsAKnownScreenAndAScreenshot) {
+  struct Case {
+    std::vector<std::string> args;
+    bool ok;
+  };
+  for (const Case& c :
+       {Case{{"--screenshot", "a.png", "--at-screen", "win", "--at", "3.7"}, true},
+        Case{{"--screenshot", "a.png", "--at-screen", "lose"}, true},
+        Case{{"--screenshot", "a.png", "--at-screen", "skins"}, true},
+        Case{{"--screenshot", "a.png", "--at-screen", "shop"}, false},
+        Case{{"--screenshot", "a.png", "--at-screen", "Win"}, false},
+        Case{{"--screenshot", "a.png", "--at-screen"}, false}, Case{{"--at-screen", "title"}, false}}) {
+    std::string line;
+    for (const auto& a : c.args) line += a + " ";
+    SCOPED_TRACE(line);
+    app::Options options;
+    EXPECT_EQ(options.parse(c.args).empty(), c.ok);
+  }
+}
+
+TEST(AppScreenshot, AtCountsFromTheFirstOpeningOfTheScreen) {
+  if (std::string why = noGpu(); !why.empty()) GTEST_SKIP() << "no GL context can be made: " << why;
+  struct Case {
+    const char* screen;
+    double seconds;  // game time at the picture
+  };
+  // The title opens in the first frame; the bot presses start after a second on it.
+  for (const Case& c : {Case{"title", 0.5167}, Case{"match", 1.51}}) {
+    SCOPED_TRACE(c.screen);
+    testing_support::TempDir dir;
+    auto file = dir.path() / "shot.png";
+    testing::internal::CaptureStdout();
+    int code = runApp({"--headless", "--autoplay", "--screenshot", file.string(), "--at-screen", c.screen,
+                       "--at", "0.5", "--seed", "3", "--report", "json", "--data-dir", dir.path().string()});
+    auto report = nlohmann::json::parse(testing::internal::GetCapturedStdout());
+    ASSERT_EQ(code, 0);
+    EXPECT_NEAR(report["game_seconds"].get<double>(), c.seconds, 0.02);
+    EXPECT_FALSE(engine::Bitmap::loadPng(file).empty());
+  }
+}
+
+TEST(AppScreenshot, ScreenThatNeverOpensFailsWithoutAPicture) {
+  if (std::string why = noGpu(); !why.empty()) GTEST_SKIP() << "no GL context can be made: " << why;
+  testing_support::TempDir dir;
+  auto file = dir.path() / "shot.png";
+  // No bot: nobody presses start, so no match opens.
+  EXPECT_EQ(runApp({"--headless", "--screenshot", file.string(), "--at-screen", "match", "--seconds", "0.5",
+                    "--seed", "3", "--data-dir", dir.path().string()}),
+            1);
+  EXPECT_FALSE(std::filesystem::exists(file));
 }
