@@ -29,8 +29,8 @@ double msSince(Clock::time_point t) {
 
 int App::run() {
   if (!options_.device.empty() && !engine::DeviceProfile::find(options_.device)) {
-    std::fprintf(stderr, "cubeswarm: unknown device %s (phone, phone-tall, tablet)\n",
-                 options_.device.c_str());
+    std::fprintf(stderr, "cubeswarm: unknown device %s (%s)\n", options_.device.c_str(),
+                 Options::deviceNames().c_str());
     return 2;
   }
   engine::EngineSettings settings;

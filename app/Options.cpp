@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 
+#include "engine/platform/DeviceProfile.h"
 #include "game/panels/ScreenEvents.h"
 
 namespace app {
@@ -27,17 +28,26 @@ bool parseNumber(const std::string& text, T& out) {
 }
 }  // namespace
 
+std::string Options::deviceNames() {
+  std::string out;
+  for (const std::string& name : engine::DeviceProfile::names()) out += (out.empty() ? "" : ", ") + name;
+  return out;
+}
+
 std::string Options::usage() {
-  return "usage: cubeswarm [options]\n"
-         "  --headless            run without a window (also when there is no display)\n"
-         "  --autoplay            press the buttons and steer the player as a simple bot\n"
-         "  --matches N           stop after N finished matches\n"
-         "  --seconds S           stop after S seconds of game time\n"
-         "  --seed N              seed the random generator (repeatable runs)\n"
-         "  --dt S                fixed frame time of headless runs (default 1/60)\n"
-         "  --data-dir DIR        key-value store, log and service records (default "
-         "~/.local/share/cubeswarm)\n"
-         "  --device NAME         emulate a device: phone, phone-tall, tablet\n"
+  return std::string(
+             "usage: cubeswarm [options]\n"
+             "  --headless            run without a window (also when there is no display)\n"
+             "  --autoplay            press the buttons and steer the player as a simple bot\n"
+             "  --matches N           stop after N finished matches\n"
+             "  --seconds S           stop after S seconds of game time\n"
+             "  --seed N              seed the random generator (repeatable runs)\n"
+             "  --dt S                fixed frame time of headless runs (default 1/60)\n"
+             "  --data-dir DIR        key-value store, log and service records (default "
+             "~/.local/share/cubeswarm)\n"
+             "  --device NAME         emulate a device: ") +
+         deviceNames() +
+         "\n"
          "  --set Class.field=V   override a scene value of a singleton (repeatable)\n"
          "  --screenshot FILE     render the frame at --at S to a PNG and exit\n"
          "  --at S                game time of the screenshot\n"
@@ -81,7 +91,7 @@ std::string Options::parse(const std::vector<std::string>& args) {
     } else if (a == "--data-dir") {
       if (!value(dataDir) || dataDir.empty()) return "--data-dir needs a directory";
     } else if (a == "--device") {
-      if (!value(device)) return "--device needs a name (phone, phone-tall, tablet)";
+      if (!value(device)) return "--device needs a name (" + deviceNames() + ")";
     } else if (a == "--set") {
       if (!value(v) || v.find('=') == std::string::npos || v.find('.') == std::string::npos)
         return "--set needs Class.field=VALUE";

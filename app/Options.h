@@ -29,6 +29,8 @@ struct Options {
   /// Empty on success, else a message naming the bad argument.
   std::string parse(const std::vector<std::string>& args);
   static std::string usage();
+  /// The --device names, comma-separated.
+  static std::string deviceNames();
 };
 
 }  // namespace app
