@@ -19,6 +19,8 @@ void CameraManager::awake() {
 }
 
 void CameraManager::start() {
+  // A duplicate on its way out leaves the rig to the instance, which raises it once.
+  if (Instance.get() != this) return;
   if (IsIPhoneX() && vcamMain)
     vcamMain->setLocalPosition(vcamMain->localPosition() + engine::Vec3(0, 6.5f, 0));
 }
