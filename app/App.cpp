@@ -15,6 +15,7 @@
 #include "engine/render/Renderer.h"
 #include "game/panels/ScreenEvents.h"
 #include "game/scene/GameScene.h"
+#include "game/scene/PrototypeScene.h"
 #include "game/scene/SceneValues.h"
 #include "nlohmann/json.hpp"
 
@@ -133,7 +134,8 @@ bool App::openPlatform(engine::Engine& eng) {
 
 std::string App::buildScene(engine::Engine& eng) {
   game::registerGameScene();
-  eng.loadScene("Main");
+  game::registerPrototypeScene();
+  if (!eng.loadScene(options_.scene)) return "unknown scene " + options_.scene + " (Main, Prototype)";
   for (const std::string& assignment : options_.sets)
     if (std::string err = game::SceneValues::apply(assignment); !err.empty()) return err;
 

@@ -48,6 +48,7 @@ std::string Options::usage() {
              "  --device NAME         emulate a device: ") +
          deviceNames() +
          "\n"
+         "  --scene NAME          the scene to run: Main (the game, default) or Prototype\n"
          "  --set Class.field=V   override a scene value of a singleton (repeatable)\n"
          "  --screenshot FILE     render the frame at --at S to a PNG and exit\n"
          "  --at S                game time of the screenshot\n"
@@ -92,6 +93,8 @@ std::string Options::parse(const std::vector<std::string>& args) {
       if (!value(dataDir) || dataDir.empty()) return "--data-dir needs a directory";
     } else if (a == "--device") {
       if (!value(device)) return "--device needs a name (" + deviceNames() + ")";
+    } else if (a == "--scene") {
+      if (!value(scene) || scene.empty()) return "--scene needs a name (Main, Prototype)";
     } else if (a == "--set") {
       if (!value(v) || v.find('=') == std::string::npos || v.find('.') == std::string::npos)
         return "--set needs Class.field=VALUE";

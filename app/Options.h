@@ -18,6 +18,7 @@ struct Options {
   float dt = 1.0f / 60.0f;
   std::string dataDir;
   std::string device;
+  std::string scene = "Main";
   std::vector<std::string> sets;  // Class.field=VALUE
   std::string screenshot;
   std::optional<double> screenshotAt;

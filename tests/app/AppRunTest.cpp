@@ -93,3 +93,18 @@ TEST(AppRun, ReportedCoinsAreWhatTheStoreBankedAndKillsNeverOutnumberTheEnemies)
   EXPECT_EQ(prefs.getInt("PLAY_COUNT", 0), 2);
   EXPECT_EQ(prefs.getInt("COIN_NUM", 0), coins);  // no draws in autoplay: the balance is all that was banked
 }
+
+TEST(AppRun, SceneOptionPicksTheSceneAndAnUnknownOneIsExitCodeTwo) {
+  testing_support::TempDir dir;
+  struct Case {
+    const char* scene;
+    int code;
+  };
+  for (Case c : {Case{"Main", 0}, Case{"Prototype", 0}, Case{"Nowhere", 2}, Case{"prototype", 2}}) {
+    SCOPED_TRACE(c.scene);
+    EXPECT_EQ(run({"--scene", c.scene, "--seconds", "1"}, dir), c.code);
+  }
+  app::Options options;
+  EXPECT_EQ(options.parse({"--scene"}), "--scene needs a name (Main, Prototype)");
+  EXPECT_EQ(options.scene, "Main") << "the game unless told otherwise";
+}

@@ -307,6 +307,7 @@ bool Engine::loadScene(const std::string& name) {
   }
   for (GameObject* r : roots())
     if (!r->keepAcrossLoads_) destroyTree(*r);
+  for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i]->sceneUnloaded();
   beginBatch();
   it->second(*this);
   endBatch();

@@ -29,6 +29,8 @@ class System {
   virtual void renderOverlay() {}
   /// End of the frame: read back pixels, swap buffers.
   virtual void present() {}
+  /// loadScene removed the old scene's objects and is about to build the next one.
+  virtual void sceneUnloaded() {}
   /// The engine is about to tear the scene down.
   virtual void shutdown() {}
 

@@ -17,9 +17,17 @@ class MeshRenderer : public Component {
   /// A unit cube when mesh is none; the renderer's default white material when material is none.
   explicit MeshRenderer(std::shared_ptr<Mesh> mesh = nullptr, std::shared_ptr<Material> material = nullptr);
 
+  /// The mesh as it is drawn: shared with every renderer (and collider) given the same one.
   const std::shared_ptr<Mesh>& mesh() const { return mesh_; }
   /// Call again after editing the mesh's data in place.
   void setMesh(std::shared_ptr<Mesh> mesh);
+  /// This renderer's own copy of its mesh, made on the first call (copy on first write) and kept until
+  /// setMesh; the other users of the shared mesh keep it as it was. Each call tells the renderer to read
+  /// the mesh again, so edits made before the frame is drawn show in it; edits in a later frame need
+  /// another call (or setMesh).
+  const std::shared_ptr<Mesh>& ownMesh();
+  /// Whether mesh() is this renderer's own copy.
+  bool hasOwnMesh() const { return ownsMesh_; }
   const std::shared_ptr<Material>& material() const { return material_; }
   void setMaterial(std::shared_ptr<Material> material) { material_ = std::move(material); }
 
@@ -37,6 +45,7 @@ class MeshRenderer : public Component {
 
   std::shared_ptr<Mesh> mesh_;
   std::shared_ptr<Material> material_;
+  bool ownsMesh_ = false;
   // Renderer's bookkeeping.
   int meshId_ = -1;
   std::int64_t slot_ = -1;

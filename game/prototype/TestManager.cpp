@@ -1,0 +1,7 @@
+#include "game/prototype/TestManager.h"
+
+namespace game {
+
+TestManager::TestManager() : Component(Callbacks::None) {}
+
+}  // namespace game
