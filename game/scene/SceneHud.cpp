@@ -107,7 +107,8 @@ engine::Ref<Panel> buildResult(engine::Engine& e, engine::Transform& canvas, con
                                const std::shared_ptr<engine::Sprite>& coin) {
   constexpr float kCardWidth = 900, kCardHeight = 1000, kRadius = 56, kBand = 300;
   const Vec2 cardPos{0, 150};
-  // The backdrop dims the whole screen, notch and bars too; what the player reads keeps to the safe area.
+  // The backdrop dims the whole screen, behind a notch too, and takes the touches meant for the arena
+  // below; what the player reads keeps to the safe area.
   auto& panel = node(e, look.name, canvas, kStretch, {0, 0}, {0, 0});
   image(panel, Color{0.04f, 0.05f, 0.09f, look.backdropAlpha}, 0, true);
   auto& ctrl = panel.addComponent<Panel>();
