@@ -72,8 +72,9 @@ void MatchRecorder::finish(const char* result) {
     if (e && e->IsAlive()) ++m.enemiesAliveAtEnd;
   }
   m.rank = m.result == "win" ? 1 : 1 + m.enemiesAliveAtEnd;
-  // The result panel banks the coins as it opens, so the balance tells what the match earned.
-  m.coins = coinBalance() - coinsAtStart_ + am.crntEarnedCoinNum;
+  // The result panel banks the coins as it opens, so the balance tells what the match earned; a match
+  // cut short banks nothing and reports what it had earned.
+  m.coins = coinBalance() - coinsAtStart_ + (m.result == "unfinished" ? am.crntEarnedCoinNum : 0);
   running_ = false;
   if (m.result != "unfinished") ++finished_;
   engine::Log::info("match " + std::to_string(matches_.size()) + " " + m.result + ": rank " +

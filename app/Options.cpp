@@ -2,6 +2,9 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdio>
+
+#include "game/scene/SceneValues.h"
 
 #include "engine/platform/DeviceProfile.h"
 #include "game/panels/ScreenEvents.h"
@@ -12,6 +15,8 @@ namespace {
 template <class T>
 bool parseNumber(const std::string& text, T& out) {
   if constexpr (std::is_floating_point_v<T>) {
+    // Plain decimals: std::stod would also take hexadecimal, "inf", "nan" and leading blanks.
+    if (text.empty() || text.find_first_not_of("0123456789+-.eE") != std::string::npos) return false;
     try {
       std::size_t used = 0;
       double v = std::stod(text, &used);
@@ -26,6 +31,12 @@ bool parseNumber(const std::string& text, T& out) {
     return ec == std::errc() && ptr == text.data() + text.size();
   }
 }
+
+std::string secondsText(double s) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%g", s);
+  return buf;
+}
 }  // namespace
 
 std::string Options::deviceNames() {
@@ -35,27 +46,43 @@ std::string Options::deviceNames() {
 }
 
 std::string Options::usage() {
-  return std::string(
-             "usage: cubeswarm [options]\n"
-             "  --headless            run without a window (also when there is no display)\n"
-             "  --autoplay            press the buttons and steer the player as a simple bot\n"
-             "  --matches N           stop after N finished matches\n"
-             "  --seconds S           stop after S seconds of game time\n"
-             "  --seed N              seed the random generator (repeatable runs)\n"
-             "  --dt S                fixed frame time of headless runs (default 1/60)\n"
-             "  --data-dir DIR        key-value store, log and service records (default "
-             "~/.local/share/cubeswarm)\n"
-             "  --device NAME         emulate a device: ") +
+  return "usage: cubeswarm [options]\n"
+         "  --headless            run without a window (also when there is no display)\n"
+         "  --autoplay            press the buttons and steer the player as a simple bot\n"
+         "  --matches N           stop after N finished matches (headless: with --autoplay)\n"
+         "  --seconds S           stop after S seconds of game time; without it an unattended run\n"
+         "                        stops at " +
+         secondsText(kMatchesTimeLimit) + " s with --matches or a screenshot, at " +
+         secondsText(kDefaultSeconds) +
+         " s otherwise\n"
+         "  --seed N              seed the random generator (repeatable runs); without it a seed is\n"
+         "                        picked, logged and reported\n"
+         "  --dt S                fixed frame time of headless runs and screenshots, " +
+         secondsText(kMinDt) + " to " + secondsText(kMaxDt) +
+         " s (default 1/60)\n"
+         "  --data-dir DIR        key-value store, log and service records (default "
+         "~/.local/share/cubeswarm);\n"
+         "                        one process at a time\n"
+         "  --device NAME         emulate a device: " +
          deviceNames() +
          "\n"
          "  --scene NAME          the scene to run: Main (the game, default) or Prototype\n"
-         "  --set Class.field=V   override a scene value of a singleton (repeatable)\n"
+         "  --set Class.field=V   override a scene value of a singleton (repeatable):\n" +
+         game::SceneValues::help() +
          "  --screenshot FILE     render the frame at --at S to a PNG and exit\n"
-         "  --at S                game time of the screenshot\n"
+         "  --at S                game time of the screenshot, inside the run (at most --seconds)\n"
          "  --at-screen NAME      count --at from the first opening of a screen: title, match, win, lose,\n"
          "                        skins\n"
          "  --report json         print a JSON run report to standard output at exit\n"
-         "  --help                this list\n";
+         "  --help                this list\n"
+         "Exit codes: 0 done (also when stopped by SIGTERM, SIGINT or SIGHUP), 1 failure, 2 bad command "
+         "line\n"
+         "or data directory in use.\n";
+}
+
+double Options::timeLimit() const {
+  if (seconds) return *seconds;
+  return matches || !screenshot.empty() ? kMatchesTimeLimit : kDefaultSeconds;
 }
 
 std::string Options::parse(const std::vector<std::string>& args) {
@@ -83,11 +110,14 @@ std::string Options::parse(const std::vector<std::string>& args) {
       seconds = s;
     } else if (a == "--seed") {
       std::uint64_t s = 0;
-      if (!value(v) || !parseNumber(v, s)) return "--seed needs a whole number";
+      if (!value(v) || !parseNumber(v, s))
+        return "--seed needs a whole number from 0 to 18446744073709551615";
       seed = s;
     } else if (a == "--dt") {
       float s = 0;
-      if (!value(v) || !parseNumber(v, s) || s <= 0 || s > 1) return "--dt needs a number in (0, 1]";
+      if (!value(v) || !parseNumber(v, s) || !(s >= kMinDt && s <= kMaxDt))
+        return "--dt needs a frame time from " + secondsText(kMinDt) + " to " + secondsText(kMaxDt) +
+               " s (the physics cannot follow longer frames)";
       dt = s;
     } else if (a == "--data-dir") {
       if (!value(dataDir) || dataDir.empty()) return "--data-dir needs a directory";
@@ -114,8 +144,22 @@ std::string Options::parse(const std::vector<std::string>& args) {
       return "unknown option: " + a;
     }
   }
-  if (!atScreen.empty() && screenshot.empty()) return "--at-screen needs --screenshot";
+  if (std::string err = checkCombinations(); !err.empty()) return err;
   if (!screenshot.empty() && !screenshotAt) screenshotAt = 0.0;
+  return {};
+}
+
+std::string Options::checkCombinations() const {
+  if (screenshotAt && screenshot.empty()) return "--at needs --screenshot FILE";
+  if (!atScreen.empty() && screenshot.empty()) return "--at-screen needs --screenshot";
+  if (screenshotAt && *screenshotAt > timeLimit())
+    return "--at " + secondsText(*screenshotAt) + " lies after the end of the run at " +
+           secondsText(timeLimit()) + " s (raise it with --seconds)";
+  if (dt && !headless && screenshot.empty())
+    return "--dt sets the frame time of headless runs and screenshots; a window runs on the clock (add "
+           "--headless)";
+  // Nobody presses start in a headless run without the bot, so no match would ever finish.
+  if (matches && headless && !autoplay) return "--matches in a headless run needs --autoplay";
   return {};
 }
 

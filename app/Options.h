@@ -9,13 +9,21 @@ namespace app {
 
 /// The command line. Parsing never exits; the caller prints the error and uses exit code 2.
 struct Options {
+  /// Unattended runs with --matches end at this much game time unless --seconds says otherwise.
+  static constexpr double kMatchesTimeLimit = 3600.0;
+  /// Unattended runs without --matches.
+  static constexpr double kDefaultSeconds = 60.0;
+  /// Frame times the physics can follow: it runs at most 8 steps of 0.02 s a frame.
+  static constexpr float kMinDt = 0.001f;
+  static constexpr float kMaxDt = 0.16f;
+
   bool help = false;
   bool headless = false;
   bool autoplay = false;
   std::optional<int> matches;
   std::optional<double> seconds;
   std::optional<std::uint64_t> seed;
-  float dt = 1.0f / 60.0f;
+  std::optional<float> dt;
   std::string dataDir;
   std::string device;
   std::string scene = "Main";
@@ -32,6 +40,14 @@ struct Options {
   static std::string usage();
   /// The --device names, comma-separated.
   static std::string deviceNames();
+
+  float frameTime() const { return dt.value_or(1.0f / 60.0f); }
+  /// Game time after which an unattended run stops.
+  double timeLimit() const;
+
+ private:
+  /// The options that only mean something together with others.
+  std::string checkCombinations() const;
 };
 
 }  // namespace app

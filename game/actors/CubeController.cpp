@@ -4,6 +4,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Layers.h"
 #include "engine/core/Log.h"
+#include "engine/core/Math.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/Physics.h"
 #include "engine/physics/Rigidbody.h"
@@ -60,7 +61,9 @@ void CubeController::onTriggerEnter(engine::Collider& other) {
 
   destroy(gameObject());
   // Once the result panel has banked the match's coins, nothing more is earned until the next match.
-  if (cube->teamID == 0 && !am.matchEnded()) am.crntEarnedCoinNum += GetAllChildren::Count(gameObject()) + 1;
+  if (cube->teamID == 0 && !am.matchEnded())
+    am.crntEarnedCoinNum =
+        engine::addSaturated(am.crntEarnedCoinNum, GetAllChildren::Count(gameObject()) + 1);
   if (body && body->isVisible()) {
     am.createMobFx(transform().position(), teamID);
     if (teamID == 0) am.Vibrate(3);

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <limits>
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
@@ -42,6 +43,7 @@ void ActorManager::awake() {
 
 void ActorManager::start() {
   if (Instance.get() != this) return;
+  engine().prefs().keepInRange(kPlayCountKey, 0, std::numeric_limits<int>::max());
   showTitle(true);
 
   engine::Ref<ActorManager> self(this);
@@ -153,7 +155,7 @@ void ActorManager::endGame(bool win) {
     if (wall) wall->gameObject().setActive(false);
 
   engine::Prefs& prefs = engine().prefs();
-  int n = prefs.getInt(kPlayCountKey, 0) + 1;
+  int n = engine::addSaturated(prefs.getInt(kPlayCountKey, 0), 1);
   prefs.setInt(kPlayCountKey, n);
   prefs.save();
   engine::Log::info("playCount:" + std::to_string(n));

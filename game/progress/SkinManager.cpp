@@ -42,6 +42,7 @@ void SkinManager::start() {
     stored = 0;
   }
   setCrntSkinID(stored);
+  engine().prefs().keepInRange(kCoinKey, 0, std::numeric_limits<int>::max());
   coinNum = engine().prefs().getInt(kCoinKey, 0);
 }
 

@@ -1,10 +1,10 @@
 #include "game/scene/SceneValues.h"
 
 #include <cmath>
+#include <cstdio>
 #include <functional>
 #include <variant>
 
-#include "game/actors/EnemyController.h"
 #include "game/match/ActorManager.h"
 #include "game/prototype/GameManager.h"
 
@@ -13,59 +13,85 @@ namespace game {
 namespace {
 using Target = std::variant<int*, float*, bool*>;
 
+enum class Kind { Whole, Real, Flag };
+
 struct Entry {
   const char* name;
-  std::function<Target()> target;  // none when the singleton does not exist
+  Kind kind;
+  std::function<Target()> target;  // called only when the singleton exists
+  std::function<bool()> exists;
+  // Flags have none.
+  double min = 0;
+  double max = 0;
 };
 
+bool actorManager() {
+  return static_cast<bool>(ActorManager::Instance);
+}
+bool gameManager() {
+  return static_cast<bool>(GameManager::instance);
+}
+
+// Each bound is what the scene can hold: six spawn points, the mob count of the creation mode, at most
+// one sky mob per physics step, a camera that stays above the arena.
 const std::vector<Entry>& entries() {
   static const std::vector<Entry> table = {
-      {"ActorManager.enemyNum", [] { return Target(&ActorManager::Instance->enemyNum); }},
-      {"ActorManager.mobCount", [] { return Target(&ActorManager::Instance->mobCount); }},
-      {"ActorManager.mobSpawnInterval", [] { return Target(&ActorManager::Instance->mobSpawnInterval); }},
-      {"ActorManager.distancePerMobCount",
-       [] { return Target(&ActorManager::Instance->distancePerMobCount); }},
-      {"ActorManager.crntEarnedCoinNum", [] { return Target(&ActorManager::Instance->crntEarnedCoinNum); }},
-      {"ActorManager.killCount", [] { return Target(&ActorManager::Instance->killCount); }},
-      {"ActorManager.EnemyCreateMode", [] { return Target(&ActorManager::Instance->EnemyCreateMode); }},
-      {"GameManager.GameEndFlag", [] { return Target(&GameManager::instance->GameEndFlag); }},
-      {"GameManager.PNum", [] { return Target(&GameManager::instance->PNum); }},
-      {"GameManager.E0Num", [] { return Target(&GameManager::instance->E0Num); }},
+      {"ActorManager.enemyNum", Kind::Whole, [] { return Target(&ActorManager::Instance->enemyNum); },
+       actorManager, 1, 6},
+      {"ActorManager.mobCount", Kind::Whole, [] { return Target(&ActorManager::Instance->mobCount); },
+       actorManager, 1, 2000},
+      {"ActorManager.mobSpawnInterval", Kind::Real,
+       [] { return Target(&ActorManager::Instance->mobSpawnInterval); }, actorManager, 0.02, 60},
+      {"ActorManager.distancePerMobCount", Kind::Real,
+       [] { return Target(&ActorManager::Instance->distancePerMobCount); }, actorManager, 0, 1},
+      {"ActorManager.EnemyCreateMode", Kind::Flag,
+       [] { return Target(&ActorManager::Instance->EnemyCreateMode); }, actorManager},
+      {"GameManager.GameEndFlag", Kind::Flag, [] { return Target(&GameManager::instance->GameEndFlag); },
+       gameManager},
+      {"GameManager.PNum", Kind::Whole, [] { return Target(&GameManager::instance->PNum); }, gameManager, 0,
+       100000},
+      {"GameManager.E0Num", Kind::Whole, [] { return Target(&GameManager::instance->E0Num); }, gameManager, 0,
+       100000},
   };
   return table;
 }
 
-bool singletonExists(const std::string& name) {
-  if (name.rfind("ActorManager.", 0) == 0) return static_cast<bool>(ActorManager::Instance);
-  if (name.rfind("GameManager.", 0) == 0) return static_cast<bool>(GameManager::instance);
-  return false;
+std::string number(double v) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%.7g", v);
+  return buf;
 }
 
-std::string parseInto(const std::string& text, Target target) {
-  try {
-    if (auto* b = std::get_if<bool*>(&target)) {
-      if (text == "true" || text == "1")
-        **b = true;
-      else if (text == "false" || text == "0")
-        **b = false;
-      else
-        return "expects true or false";
-      return {};
-    }
-    std::size_t used = 0;
-    if (auto* i = std::get_if<int*>(&target)) {
-      long v = std::stol(text, &used);
-      if (used != text.size() || v < INT32_MIN || v > INT32_MAX) return "expects a whole number";
-      **i = static_cast<int>(v);
-      return {};
-    }
-    float v = std::stof(text, &used);
-    if (used != text.size() || !std::isfinite(v)) return "expects a number";
-    *std::get<float*>(target) = v;
+std::string rangeText(const Entry& e) {
+  if (e.kind == Kind::Flag) return "true or false";
+  return std::string(e.kind == Kind::Whole ? "a whole number " : "a number ") + "from " + number(e.min) +
+         " to " + number(e.max);
+}
+
+// Empty on success; else what the value should have been.
+std::string parseInto(const std::string& text, const Entry& e, Target target) {
+  if (auto* b = std::get_if<bool*>(&target)) {
+    if (text != "true" && text != "1" && text != "false" && text != "0") return rangeText(e);
+    **b = text == "true" || text == "1";
     return {};
-  } catch (...) {
-    return "expects a number";
   }
+  // std::stod would also take hexadecimal, "inf", "nan" and leading blanks: plain decimals only.
+  if (text.empty() || text.find_first_not_of("0123456789+-.eE") != std::string::npos) return rangeText(e);
+  double v = 0;
+  try {
+    std::size_t used = 0;
+    v = std::stod(text, &used);
+    if (used != text.size()) return rangeText(e);
+  } catch (...) {
+    return rangeText(e);
+  }
+  bool whole = e.kind == Kind::Whole;
+  if (!std::isfinite(v) || v < e.min || v > e.max || (whole && v != std::floor(v))) return rangeText(e);
+  if (whole)
+    **std::get_if<int*>(&target) = static_cast<int>(v);
+  else
+    **std::get_if<float*>(&target) = static_cast<float>(v);
+  return {};
 }
 }  // namespace
 
@@ -76,11 +102,14 @@ std::string SceneValues::apply(const std::string& assignment) {
   std::string value = assignment.substr(eq + 1);
   for (const Entry& e : entries()) {
     if (name != e.name) continue;
-    if (!singletonExists(name)) return "--set " + name + ": the scene has no such object";
-    if (std::string err = parseInto(value, e.target()); !err.empty())
-      return "--set " + name + ": bad value '" + value + "' (" + err + ")";
+    if (!e.exists()) return "--set " + name + ": the scene has no such object";
+    if (std::string want = parseInto(value, e, e.target()); !want.empty())
+      return "--set " + name + ": bad value '" + value + "' (expects " + want + ")";
     return {};
   }
+  // Counted during a match; a value set before it would only make the count wrong.
+  for (const char* counter : {"ActorManager.crntEarnedCoinNum", "ActorManager.killCount"})
+    if (name == counter) return "--set " + name + ": counted while playing, not a scene value";
   std::string known;
   for (const Entry& e : entries()) known += std::string(known.empty() ? "" : ", ") + e.name;
   return "--set " + name + ": unknown scene value (known: " + known + ")";
@@ -89,6 +118,12 @@ std::string SceneValues::apply(const std::string& assignment) {
 std::vector<std::string> SceneValues::names() {
   std::vector<std::string> out;
   for (const Entry& e : entries()) out.push_back(e.name);
+  return out;
+}
+
+std::string SceneValues::help() {
+  std::string out;
+  for (const Entry& e : entries()) out += std::string("    ") + e.name + ": " + rangeText(e) + "\n";
   return out;
 }
 

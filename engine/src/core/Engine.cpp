@@ -15,15 +15,15 @@ std::map<std::string, Engine::SceneBuilder>& sceneBuilders() {
   static std::map<std::string, Engine::SceneBuilder> builders;
   return builders;
 }
+}  // namespace
 
-std::filesystem::path defaultDataDir() {
+std::filesystem::path Engine::defaultDataDir() {
   if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg)
     return std::filesystem::path(xdg) / "cubeswarm";
   if (const char* home = std::getenv("HOME"); home && *home)
     return std::filesystem::path(home) / ".local" / "share" / "cubeswarm";
   return std::filesystem::current_path() / "cubeswarm-data";
 }
-}  // namespace
 
 Engine::Engine(EngineSettings settings)
     : settings_(std::move(settings)),
@@ -42,7 +42,9 @@ Engine::~Engine() {
 }
 
 Prefs& Engine::prefs() {
-  if (!prefs_) prefs_ = std::make_unique<Prefs>(dataDir_ / "prefs.sqlite3");
+  if (!prefs_)
+    prefs_ = std::make_unique<Prefs>(settings_.prefsInMemory ? std::filesystem::path()
+                                                             : dataDir_ / "prefs.sqlite3");
   return *prefs_;
 }
 

@@ -10,6 +10,9 @@ namespace {
 struct LogState {
   std::mutex mutex;
   std::ofstream file;
+  std::filesystem::path path;
+  std::uintmax_t size = 0;
+  std::uintmax_t maxBytes = Log::kDefaultMaxFileBytes;
   bool quiet = false;
   std::vector<LogCapture*> captures;
 };
@@ -18,10 +21,25 @@ LogState& state() {
   static LogState s;
   return s;
 }
+
+// One previous file is enough to read what led up to a problem; more would only fill the device.
+void rotate(LogState& s) {
+  s.file.close();
+  auto previous = s.path;
+  previous += ".1";
+  std::error_code ec;
+  std::filesystem::rename(s.path, previous, ec);
+  s.file.open(s.path, std::ios::trunc);
+  s.size = 0;
+}
 }  // namespace
 
-void Log::info(std::string_view text) { write(LogLevel::Info, text); }
-void Log::error(std::string_view text) { write(LogLevel::Error, text); }
+void Log::info(std::string_view text) {
+  write(LogLevel::Info, text);
+}
+void Log::error(std::string_view text) {
+  write(LogLevel::Error, text);
+}
 
 void Log::write(LogLevel level, std::string_view text) {
   auto& s = state();
@@ -31,8 +49,11 @@ void Log::write(LogLevel level, std::string_view text) {
     std::fprintf(stderr, "%s%.*s\n", tag, static_cast<int>(text.size()), text.data());
   }
   if (s.file.is_open()) {
+    std::uintmax_t length = std::char_traits<char>::length(tag) + text.size() + 1;
+    if (s.size > 0 && s.size + length > s.maxBytes) rotate(s);
     s.file << tag << text << '\n';
     s.file.flush();
+    s.size += length;
   }
   for (LogCapture* c : s.captures) {
     std::lock_guard clock(c->mutex_);
@@ -40,13 +61,19 @@ void Log::write(LogLevel level, std::string_view text) {
   }
 }
 
-void Log::setFile(const std::filesystem::path& path) {
+void Log::setFile(const std::filesystem::path& path, std::uintmax_t maxBytes) {
   auto& s = state();
   std::lock_guard lock(s.mutex);
   if (s.file.is_open()) s.file.close();
+  s.path = path;
+  s.maxBytes = maxBytes;
+  s.size = 0;
+  if (path.empty()) return;
   std::error_code ec;
-  std::filesystem::create_directories(path.parent_path(), ec);
+  if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path(), ec);
   s.file.open(path, std::ios::app);
+  auto size = std::filesystem::file_size(path, ec);
+  s.size = ec ? 0 : size;
 }
 
 void Log::setQuiet(bool quiet) {
@@ -72,7 +99,9 @@ std::vector<LogLine> LogCapture::lines() const {
   return lines_;
 }
 
-bool LogCapture::contains(std::string_view text) const { return count(text) > 0; }
+bool LogCapture::contains(std::string_view text) const {
+  return count(text) > 0;
+}
 
 int LogCapture::count(std::string_view text) const {
   std::lock_guard lock(mutex_);

@@ -163,6 +163,11 @@ bool Window::isOpen() const {
   return impl_->context != nullptr;
 }
 
+void Window::showMessage(const std::string& title, const std::string& text) {
+  if (!impl_->window) return;
+  SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_WARNING, title.c_str(), text.c_str(), impl_->window);
+}
+
 bool Window::open(const WindowSettings& settings) {
   if (isOpen()) return true;
   Impl& im = *impl_;

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 #include "engine/core/Log.h"
@@ -51,8 +53,27 @@ bool Bitmap::savePng(const std::filesystem::path& file) const {
   std::vector<std::uint8_t> flipped(rgba.size());
   for (int y = 0; y < height; ++y)
     std::memcpy(&flipped[std::size_t(height - 1 - y) * stride], &rgba[std::size_t(y) * stride], stride);
-  if (!stbi_write_png(file.string().c_str(), width, height, 4, flipped.data(), int(stride))) {
-    Log::error("savePng: cannot write " + file.string());
+  // Encoded in memory and written by us: stb's own file writer does not notice a failed write (a full
+  // disk), and a screenshot that is not there must not be reported as written.
+  std::vector<std::uint8_t> png;
+  auto append = [](void* out, void* data, int size) {
+    auto* bytes = static_cast<std::uint8_t*>(data);
+    static_cast<std::vector<std::uint8_t>*>(out)->insert(static_cast<std::vector<std::uint8_t>*>(out)->end(),
+                                                         bytes, bytes + size);
+  };
+  if (!stbi_write_png_to_func(append, &png, width, height, 4, flipped.data(), int(stride))) {
+    Log::error("savePng: cannot encode " + file.string());
+    return false;
+  }
+  std::FILE* f = std::fopen(file.string().c_str(), "wb");
+  bool ok = f && std::fwrite(png.data(), 1, png.size(), f) == png.size() && std::fflush(f) == 0;
+  int err = errno;
+  if (f && std::fclose(f) != 0 && ok) {
+    ok = false;
+    err = errno;
+  }
+  if (!ok) {
+    Log::error("savePng: cannot write " + file.string() + ": " + std::strerror(err));
     return false;
   }
   return true;

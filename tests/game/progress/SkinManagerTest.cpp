@@ -249,7 +249,7 @@ TEST(SkinStore, BalanceSaturatesInsteadOfWrapping) {
   for (const Case& c :
        {Case{"a match's coins", 10, 57, 67}, Case{"past the top", 2147483600, 100, 2147483647},
         Case{"at the top", 2147483647, 1, 2147483647},
-        Case{"below the bottom", -2147483600, -100, -2147483647 - 1}}) {
+        Case{"a stored balance below zero is read as zero", -2147483600, 57, 57}}) {
     SCOPED_TRACE(c.name);
     StoreFixture fx([&c](engine::Prefs& p, SkinManager&) { p.setInt("COIN_NUM", c.start); });
     fx.skins().addCoin(c.add);

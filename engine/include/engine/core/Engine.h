@@ -27,6 +27,8 @@ struct EngineSettings {
   /// Key-value store, log and service records. Empty: the user's XDG data directory.
   std::filesystem::path dataDir;
   bool headless = true;
+  /// The key-value store keeps its values in memory only (the data directory is another process's).
+  bool prefsInMemory = false;
 };
 
 /// The world: the scene's objects, the frame loop, time, randomness and the engine's systems.
@@ -50,6 +52,8 @@ class Engine {
   const std::filesystem::path& dataDir() const { return dataDir_; }
   /// Opened on first use from dataDir/prefs.sqlite3.
   Prefs& prefs();
+  /// $XDG_DATA_HOME/cubeswarm, else ~/.local/share/cubeswarm.
+  static std::filesystem::path defaultDataDir();
 
   /// The system of type T, created on first use (T is constructed with this engine).
   template <class T>

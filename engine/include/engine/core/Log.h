@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <mutex>
 #include <string>
@@ -21,8 +22,11 @@ class Log {
   static void info(std::string_view text);
   static void error(std::string_view text);
   static void write(LogLevel level, std::string_view text);
-  /// Appends to this file from now on (the data directory's log).
-  static void setFile(const std::filesystem::path& path);
+  /// Appends to this file from now on (the data directory's log). Once it would pass maxBytes it is
+  /// renamed to path + ".1" (replacing the one before) and a fresh file is started. An empty path
+  /// stops writing to a file.
+  static void setFile(const std::filesystem::path& path, std::uintmax_t maxBytes = kDefaultMaxFileBytes);
+  static constexpr std::uintmax_t kDefaultMaxFileBytes = 4u << 20;
   static void setQuiet(bool quiet);
 };
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <limits>
+
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 
@@ -23,6 +25,13 @@ inline const Quat kIdentityRotation{1.0f, 0.0f, 0.0f, 0.0f};
 inline Vec3 normalizedOrZero(Vec3 v) {
   float len = glm::length(v);
   return len < 0.00001f ? Vec3(0.0f) : v / len;
+}
+
+/// a + b, held at the largest or smallest int instead of wrapping (counters and balances).
+inline int addSaturated(int a, int b) {
+  int sum = 0;
+  if (!__builtin_add_overflow(a, b, &sum)) return sum;
+  return b > 0 ? std::numeric_limits<int>::max() : std::numeric_limits<int>::min();
 }
 
 /// Rotation from Euler angles in degrees, applied z, then x, then y (the usual game-engine order).

@@ -39,8 +39,7 @@ class Ref {
   Ref(T* target) : handle_(target ? target->handle() : nullptr) {}
   Ref(T& target) : handle_(target.handle()) {}
   template <class U>
-    requires std::is_convertible_v<U*, T*>
-  Ref(const Ref<U>& other) : Ref(other.get()) {}
+  requires std::is_convertible_v<U*, T*> Ref(const Ref<U>& other) : Ref(other.get()) {}
 
   T* get() const { return handle_ && handle_->target ? static_cast<T*>(handle_->target) : nullptr; }
   T* operator->() const { return get(); }

@@ -3,15 +3,19 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 
 namespace engine {
 
 /// The persistent key-value store of integers (SQLite). setInt is held in memory until save(), which
-/// writes every pending change in one transaction: what save() returned is on disk.
-/// A file that cannot be opened or is not a valid store is logged, moved aside (never overwritten)
-/// and replaced by an empty store.
+/// writes every pending change in one transaction: what save() returned true for is on disk.
+///
+/// Only a file that is not a store of ours (not a database, corrupt, or a database that cannot hold our
+/// table) is moved aside (never overwritten) and replaced by an empty store. A store that cannot be used
+/// for now (locked, busy, unreadable, disk full) stays where it is: the values live in memory and every
+/// save tries the file again.
 class Prefs {
  public:
   /// While one lives, save() only notes that a save is wanted; when the outermost batch ends, the
@@ -30,6 +34,7 @@ class Prefs {
     Prefs& prefs_;
   };
 
+  /// An empty path keeps every value in memory for the life of the store (saves report false).
   explicit Prefs(std::filesystem::path file);
   ~Prefs();
   Prefs(const Prefs&) = delete;
@@ -39,25 +44,40 @@ class Prefs {
   void setInt(const std::string& key, int value);
   bool hasKey(const std::string& key) const;
   void deleteKey(const std::string& key);
-  /// False (and logged) if the write failed; the pending changes are kept for the next save.
-  /// Inside a Batch nothing is written yet, and it returns false.
+  /// False (and logged at error level) if the changes did not reach the file; they are kept for the
+  /// next save. Inside a Batch nothing is written yet, and it returns false.
   bool save();
+
+  /// The key's value is brought into [min, max] now and whenever the file is read again, with one log
+  /// line when it moves; the corrected value is written with the next save.
+  void keepInRange(const std::string& key, int min, int max);
 
   const std::filesystem::path& file() const { return file_; }
   /// Where a broken file was moved, if one was.
   const std::filesystem::path& movedAside() const { return movedAside_; }
+  /// True while the values come from and go to the file.
+  bool onDisk() const;
 
  private:
   struct Db;
-  bool openDb();
-  void moveAside();
+  enum class State { Open, Unavailable, MemoryOnly };
+  struct Loaded;
+
+  void open();
+  bool retryOpen();
+  Loaded openDb();
+  bool moveAside();
+  void clampInto(const std::string& key);
+  bool write();
 
   std::filesystem::path file_;
   std::filesystem::path movedAside_;
   std::unique_ptr<Db> db_;
+  State state_ = State::MemoryOnly;
   std::map<std::string, int> values_;
   // Pending writes: a value, or none for a deleted key.
-  std::map<std::string, std::unique_ptr<int>> pending_;
+  std::map<std::string, std::optional<int>> pending_;
+  std::map<std::string, std::pair<int, int>> ranges_;
   int batchDepth_ = 0;
   bool saveWanted_ = false;
 };

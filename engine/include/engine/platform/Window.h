@@ -55,6 +55,9 @@ class Window : public System {
   /// How long the last endFrame waited on the display (the swap, vsync), so frame timings can leave
   /// it out.
   double swapWaitMs() const { return swapWaitMs_; }
+  /// A message the player must read before going on: blocks until it is dismissed. Nothing when no
+  /// window is open.
+  void showMessage(const std::string& title, const std::string& text);
   /// The last finished frame's pixels, rows from the bottom, opaque. Empty without a GPU.
   Bitmap readPixels() const;
 
