@@ -34,6 +34,8 @@ namespace app {
 
 namespace {
 using Clock = std::chrono::steady_clock;
+// The frames a screenshot draws before its own: one would do, a few more cost little.
+constexpr double kScreenshotDrawnSeconds = 0.1;
 double msSince(Clock::time_point t) {
   return std::chrono::duration<double, std::milli>(Clock::now() - t).count();
 }
@@ -148,6 +150,11 @@ std::string App::loop(engine::Engine& eng, const StopSignals& signals, double& e
       realTime && !options_.seconds ? std::numeric_limits<double>::infinity() : options_.timeLimit();
   if (shot && options_.atScreen.empty()) limit = *options_.screenshotAt;
 
+  // A screenshot shows one frame; the frames before it are simulated (trails and particles keep
+  // their history) without the cost of drawing them, all but the last few.
+  if (shot && window) window->setDrawing(false);
+  double drawFrom = limit - kScreenshotDrawnSeconds;
+
   int finished = 0;
   Clock::time_point last = Clock::now();
   while (true) {
@@ -168,6 +175,7 @@ std::string App::loop(engine::Engine& eng, const StopSignals& signals, double& e
       last = now;
     }
     bool lastFrame = elapsed + dt >= limit - 1e-9;
+    if (shot && window && elapsed + dt >= drawFrom - 1e-9) window->setDrawing(true);
     Clock::time_point start = Clock::now();
     eng.frame(dt);
     frameMs_.add(msSince(start) - (window ? window->swapWaitMs() : 0.0));
