@@ -41,6 +41,8 @@ struct Options {
   /// Empty on success, else a message naming the bad argument.
   std::string parse(const std::vector<std::string>& args);
   static std::string usage();
+  /// The --device names, comma-separated.
+  static std::string deviceNames();
 
   float frameTime() const { return dt.value_or(1.0f / 60.0f); }
   /// Game time after which an unattended run stops.
