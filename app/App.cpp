@@ -247,6 +247,7 @@ void App::printReport(engine::Engine& eng, double elapsed, const std::string& st
       {"rss_mb", {{"first_match", rssFirstMatchMb_}, {"last_match", rssLastMatchMb_}}},
       {"draw_calls", render.drawCalls},
       {"instances", render.instances},
+      {"draws", recorder_ ? recorder_->drawReport() : nlohmann::json::array()},
       {"matches", recorder_ ? recorder_->report() : nlohmann::json::array()}};
   std::printf("%s\n", report.dump().c_str());
   std::fflush(stdout);

@@ -15,6 +15,14 @@ int coinBalance() {
 }
 }  // namespace
 
+void MatchRecorder::start() {
+  if (!game::SkinManager::Instance) return;
+  engine::Ref<MatchRecorder> self(this);
+  game::SkinManager::Instance->skinDrawn().subscribe([self](const int& skin) {
+    if (self) self->draws_.push_back({skin, coinBalance()});
+  });
+}
+
 void MatchRecorder::lateUpdate() {
   game::ActorManager* am = game::ActorManager::Instance.get();
   if (!am) return;
@@ -90,6 +98,12 @@ nlohmann::json MatchRecorder::report() {
                     {"final_team_sizes", m.finalTeamSizes},
                     {"enemies_alive_at_end", m.enemiesAliveAtEnd}});
   }
+  return list;
+}
+
+nlohmann::json MatchRecorder::drawReport() const {
+  nlohmann::json list = nlohmann::json::array();
+  for (const Draw& d : draws_) list.push_back({{"skin", d.skin}, {"balance", d.balance}});
   return list;
 }
 

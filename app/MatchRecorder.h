@@ -8,7 +8,8 @@
 
 namespace app {
 
-/// Watches the match controller and writes down what the run report tells of each match.
+/// Watches the match controller and the progress store and writes down what the run report tells of
+/// each match and each gacha draw.
 class MatchRecorder : public engine::Component {
  public:
   struct Match {
@@ -25,9 +26,16 @@ class MatchRecorder : public engine::Component {
     int enemiesAliveAtEnd = 0;
   };
 
+  struct Draw {
+    int skin = 0;
+    int balance = 0;  // after the draw
+  };
+
+  void start() override;
   void lateUpdate() override;
   /// Finishes a match still running (the run stopped) and lists every match.
   nlohmann::json report();
+  nlohmann::json drawReport() const;
   int finishedMatches() const { return finished_; }
 
  private:
@@ -36,6 +44,7 @@ class MatchRecorder : public engine::Component {
   void finish(const char* result);
 
   std::vector<Match> matches_;
+  std::vector<Draw> draws_;
   bool running_ = false;
   int finished_ = 0;
   int coinsAtStart_ = 0;

@@ -7,13 +7,14 @@
 #include "engine/render/CameraFollow.h"
 #include "engine/render/MeshRenderer.h"
 #include "game/match/ActorManager.h"
-#include "game/prototype/GameManager.h"
 #include "game/progress/SkinManager.h"
+#include "game/prototype/GameManager.h"
 #include "game/scene/CameraRigSelector.h"
 #include "game/scene/FaceSkins.h"
-#include "game/scene/ScenePalette.h"
 #include "game/scene/SceneHud.h"
+#include "game/scene/ScenePalette.h"
 #include "game/scene/SceneTemplates.h"
+#include "game/scene/SkinShop.h"
 #include "game/services/AdManager.h"
 #include "game/services/CameraManager.h"
 #include "game/services/FirebaseManager.h"
@@ -68,9 +69,12 @@ void buildCamera(engine::Engine& e, ActorManager& am) {
   titleRig.transform().setLocalRotation(engine::eulerDegrees({45, 0, 0}));
   auto& cam = object(e, "Main Camera", titleRig.transform().localPosition());
   cam.transform().setLocalRotation(titleRig.transform().localRotation());
-  cam.addComponent<engine::Camera>(engine::CameraSettings{.fieldOfView = 55, .nearClipPlane = 0.3f, .farClipPlane = 400,
+  cam.addComponent<engine::Camera>(engine::CameraSettings{.fieldOfView = 55,
+                                                          .nearClipPlane = 0.3f,
+                                                          .farClipPlane = 400,
                                                           .backgroundColor = {0.36f, 0.34f, 0.33f, 1}});
-  cam.addComponent<engine::CameraFollow>(engine::CameraFollowSettings{.positionSharpness = 5, .rotationSharpness = 5});
+  cam.addComponent<engine::CameraFollow>(
+      engine::CameraFollowSettings{.positionSharpness = 5, .rotationSharpness = 5});
   cam.addComponent<CameraRigSelector>().titleRig = engine::Ref<engine::Transform>(titleRig.transform());
   // Confetti rains in front of the camera, wherever it looks.
   auto& fxCam = object(e, "FxCamParent", {0, 0, 6}, &cam.transform());
@@ -124,11 +128,13 @@ void buildSpawnPoints(engine::Engine& e, ActorManager& am) {
 void buildMain(engine::Engine& e) {
   ScenePalette palette = ScenePalette::create();
 
+  // The progress store comes first: components start in creation order, so its load has run when
+  // the match controller builds the first title, which shows the stored face and the badge.
+  auto& skins = object(e, "SkinManager").addComponent<SkinManager>();
+  skins.skinList = FaceSkins::build();
   auto& amObj = object(e, "ActorManager");
   auto& am = amObj.addComponent<ActorManager>();
   object(e, "GameManager").addComponent<GameManager>();
-  auto& skins = object(e, "SkinManager").addComponent<SkinManager>();
-  skins.skinList = FaceSkins::build();
   object(e, "CameraManager").addComponent<CameraManager>();
   object(e, "AdManager").addComponent<AdManager>();
   object(e, "FirebaseManager").addComponent<FirebaseManager>();
@@ -141,10 +147,22 @@ void buildMain(engine::Engine& e) {
   am.TitleActor = engine::Ref<engine::GameObject>(object(e, "TitleActor"));
   buildSpawnPoints(e, am);
   wireTemplates(palette, am);
-  wireHud(SceneHud::build(e), am);
+  SceneHud hud = SceneHud::build(e);
+  wireHud(hud, am);
+
+  // Built over the HUD, so the open panel covers whatever the HUD still shows.
+  engine::Transform* safeArea = hud.canvas->transform().find("SafeArea");
+  engine::GameObject* camera = e.findObject("Main Camera");
+  if (!safeArea || !camera) return;
+  SkinShop shop =
+      SkinShop::build(e, *safeArea, camera->transform(), palette, static_cast<int>(skins.skinList.size()));
+  skins.skinPnl = shop.panel;
+  skins.SkinActor = shop.skinActor;
 }
 }  // namespace
 
-void registerGameScene() { engine::Engine::registerScene("Main", buildMain); }
+void registerGameScene() {
+  engine::Engine::registerScene("Main", buildMain);
+}
 
 }  // namespace game

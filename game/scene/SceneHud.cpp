@@ -22,6 +22,7 @@
 #include "game/panels/TargetCursorCtrl.h"
 #include "game/panels/TitlePnlCtrl.h"
 #include "game/scene/CoinSprite.h"
+#include "game/scene/UiKit.h"
 
 namespace game {
 
@@ -29,81 +30,19 @@ namespace {
 using engine::Color;
 using engine::Vec2;
 
-const Color kDark{0.08f, 0.09f, 0.12f, 0.55f};
-const Color kAccent{1.0f, 0.42f, 0.21f, 1};
-const Color kButton{0.16f, 0.62f, 0.96f, 1};
-const Color kShadow{0, 0, 0, 0.28f};
-
-struct Anchor {
-  Vec2 min, max, pivot;
-};
-const Anchor kCenter{{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}};
-const Anchor kTop{{0.5f, 1}, {0.5f, 1}, {0.5f, 1}};
-const Anchor kTopLeft{{0, 1}, {0, 1}, {0, 1}};
-const Anchor kTopRight{{1, 1}, {1, 1}, {1, 1}};
-const Anchor kBottom{{0.5f, 0}, {0.5f, 0}, {0.5f, 0}};
-const Anchor kStretch{{0, 0}, {1, 1}, {0.5f, 0.5f}};
-
-engine::GameObject& node(engine::Engine& e, const char* name, engine::Transform& parent, Anchor a, Vec2 pos,
-                         Vec2 size) {
-  engine::GameObject& o = e.createObject(name, &parent);
-  o.setLayer(engine::Layers::kUI);
-  auto& rt = engine::RectTransform::of(o);
-  rt.anchorMin = a.min;
-  rt.anchorMax = a.max;
-  rt.pivot = a.pivot;
-  rt.sizeDelta = size;
-  rt.setAnchoredPosition(pos);
-  return o;
-}
-
-engine::Image& image(engine::GameObject& o, Color c, float radius = 0, bool raycast = false) {
-  auto& img = o.addComponent<engine::Image>();
-  img.color = c;
-  img.cornerRadius = radius;
-  img.raycastTarget = raycast;
-  return img;
-}
-
-// A soft drop shadow behind a rounded card.
-void shadow(engine::Engine& e, engine::Transform& parent, Anchor a, Vec2 pos, Vec2 size, float radius) {
-  auto& s = node(e, "Shadow", parent, a, pos + Vec2(0, -10), size + Vec2(12, 12));
-  image(s, kShadow, radius + 6).softness = 14;
-}
-
-engine::Text& text(engine::GameObject& o, const std::string& s, float size, Color c,
-                   engine::Text::Align align = engine::Text::Align::MiddleCenter) {
-  auto& t = o.addComponent<engine::Text>();
-  t.setText(s);
-  t.fontSize = size;
-  t.color = c;
-  t.alignment = align;
-  t.raycastTarget = false;
-  return t;
-}
-
-engine::Button& button(engine::Engine& e, const char* name, engine::Transform& parent, Anchor a, Vec2 pos,
-                       Vec2 size, Color c, const std::string& label, float labelSize) {
-  shadow(e, parent, a, pos, size, size.y * 0.5f);
-  auto& o = node(e, name, parent, a, pos, size);
-  image(o, c, size.y * 0.5f, true);
-  auto& b = o.addComponent<engine::Button>();
-  auto& l = node(e, "Label", o.transform(), kStretch, {0, 0}, {0, 0});
-  text(l, label, labelSize, Color{1, 1, 1, 1});
-  return b;
-}
+using namespace uikit;
 
 void buildHeader(engine::Engine& e, engine::Transform& safe, SceneHud& hud) {
   auto& header = node(e, "HeaderPnl", safe, kStretch, {0, 0}, {0, 0});
   hud.headerPnl = engine::Ref<engine::GameObject>(header);
 
   auto& timerBg = node(e, "TimerBG", header.transform(), kTop, {0, -28}, {330, 120});
-  image(timerBg, kDark, 60);
+  image(timerBg, kPlate, 60);
   auto& timer = node(e, "Timer", timerBg.transform(), kStretch, {0, 0}, {0, 0});
   hud.timerText = &text(timer, "02:00", 88, Color{1, 1, 1, 1});
 
   auto& kills = node(e, "KillCount", header.transform(), kTopLeft, {28, -28}, {250, 110});
-  image(kills, kDark, 55);
+  image(kills, kPlate, 55);
   auto& skull = node(e, "Icon", kills.transform(), {{0, 0.5f}, {0, 0.5f}, {0, 0.5f}}, {22, 0}, {80, 80});
   text(skull, "\xE2\x98\xA0", 72, Color{1, 1, 1, 1});  // a skull
   auto& count = node(e, "Count", kills.transform(), kStretch, {50, 0}, {-100, 0});
@@ -118,7 +57,7 @@ void buildHeader(engine::Engine& e, engine::Transform& safe, SceneHud& hud) {
     auto& row =
         node(e, "ScoreRow", board.transform(), kTop, {0, -8 - 58.0f * static_cast<float>(i)}, {314, 52});
     auto& ctrl = row.addComponent<ScorePnlCtrl>();
-    ctrl.bgImg = &image(row, kDark, 16);
+    ctrl.bgImg = &image(row, kPlate, 16);
     auto& label = node(e, "Text", row.transform(), kStretch, {0, 0}, {-28, 0});
     ctrl.scoreText = &text(label, "", 34, Color{1, 1, 1, 1}, engine::Text::Align::MiddleLeft);
     hud.scorePanels.emplace_back(ctrl);
