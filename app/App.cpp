@@ -68,8 +68,8 @@ int App::run() {
   // From the start, so that a stop request while the scene builds still gets its report.
   StopSignals signals;
   if (!options_.device.empty() && !engine::DeviceProfile::find(options_.device)) {
-    std::fprintf(stderr, "cubeswarm: unknown device %s (phone, phone-tall, tablet)\n",
-                 options_.device.c_str());
+    std::fprintf(stderr, "cubeswarm: unknown device %s (%s)\n", options_.device.c_str(),
+                 Options::deviceNames().c_str());
     return 2;
   }
   if (!options_.screenshot.empty()) {

@@ -6,6 +6,7 @@
 
 #include "game/scene/SceneValues.h"
 
+#include "engine/platform/DeviceProfile.h"
 #include "game/panels/ScreenEvents.h"
 
 namespace app {
@@ -38,6 +39,12 @@ std::string secondsText(double s) {
 }
 }  // namespace
 
+std::string Options::deviceNames() {
+  std::string out;
+  for (const std::string& name : engine::DeviceProfile::names()) out += (out.empty() ? "" : ", ") + name;
+  return out;
+}
+
 std::string Options::usage() {
   return "usage: cubeswarm [options]\n"
          "  --headless            run without a window (also when there is no display)\n"
@@ -56,7 +63,9 @@ std::string Options::usage() {
          "  --data-dir DIR        key-value store, log and service records (default "
          "~/.local/share/cubeswarm);\n"
          "                        one process at a time\n"
-         "  --device NAME         emulate a device: phone, phone-tall, tablet\n"
+         "  --device NAME         emulate a device: " +
+         deviceNames() +
+         "\n"
          "  --scene NAME          the scene to run: Main (the game, default) or Prototype\n"
          "  --set Class.field=V   override a scene value of a singleton (repeatable):\n" +
          game::SceneValues::help() +
@@ -113,7 +122,7 @@ std::string Options::parse(const std::vector<std::string>& args) {
     } else if (a == "--data-dir") {
       if (!value(dataDir) || dataDir.empty()) return "--data-dir needs a directory";
     } else if (a == "--device") {
-      if (!value(device)) return "--device needs a name (phone, phone-tall, tablet)";
+      if (!value(device)) return "--device needs a name (" + deviceNames() + ")";
     } else if (a == "--scene") {
       if (!value(scene) || scene.empty()) return "--scene needs a name (Main, Prototype)";
     } else if (a == "--set") {

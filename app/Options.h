@@ -42,6 +42,8 @@ struct Options {
   float frameTime() const { return dt.value_or(1.0f / 60.0f); }
   /// Game time after which an unattended run stops.
   double timeLimit() const;
+  /// The --device names, comma-separated.
+  static std::string deviceNames();
 
  private:
   /// The options that only mean something together with others.

@@ -64,6 +64,7 @@ void buildArena(engine::Engine& e, const ScenePalette& p, ActorManager& am) {
   am.TitleLogoOnGround = engine::Ref<engine::GameObject>(logo);
 }
 
+// The screen classifier comes after the camera, so it finds the main camera when it measures.
 void buildCamera(engine::Engine& e, ActorManager& am) {
   auto& titleRig = object(e, "TitleCamRig", {0, 15, -15});
   titleRig.transform().setLocalRotation(engine::eulerDegrees({45, 0, 0}));
@@ -79,6 +80,8 @@ void buildCamera(engine::Engine& e, ActorManager& am) {
   // Confetti rains in front of the camera, wherever it looks.
   auto& fxCam = object(e, "FxCamParent", {0, 0, 6}, &cam.transform());
   am.FxCamParent = engine::Ref<engine::Transform>(fxCam.transform());
+  object(e, "CameraManager").addComponent<CameraManager>().vcamMain =
+      engine::Ref<engine::Transform>(titleRig.transform());
 }
 
 void wireTemplates(const ScenePalette& p, ActorManager& am) {
@@ -135,7 +138,6 @@ void buildMain(engine::Engine& e) {
   auto& amObj = object(e, "ActorManager");
   auto& am = amObj.addComponent<ActorManager>();
   object(e, "GameManager").addComponent<GameManager>();
-  object(e, "CameraManager").addComponent<CameraManager>();
   object(e, "AdManager").addComponent<AdManager>();
   object(e, "FirebaseManager").addComponent<FirebaseManager>();
 

@@ -5,7 +5,6 @@
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Layers.h"
-#include "engine/platform/Screen.h"
 #include "engine/render/Bitmap.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Sprite.h"
@@ -23,6 +22,8 @@
 #include "game/panels/TitlePnlCtrl.h"
 #include "game/scene/CoinSprite.h"
 #include "game/scene/UiKit.h"
+#include "game/services/CircleOutline.h"
+#include "game/services/SafeArea.h"
 
 namespace game {
 
@@ -40,13 +41,15 @@ void buildHeader(engine::Engine& e, engine::Transform& safe, SceneHud& hud) {
   image(timerBg, kPlate, 60);
   auto& timer = node(e, "Timer", timerBg.transform(), kStretch, {0, 0}, {0, 0});
   hud.timerText = &text(timer, "02:00", 88, Color{1, 1, 1, 1});
+  outline(*hud.timerText, 5);
 
   auto& kills = node(e, "KillCount", header.transform(), kTopLeft, {28, -28}, {250, 110});
   image(kills, kPlate, 55);
   auto& skull = node(e, "Icon", kills.transform(), {{0, 0.5f}, {0, 0.5f}, {0, 0.5f}}, {22, 0}, {80, 80});
-  text(skull, "\xE2\x98\xA0", 72, Color{1, 1, 1, 1});  // a skull
+  outline(text(skull, "\xE2\x98\xA0", 72, Color{1, 1, 1, 1}), 4);  // a skull
   auto& count = node(e, "Count", kills.transform(), kStretch, {50, 0}, {-100, 0});
   hud.killCountText = &text(count, "<size=40>x </size>0", 64, Color{1, 1, 1, 1});
+  outline(*hud.killCountText, 4);
   hud.killCountPanel = engine::Ref<engine::GameObject>(kills);
   kills.setActive(false);
 
@@ -60,6 +63,7 @@ void buildHeader(engine::Engine& e, engine::Transform& safe, SceneHud& hud) {
     ctrl.bgImg = &image(row, kPlate, 16);
     auto& label = node(e, "Text", row.transform(), kStretch, {0, 0}, {-28, 0});
     ctrl.scoreText = &text(label, "", 34, Color{1, 1, 1, 1}, engine::Text::Align::MiddleLeft);
+    outline(*ctrl.scoreText, 2.5f);
     hud.scorePanels.emplace_back(ctrl);
   }
 
@@ -99,18 +103,19 @@ struct ResultLook {
 // A result card a player reads at a glance: the headline on a coloured band, the coins earned, the
 // balance box that the coins fly into, and one big way back to the title.
 template <class Panel>
-engine::Ref<Panel> buildResult(engine::Engine& e, engine::Transform& safe, const ResultLook& look,
+engine::Ref<Panel> buildResult(engine::Engine& e, engine::Transform& canvas, const ResultLook& look,
                                const std::shared_ptr<engine::Sprite>& coin) {
   constexpr float kCardWidth = 900, kCardHeight = 1000, kRadius = 56, kBand = 300;
   const Vec2 cardPos{0, 150};
-  auto& panel = node(e, look.name, safe, kStretch, {0, 0}, {0, 0});
-  // The backdrop reaches past the safe area to the screen's edges (behind a notch too), and takes the
-  // touches meant for the arena below.
-  auto& backdrop = node(e, "Backdrop", panel.transform(), kStretch, {0, 0}, {400, 1200});
-  image(backdrop, Color{0.04f, 0.05f, 0.09f, look.backdropAlpha}, 0, true);
+  // The backdrop dims the whole screen, behind a notch too, and takes the touches meant for the arena
+  // below; what the player reads keeps to the safe area.
+  auto& panel = node(e, look.name, canvas, kStretch, {0, 0}, {0, 0});
+  image(panel, Color{0.04f, 0.05f, 0.09f, look.backdropAlpha}, 0, true);
   auto& ctrl = panel.addComponent<Panel>();
-  shadow(e, panel.transform(), kCenter, cardPos, {kCardWidth, kCardHeight}, kRadius);
-  auto& card = node(e, "Card", panel.transform(), kCenter, cardPos, {kCardWidth, kCardHeight});
+  auto& content = node(e, "Content", panel.transform(), kStretch, {0, 0}, {0, 0});
+  content.addComponent<SafeArea>();
+  shadow(e, content.transform(), kCenter, cardPos, {kCardWidth, kCardHeight}, kRadius);
+  auto& card = node(e, "Card", content.transform(), kCenter, cardPos, {kCardWidth, kCardHeight});
   image(card, Color{1, 1, 1, 1}, kRadius);
 
   // The band is rounded at the top only: a rounded rectangle with its lower corners squared off.
@@ -119,7 +124,9 @@ engine::Ref<Panel> buildResult(engine::Engine& e, engine::Transform& safe, const
   auto& square = node(e, "BandBase", band.transform(), kBottom, {0, 0}, {kCardWidth, kRadius});
   image(square, look.band);
   auto& head = node(e, "Headline", band.transform(), kStretch, {0, 6}, {0, 0});
-  text(head, look.headline, 210, Color{1, 1, 1, 1}).wrap = false;
+  auto& headline = text(head, look.headline, 210, Color{1, 1, 1, 1});
+  headline.wrap = false;
+  outline(headline, 7);
 
   auto& caption = node(e, "EarnedCaption", card.transform(), kTop, {0, -kBand - 40}, {800, 70});
   text(caption, "COINS EARNED", 48, Color{0.45f, 0.48f, 0.56f, 1});
@@ -127,6 +134,7 @@ engine::Ref<Panel> buildResult(engine::Engine& e, engine::Transform& safe, const
   auto& earned = node(e, "Earned", card.transform(), kTop, earnedPos, {820, 190});
   ctrl.earnedCoinText = &text(earned, "+0", 170, Color{0.95f, 0.6f, 0.02f, 1});
   ctrl.earnedCoinText->wrap = false;
+  outline(*ctrl.earnedCoinText, 4).m_EffectColor = Color{0.45f, 0.22f, 0.0f, 0.55f};
 
   auto& bgShadow = node(e, "CoinBGShadow", card.transform(), kBottom, {0, 72}, {600, 158});
   image(bgShadow, Color{0, 0, 0, 0.18f}, 79).softness = 10;
@@ -139,6 +147,7 @@ engine::Ref<Panel> buildResult(engine::Engine& e, engine::Transform& safe, const
   auto& coins = node(e, "Coins", bg.transform(), kStretch, {60, 0}, {-160, 0});
   ctrl.coinText = &text(coins, "0", 88, Color{1, 1, 1, 1});
   ctrl.coinText->wrap = false;
+  outline(*ctrl.coinText, 3);
 
   // Last in the card, so the flying coins pass over the balance box. They pop up around the number
   // earned and fly down into the icon.
@@ -152,7 +161,8 @@ engine::Ref<Panel> buildResult(engine::Engine& e, engine::Transform& safe, const
   fx.setActive(false);
 
   ctrl.backToTitleBtn =
-      &button(e, "BackBtn", panel.transform(), kBottom, {0, 230}, {760, 200}, kButton, "BACK TO TITLE", 76);
+      &button(e, "BackBtn", content.transform(), kBottom, {0, 230}, {760, 200}, kButton, "BACK TO TITLE", 76);
+  outline(*ctrl.backToTitleBtn, 3);
   panel.setActive(false);
   return engine::Ref<Panel>(ctrl);
 }
@@ -216,20 +226,17 @@ SceneHud SceneHud::build(engine::Engine& e) {
   SceneHud hud;
   auto& canvasObj = e.createObject("Canvas");
   canvasObj.setLayer(engine::Layers::kUI);
-  canvasObj.addComponent<engine::Canvas>();
+  // The whole 1080 x 1920 layout fits on any screen, a landscape one too; the canvas grows along
+  // the screen's longer side.
+  canvasObj.addComponent<engine::Canvas>(
+      engine::Canvas::Settings{.scaleMode = engine::Canvas::ScaleMode::Expand});
   engine::RectTransform::of(canvasObj);
   hud.canvas = engine::Ref<engine::GameObject>(canvasObj);
 
-  // Everything the player reads sits inside the safe area (clear of notches).
-  auto& screen = e.system<engine::Screen>();
-  engine::Rect safe = screen.safeArea();
-  float w = static_cast<float>(screen.width()), h = static_cast<float>(screen.height());
+  // Everything the player reads or touches sits inside the safe area (clear of notches and bars),
+  // however the screen turns or the window is resized.
   auto& safeObj = node(e, "SafeArea", canvasObj.transform(), kStretch, {0, 0}, {0, 0});
-  auto& safeRt = engine::RectTransform::of(safeObj);
-  if (w > 0 && h > 0) {
-    safeRt.anchorMin = {safe.x / w, safe.y / h};
-    safeRt.anchorMax = {(safe.x + safe.width) / w, (safe.y + safe.height) / h};
-  }
+  safeObj.addComponent<SafeArea>();
 
   auto& stick = node(e, "Joystick", safeObj.transform(), {{0, 0}, {1, 0.55f}, {0.5f, 0.5f}}, {0, 0}, {0, 0});
   hud.joystick = &stick.addComponent<engine::Joystick>();
@@ -241,10 +248,10 @@ SceneHud SceneHud::build(engine::Engine& e) {
 
   buildTitle(e, safeObj.transform(), hud);
   auto coin = CoinSprite::build();
-  hud.clearPnl = buildResult<ClearPnlCtrl>(e, safeObj.transform(),
+  hud.clearPnl = buildResult<ClearPnlCtrl>(e, canvasObj.transform(),
                                            {"ClearPnl", "WIN", Color{0.96f, 0.52f, 0.08f, 1}, 0.3f}, coin);
   hud.gameoverPnl = buildResult<GameoverPnlCtrl>(
-      e, safeObj.transform(), {"GameoverPnl", "LOSE", Color{0.36f, 0.4f, 0.52f, 1}, 0.6f}, coin);
+      e, canvasObj.transform(), {"GameoverPnl", "LOSE", Color{0.36f, 0.4f, 0.52f, 1}, 0.6f}, coin);
 
   hud.popupPrefab = {"Popup", [](engine::GameObject& root) {
                        root.setLayer(engine::Layers::kUI);
@@ -255,7 +262,7 @@ SceneHud SceneHud::build(engine::Engine& e) {
                        lrt.anchorMin = {0, 0};
                        lrt.anchorMax = {1, 1};
                        lrt.sizeDelta = {0, 0};
-                       text(label, "Kill +1", 96, Color{1.0f, 0.85f, 0.2f, 1});
+                       outline(text(label, "Kill +1", 96, Color{1.0f, 0.85f, 0.2f, 1}), 5);
                      }};
   return hud;
 }

@@ -151,12 +151,13 @@ void buildDrawButton(engine::Engine& e, engine::Transform& card, SkinPnlCtrl& ct
   K::image(shade, Color{0.7f, 0.71f, 0.75f, 1}, size.y * 0.5f);
   ctrl.getSkinBtnShade = engine::Ref<engine::GameObject>(shade);
   auto& label = K::node(e, "Label", o.transform(), K::kTop, {0, -22}, {640, 90});
-  K::text(label, "NEW SKIN", 72, kWhite);
+  K::outline(K::text(label, "NEW SKIN", 72, kWhite), 3);
   auto& price = K::node(e, "Price", o.transform(), K::kBottom, {0, 22}, {260, 70});
   K::image(price, Color{0, 0, 0, 0.18f}, 35);
   coinIcon(e, price.transform(), K::kLeft, {10, 0}, 52);
   auto& cost = K::node(e, "Cost", price.transform(), K::kStretch, {26, 0}, {-60, 0});
   ctrl.gachaCostText = &K::text(cost, "550", 54, kWhite);
+  K::outline(*ctrl.gachaCostText, 2.5f);
 }
 
 engine::Ref<SkinPnlCtrl> buildPanel(engine::Engine& e, engine::Transform& safe, const ScenePalette& p,
@@ -166,16 +167,18 @@ engine::Ref<SkinPnlCtrl> buildPanel(engine::Engine& e, engine::Transform& safe, 
 
   ctrl.backBtn = &K::button(e, "BackBtn", panel.transform(), K::kTopLeft, {28, -28}, {250, 120}, K::kButton,
                             "\xE2\x97\x80 BACK", 48);
+  K::outline(*ctrl.backBtn, 3);
   auto& coins = K::node(e, "CoinBox", panel.transform(), K::kTopRight, {-28, -28}, {330, 120});
   K::image(coins, K::kPlate, 60);
   coinIcon(e, coins.transform(), K::kLeft, {16, 0}, 88);
   auto& count = K::node(e, "Coins", coins.transform(), K::kStretch, {50, 0}, {-130, 0});
   ctrl.coinText = &K::text(count, "0", 64, kWhite, engine::Text::Align::MiddleRight);
+  K::outline(*ctrl.coinText, 3);
 
   auto& heading = K::node(e, "Heading", panel.transform(), K::kTop, {0, -184}, {560, 120});
   K::image(heading, K::kPlate, 60);
   auto& title = K::node(e, "Title", heading.transform(), K::kStretch, {0, 0}, {0, 0});
-  K::text(title, "SKIN SHOP", 80, kWhite);
+  K::outline(K::text(title, "SKIN SHOP", 80, kWhite), 4);
 
   Vec2 cardSize{940, 760};
   K::shadow(e, panel.transform(), K::kBottom, {0, 28}, cardSize, 56);

@@ -6,12 +6,14 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
+#include "game/services/CircleOutline.h"
 
 namespace game::uikit {
 
 namespace {
 const engine::Color kShadow{0, 0, 0, 0.28f};
-}
+const engine::Color kOutline{0.04f, 0.05f, 0.09f, 0.8f};
+}  // namespace
 
 engine::GameObject& node(engine::Engine& e, const char* name, engine::Transform& parent, Anchor a,
                          engine::Vec2 pos, engine::Vec2 size) {
@@ -49,6 +51,19 @@ engine::Text& text(engine::GameObject& o, const std::string& s, float size, engi
   t.alignment = align;
   t.raycastTarget = false;
   return t;
+}
+
+CircleOutline& outline(engine::Text& t, float width) {
+  auto& o = t.gameObject().addComponent<CircleOutline>();
+  o.m_EffectColor = kOutline;
+  o.m_EffectDistance = width;
+  // Sixteen copies leave no gaps between them at these widths and cost a little less than the default.
+  o.m_nEffectNumber = 16;
+  return o;
+}
+
+CircleOutline& outline(engine::Button& b, float width) {
+  return outline(*b.transform().find("Label")->gameObject().getComponent<engine::Text>(), width);
 }
 
 engine::Button& button(engine::Engine& e, const char* name, engine::Transform& parent, Anchor a,

@@ -15,6 +15,10 @@ class Transform;
 
 /// Small builders for the scene's UI: rectangles on the UI layer, rounded images, labels, soft drop
 /// shadows and rounded buttons, in canvas units.
+namespace game {
+class CircleOutline;
+}
+
 namespace game::uikit {
 
 struct Anchor {
@@ -42,6 +46,11 @@ void shadow(engine::Engine& e, engine::Transform& parent, Anchor a, engine::Vec2
             float radius);
 engine::Text& text(engine::GameObject& o, const std::string& s, float size, engine::Color c,
                    engine::Text::Align align = engine::Text::Align::MiddleCenter);
+/// A dark outline of this width in canvas units around a label, so light text reads over the bright
+/// floor and over coloured plates alike.
+CircleOutline& outline(engine::Text& t, float width);
+/// The same around a button's label.
+CircleOutline& outline(engine::Button& b, float width);
 /// A pill-shaped button with a shadow and a white label.
 engine::Button& button(engine::Engine& e, const char* name, engine::Transform& parent, Anchor a,
                        engine::Vec2 pos, engine::Vec2 size, engine::Color c, const std::string& label,

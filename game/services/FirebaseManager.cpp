@@ -1,8 +1,8 @@
 #include "game/services/FirebaseManager.h"
 
 #include "engine/core/Engine.h"
-#include "engine/core/Singleton.h"
 #include "engine/core/Log.h"
+#include "engine/core/Singleton.h"
 
 namespace game {
 
