@@ -74,6 +74,7 @@ std::string Options::usage() {
          "  --at-screen NAME      count --at from the first opening of a screen: title, match, win, lose,\n"
          "                        skins\n"
          "  --report json         print a JSON run report to standard output at exit\n"
+         "  --verbose             log debug lines too (every vibration, ...)\n"
          "  --help                this list\n"
          "Exit codes: 0 done (also when stopped by SIGTERM, SIGINT or SIGHUP), 1 failure, 2 bad command "
          "line\n"
@@ -100,6 +101,8 @@ std::string Options::parse(const std::vector<std::string>& args) {
       headless = true;
     } else if (a == "--autoplay") {
       autoplay = true;
+    } else if (a == "--verbose") {
+      verbose = true;
     } else if (a == "--matches") {
       int n = 0;
       if (!value(v) || !parseNumber(v, n) || n < 1) return "--matches needs a whole number of at least 1";

@@ -20,6 +20,7 @@ struct Options {
   bool help = false;
   bool headless = false;
   bool autoplay = false;
+  bool verbose = false;  // debug lines in the log too
   std::optional<int> matches;
   std::optional<double> seconds;
   std::optional<std::uint64_t> seed;

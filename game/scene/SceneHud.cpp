@@ -21,6 +21,7 @@
 #include "game/panels/TargetCursorCtrl.h"
 #include "game/panels/TitlePnlCtrl.h"
 #include "game/scene/CoinSprite.h"
+#include "game/scene/ScoreRowLook.h"
 #include "game/scene/UiKit.h"
 #include "game/services/CircleOutline.h"
 #include "game/services/SafeArea.h"
@@ -62,8 +63,14 @@ void buildHeader(engine::Engine& e, engine::Transform& safe, SceneHud& hud) {
     auto& ctrl = row.addComponent<ScorePnlCtrl>();
     ctrl.bgImg = &image(row, kPlate, 16);
     auto& label = node(e, "Text", row.transform(), kStretch, {0, 0}, {-28, 0});
-    ctrl.scoreText = &text(label, "", 34, Color{1, 1, 1, 1}, engine::Text::Align::MiddleLeft);
-    outline(*ctrl.scoreText, 2.5f);
+    ctrl.scoreText = &text(label, "", 36, Color{1, 1, 1, 1}, engine::Text::Align::MiddleLeft);
+    auto& look = row.addComponent<ScoreRowLook>();
+    look.label = ctrl.scoreText;
+    look.rim = &outline(*ctrl.scoreText, 3);
+    auto& mark = node(e, "PlayerMark", row.transform(), {{0, 0.5f}, {0, 0.5f}, {0, 0.5f}}, {-4, 0}, {12, 40});
+    image(mark, Color{1, 1, 1, 1}, 6);
+    look.frame = engine::Ref<engine::GameObject>(mark);
+    mark.setActive(false);
     hud.scorePanels.emplace_back(ctrl);
   }
 

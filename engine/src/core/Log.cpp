@@ -14,6 +14,7 @@ struct LogState {
   std::uintmax_t size = 0;
   std::uintmax_t maxBytes = Log::kDefaultMaxFileBytes;
   bool quiet = false;
+  bool debug = false;
   std::vector<LogCapture*> captures;
 };
 
@@ -34,6 +35,9 @@ void rotate(LogState& s) {
 }
 }  // namespace
 
+void Log::debug(std::string_view text) {
+  write(LogLevel::Debug, text);
+}
 void Log::info(std::string_view text) {
   write(LogLevel::Info, text);
 }
@@ -44,11 +48,12 @@ void Log::error(std::string_view text) {
 void Log::write(LogLevel level, std::string_view text) {
   auto& s = state();
   std::lock_guard lock(s.mutex);
-  const char* tag = level == LogLevel::Error ? "[error] " : "[info] ";
-  if (!s.quiet) {
+  const char* tag = level == LogLevel::Error ? "[error] " : level == LogLevel::Debug ? "[debug] " : "[info] ";
+  bool shown = level != LogLevel::Debug || s.debug;
+  if (shown && !s.quiet) {
     std::fprintf(stderr, "%s%.*s\n", tag, static_cast<int>(text.size()), text.data());
   }
-  if (s.file.is_open()) {
+  if (shown && s.file.is_open()) {
     std::uintmax_t length = std::char_traits<char>::length(tag) + text.size() + 1;
     if (s.size > 0 && s.size + length > s.maxBytes) rotate(s);
     s.file << tag << text << '\n';
@@ -80,6 +85,12 @@ void Log::setQuiet(bool quiet) {
   auto& s = state();
   std::lock_guard lock(s.mutex);
   s.quiet = quiet;
+}
+
+void Log::setDebug(bool shown) {
+  auto& s = state();
+  std::lock_guard lock(s.mutex);
+  s.debug = shown;
 }
 
 LogCapture::LogCapture() {

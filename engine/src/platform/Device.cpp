@@ -8,7 +8,7 @@ namespace engine {
 
 void Device::vibrate(std::int64_t milliseconds) {
   vibrations_.push_back(milliseconds);
-  Log::info("vibrate " + std::to_string(milliseconds) + " ms");
+  Log::debug("vibrate " + std::to_string(milliseconds) + " ms");
 }
 
 }  // namespace engine
