@@ -17,7 +17,7 @@ class CircleOutline;
 /// so the eye finds it first.
 class ScoreRowLook : public engine::Component {
  public:
-  static constexpr float kPlayerScale = 1.08f;
+  static constexpr float kPlayerScale = 1.04f;
 
   engine::Ref<engine::Text> label;
   engine::Ref<CircleOutline> rim;

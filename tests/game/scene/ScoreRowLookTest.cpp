@@ -23,7 +23,7 @@ struct RowCase {
 // The scoreboard as the scene builds it, with rows filled the way the match fills them.
 TEST(ScoreRowLook, RimFollowsTheNameAndThePlayerRowStandsOut) {
   const RowCase cases[] = {
-      {"player (white on vermillion)", {0.9f, 0.33f, 0.0f, 1}, true, 0.05f, true, 1.08f},
+      {"player (white on vermillion)", {0.9f, 0.33f, 0.0f, 1}, true, 0.05f, true, 1.04f},
       {"blue enemy", {0.16f, 0.5f, 0.82f, 1}, false, 0.97f, false, 1.0f},
       {"green enemy", {0.0f, 0.62f, 0.45f, 1}, false, 0.97f, false, 1.0f},
       {"yellow enemy", {0.94f, 0.89f, 0.26f, 1}, false, 0.05f, false, 1.0f},
