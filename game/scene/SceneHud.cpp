@@ -23,6 +23,7 @@
 #include "game/scene/CoinSprite.h"
 #include "game/scene/ScoreRowLook.h"
 #include "game/scene/UiKit.h"
+#include "game/scene/YouMarker.h"
 #include "game/services/CircleOutline.h"
 #include "game/services/SafeArea.h"
 
@@ -247,6 +248,13 @@ SceneHud SceneHud::build(engine::Engine& e) {
 
   auto& stick = node(e, "Joystick", safeObj.transform(), {{0, 0}, {1, 0.55f}, {0.5f, 0.5f}}, {0, 0}, {0, 0});
   hud.joystick = &stick.addComponent<engine::Joystick>();
+
+  // Drawn under the header, so the scoreboard wins where the two meet.
+  auto& you = node(e, "YouMarker", safeObj.transform(), kCenter, {0, 0}, {10, 10});
+  auto& tag = node(e, "YouLabel", you.transform(), kCenter, {0, 0}, {180, 80});
+  outline(text(tag, "YOU", 60, Color{1, 1, 1, 1}), 5);
+  you.addComponent<YouMarker>().label = engine::Ref<engine::GameObject>(tag);
+  tag.setActive(false);
 
   buildHeader(e, safeObj.transform(), hud);
   hud.headerPnl->setActive(false);
