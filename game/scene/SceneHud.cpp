@@ -23,6 +23,7 @@
 #include "game/scene/CoinSprite.h"
 #include "game/scene/ScoreRowLook.h"
 #include "game/scene/UiKit.h"
+#include "game/scene/WallWarning.h"
 #include "game/scene/YouMarker.h"
 #include "game/services/CircleOutline.h"
 #include "game/services/SafeArea.h"
@@ -257,6 +258,13 @@ SceneHud SceneHud::build(engine::Engine& e) {
   tag.setActive(false);
 
   buildHeader(e, safeObj.transform(), hud);
+  auto& warning = node(e, "WallWarning", hud.headerPnl->transform(), kTop, {0, -560}, {900, 130});
+  auto& banner = node(e, "Banner", warning.transform(), kStretch, {0, 0}, {0, 0});
+  image(banner, Color{0.85f, 0.1f, 0.35f, 0.85f}, 65);
+  auto& says = node(e, "Text", banner.transform(), kStretch, {0, 0}, {0, 0});
+  outline(text(says, "WALLS CLOSING IN!", 70, Color{1, 1, 1, 1}), 4);
+  warning.addComponent<WallWarning>().banner = engine::Ref<engine::GameObject>(banner);
+  banner.setActive(false);
   hud.headerPnl->setActive(false);
 
   hud.targetCursor = buildTargetCursor(e, safeObj.transform());
