@@ -23,6 +23,7 @@
 #include "engine/platform/DeviceProfile.h"
 #include "engine/platform/Screen.h"
 #include "engine/platform/Window.h"
+#include "engine/platform/services/Adverts.h"
 #include "engine/render/Renderer.h"
 #include "game/panels/ScreenEvents.h"
 #include "game/scene/GameScene.h"
@@ -34,6 +35,8 @@ namespace app {
 
 namespace {
 using Clock = std::chrono::steady_clock;
+// The frames a screenshot draws before its own: one would do, a few more cost little.
+constexpr double kScreenshotDrawnSeconds = 0.1;
 double msSince(Clock::time_point t) {
   return std::chrono::duration<double, std::milli>(Clock::now() - t).count();
 }
@@ -149,6 +152,11 @@ std::string App::loop(engine::Engine& eng, const StopSignals& signals, double& e
       realTime && !options_.seconds ? std::numeric_limits<double>::infinity() : options_.timeLimit();
   if (shot && options_.atScreen.empty()) limit = *options_.screenshotAt;
 
+  // A screenshot shows one frame; the frames before it are simulated (trails and particles keep
+  // their history) without the cost of drawing them, all but the last few.
+  if (shot && window) window->setDrawing(false);
+  double drawFrom = limit - kScreenshotDrawnSeconds;
+
   int finished = 0;
   Clock::time_point last = Clock::now();
   while (true) {
@@ -169,6 +177,7 @@ std::string App::loop(engine::Engine& eng, const StopSignals& signals, double& e
       last = now;
     }
     bool lastFrame = elapsed + dt >= limit - 1e-9;
+    if (shot && window && elapsed + dt >= drawFrom - 1e-9) window->setDrawing(true);
     Clock::time_point start = Clock::now();
     eng.frame(dt);
     frameMs_.add(msSince(start) - (window ? window->swapWaitMs() : 0.0));
@@ -186,7 +195,9 @@ std::string App::loop(engine::Engine& eng, const StopSignals& signals, double& e
       if (elapsed >= limit - 1e-9) return "screenshot";
     }
     if (signals.received()) break;
-    if (options_.matches && finished >= *options_.matches) return "matches";
+    // An advert shown after the last match is seen through to its close, as a player would.
+    if (options_.matches && finished >= *options_.matches && !MatchRecorder::advertOnScreen(eng))
+      return "matches";
     if (lastFrame) {
       if (shot && (options_.atScreen.empty() || screenOrigin_)) return "screenshot";
       if (options_.matches) {
@@ -232,7 +243,11 @@ std::string App::buildScene(engine::Engine& eng) {
   auto& tools = eng.createObject("RunTools");
   tools.keepAcrossLoads();
   recorder_ = &tools.addComponent<MatchRecorder>();
-  if (options_.autoplay) tools.addComponent<Autoplay>();
+  if (options_.autoplay) {
+    tools.addComponent<Autoplay>();
+    // The bot is held still with the game while an advert shows, so it cannot press close.
+    eng.system<engine::Adverts>().settings.closeItself = true;
+  }
   return {};
 }
 
@@ -249,6 +264,7 @@ void App::printReport(engine::Engine& eng, double elapsed, const std::string& st
       {"draw_calls", render.drawCalls},
       {"instances", render.instances},
       {"draws", recorder_ ? recorder_->drawReport() : nlohmann::json::array()},
+      {"adverts", MatchRecorder::adverts(eng)},
       {"matches", recorder_ ? recorder_->report() : nlohmann::json::array()}};
   std::printf("%s\n", report.dump().c_str());
   std::fflush(stdout);

@@ -2,6 +2,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/platform/services/Adverts.h"
 #include "game/actors/ActorBase.h"
 #include "game/match/ActorManager.h"
 #include "game/panels/ClearPnlCtrl.h"
@@ -80,6 +81,21 @@ void MatchRecorder::finish(const char* result) {
   engine::Log::info("match " + std::to_string(matches_.size()) + " " + m.result + ": rank " +
                     std::to_string(m.rank) + ", " + std::to_string(m.coins) + " coins, " +
                     std::to_string(m.kills) + " kills");
+}
+
+nlohmann::json MatchRecorder::adverts(engine::Engine& eng) {
+  engine::Adverts::Counts c;
+  if (engine::Adverts* ads = eng.findSystem<engine::Adverts>()) c = ads->counts();
+  return {{"requested", c.requested},
+          {"loaded", c.loaded},
+          {"shown", c.shown},
+          {"closed", c.closed},
+          {"failed", c.failed}};
+}
+
+bool MatchRecorder::advertOnScreen(engine::Engine& eng) {
+  engine::Adverts* ads = eng.findSystem<engine::Adverts>();
+  return ads && ads->shown();
 }
 
 nlohmann::json MatchRecorder::report() {

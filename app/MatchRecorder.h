@@ -37,6 +37,9 @@ class MatchRecorder : public engine::Component {
   nlohmann::json report();
   nlohmann::json drawReport() const;
   int finishedMatches() const { return finished_; }
+  /// The advertising layer's counts: requested, loaded, shown, closed, failed.
+  static nlohmann::json adverts(engine::Engine& eng);
+  static bool advertOnScreen(engine::Engine& eng);
 
  private:
   void begin();

@@ -34,12 +34,12 @@ void ActorBase::changeColor(int id) {
   CubeController* masterCube = master->getComponent<CubeController>();
   if (face) face->setMaterial(am.getMaterial_Master(id));
   masterCube->changeMaterial(am.getMaterial_Master(id), am.getMaterial_Face(id));
-  masterCube->teamID = id;
+  masterCube->setTeamID(id);
   masterCube->isMaster = true;
   for (engine::GameObject* member : members) {
     if (auto* cube = member->getComponent<CubeController>()) {
       cube->changeMaterial(am.getMaterial_Team(id), am.getMaterial_Face(id));
-      cube->teamID = id;
+      cube->setTeamID(id);
       cube->isMaster = false;
     }
   }

@@ -104,9 +104,14 @@ void CubeController::onCollisionEnter(engine::Collider& /*other*/) {
   dropDone();
 }
 
+void CubeController::setTeamID(int id) {
+  teamID = id;
+  if (auto* collider = getComponent<engine::BoxCollider>()) collider->setCollisionGroup(id >= 0 ? id + 1 : 0);
+}
+
 void CubeController::addFriend(CubeController& cc) {
   cc.transform().setParent(&transform(), true);
-  cc.teamID = teamID;
+  cc.setTeamID(teamID);
   cc.gameObject().setName(teamID == 0 ? "PCube" : "ECube");
   ActorManager& am = *ActorManager::Instance;
   cc.changeMaterial(am.getMaterial_Team(teamID), am.getMaterial_Face(teamID));

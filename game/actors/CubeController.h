@@ -26,6 +26,9 @@ class CubeController : public engine::Component {
   engine::Ref<engine::MeshRenderer> body;
   engine::Ref<engine::MeshRenderer> face;
 
+  /// Sets teamID and puts the cube's collider in its team's collision group: cubes of one team never
+  /// meet (the contact rules ignore them), so the physics does not pair them at all. Mobs (-1) meet all.
+  void setTeamID(int id);
   void addFriend(CubeController& cc);
   void changeMaterial(std::shared_ptr<engine::Material> bodyMat, std::shared_ptr<engine::Material> faceMat);
   void drop();

@@ -90,17 +90,14 @@ CubeController* EnemyController::selectTarget(const std::vector<CubeController*>
   engine::Vec3 here = transform().position();
   float best = std::numeric_limits<float>::max();
   int nearest = others.front();
-  bool found = false;
   for (int t : others) {
     engine::Vec3 d = am.getTeamPos(t) - here;
     float sq = glm::dot(d, d);
     if (sq < best) {
       best = sq;
       nearest = t;
-      found = true;
     }
   }
-  if (!found) nearest = others.front();
   if (nearest != 0) {
     isFleeing = true;
     return am.getTeamMaster(nearest);

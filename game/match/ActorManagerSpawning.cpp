@@ -90,7 +90,7 @@ bool ActorManager::placementFree(engine::Vec3 p) const {
 void ActorManager::placeMob(engine::Vec3 p, engine::Transform& parent, const char* name) {
   auto* cube = engine().instantiate<CubeController>(mobPrefab, p, engine::kIdentityRotation, &parent);
   cube->gameObject().setName(name);
-  cube->teamID = -1;
+  cube->setTeamID(-1);
   cube->transform().setLocalPosition(p);
 }
 
@@ -114,7 +114,7 @@ bool ActorManager::createMobFromSky() {
   if (!hits.empty()) return false;
   auto* cube = engine().instantiate<CubeController>(mobPrefab, p, engine::kIdentityRotation, MobParent.get());
   cube->gameObject().setName("Mob_sky");
-  cube->teamID = -1;
+  cube->setTeamID(-1);
   cube->transform().setLocalPosition(p);
   cube->drop();
   return true;

@@ -51,7 +51,7 @@ void TargetCursorCtrl::start() {
 }
 
 void TargetCursorCtrl::setTarget(std::vector<engine::Ref<engine::Transform>> list) {
-  // The list arrives by value, so it can never be the current one; moving keeps it the caller's object.
+  // The list arrives by value, so it can never be the current one.
   target.clear();
   target = std::move(list);
   isActive = true;

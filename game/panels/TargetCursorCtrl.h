@@ -27,7 +27,7 @@ class TargetCursorCtrl : public engine::Component {
 
   void start() override;
 
-  /// Takes the list itself (moved in, never copied) and starts following it.
+  /// Takes its own copy of the list (callers keep theirs) and starts following it.
   void setTarget(std::vector<engine::Ref<engine::Transform>> target);
   void initTarget();
   const std::vector<engine::Ref<engine::Transform>>& targets() const { return target; }

@@ -3,6 +3,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Layers.h"
 #include "engine/physics/BoxCollider.h"
+#include "engine/platform/services/ServiceKeys.h"
 #include "engine/render/Camera.h"
 #include "engine/render/CameraFollow.h"
 #include "engine/render/MeshRenderer.h"
@@ -18,6 +19,7 @@
 #include "game/services/AdManager.h"
 #include "game/services/CameraManager.h"
 #include "game/services/FirebaseManager.h"
+#include "game/services/TenjinManager.h"
 
 namespace game {
 
@@ -138,8 +140,12 @@ void buildMain(engine::Engine& e) {
   auto& amObj = object(e, "ActorManager");
   auto& am = amObj.addComponent<ActorManager>();
   object(e, "GameManager").addComponent<GameManager>();
-  object(e, "AdManager").addComponent<AdManager>();
+  auto& ads = object(e, "AdManager").addComponent<AdManager>();
+  // The ad units are build settings, not values written into the scene.
+  ads.Android_Interstitial = engine::ServiceKeys::adUnit();
+  ads.ios_Interstitial = ads.Android_Interstitial;
   object(e, "FirebaseManager").addComponent<FirebaseManager>();
+  object(e, "TenjinManager").addComponent<TenjinManager>();
 
   buildArena(e, palette, am);
   buildCamera(e, am);

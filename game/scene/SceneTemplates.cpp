@@ -38,14 +38,14 @@ engine::GameObject& buildTeam(engine::GameObject& root, const ScenePalette& p, i
   actor.teamID = teamID;
   engine::GameObject& m = child(root, "Master", engine::Vec3(0.0f));
   SceneTemplates::buildCube(m, p, true, master, face);
-  m.getComponent<CubeController>()->teamID = teamID;
+  m.getComponent<CubeController>()->setTeamID(teamID);
   m.getComponent<CubeController>()->isMaster = true;
   actor.master = engine::Ref<engine::GameObject>(m);
   actor.face = m.getComponent<engine::MeshRenderer>();
   for (engine::Vec2 g : members) {
     engine::GameObject& c = child(m, memberName, {g.x * kCube, 0, g.y * kCube});
     SceneTemplates::buildCube(c, p, false, team, face);
-    c.getComponent<CubeController>()->teamID = teamID;
+    c.getComponent<CubeController>()->setTeamID(teamID);
   }
   return m;
 }

@@ -5,8 +5,11 @@
 #include <functional>
 #include <variant>
 
+#include "engine/core/Engine.h"
+#include "engine/platform/services/Adverts.h"
 #include "game/match/ActorManager.h"
 #include "game/prototype/GameManager.h"
+#include "game/services/AdManager.h"
 
 namespace game {
 
@@ -31,6 +34,12 @@ bool actorManager() {
 bool gameManager() {
   return static_cast<bool>(GameManager::instance);
 }
+bool adManager() {
+  return static_cast<bool>(AdManager::instance);
+}
+engine::Adverts::Settings& adSettings() {
+  return AdManager::instance->engine().system<engine::Adverts>().settings;
+}
 
 // Each bound is what the scene can hold: six spawn points, the mob count of the creation mode, at most
 // one sky mob per physics step, a camera that stays above the arena.
@@ -52,6 +61,9 @@ const std::vector<Entry>& entries() {
        100000},
       {"GameManager.E0Num", Kind::Whole, [] { return Target(&GameManager::instance->E0Num); }, gameManager, 0,
        100000},
+      // The local advertising back end: a chance, and the seconds a request takes on a slow network.
+      {"Ads.fillRate", Kind::Real, [] { return Target(&adSettings().fillRate); }, adManager, 0, 1},
+      {"Ads.latency", Kind::Real, [] { return Target(&adSettings().latency); }, adManager, 0, 60},
   };
   return table;
 }

@@ -7,7 +7,7 @@
 
 namespace game {
 
-/// Analytics: the rank of the first finished matches.
+/// Sends the game's analytics events. Lives for the whole run: a reloaded scene's copy removes itself.
 class FirebaseManager : public engine::Component {
  public:
   FirebaseManager() : Component(Callbacks::StartOnly) {}
@@ -15,12 +15,12 @@ class FirebaseManager : public engine::Component {
   static inline engine::Ref<FirebaseManager> Instance;
 
   void awake() override;
+  /// "Event_Rank" with Param_Rank_N = "rankN".
   void logRank(int rank);
-  /// Every rank reported since start, in order.
-  const std::vector<int>& reportedRanks() const { return reportedRanks_; }
-
- private:
-  std::vector<int> reportedRanks_;
+  /// The level-end event, its level name "Day{days} stage count:{stageCount}".
+  void logDayCount(int days, int stageCount);
+  /// The ranks sent so far, read back from the analytics layer (diagnostics and tests).
+  std::vector<int> reportedRanks() const;
 };
 
 }  // namespace game

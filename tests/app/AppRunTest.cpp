@@ -108,3 +108,59 @@ TEST(AppRun, SceneOptionPicksTheSceneAndAnUnknownOneIsExitCodeTwo) {
   EXPECT_EQ(options.parse({"--scene"}), "--scene needs a name (Main, Prototype)");
   EXPECT_EQ(options.scene, "Main") << "the game unless told otherwise";
 }
+
+// A seed gives one match: these runs' results are pinned so that work on the engine's speed (the
+// broadphase, culling, screenshots) shows at once if it changed any. Whole matches at the default
+// scale; at 2000 mobs a whole match of seed 2 and the first 40 s of seed 1 (recruiting, fights,
+// thousands of cubes in teams).
+struct PinnedRun {
+  const char* name;
+  int seed;
+  int mobs;             // 0: the scene's own count
+  const char* seconds;  // null: until the first match ends
+  int frames;
+  const char* result;
+  int coins, kills;
+  std::vector<int> finalTeamSizes;
+  friend void PrintTo(const PinnedRun& c, std::ostream* os) { *os << c.name; }
+};
+
+class AppRunPinned : public ::testing::TestWithParam<PinnedRun> {};
+
+TEST_P(AppRunPinned, SameSeedSameMatch) {
+  const PinnedRun& c = GetParam();
+  testing_support::TempDir dir;
+  std::vector<std::string> args = {"--headless", "--autoplay",        "--seed",   std::to_string(c.seed),
+                                   "--data-dir", dir.path().string(), "--report", "json"};
+  if (c.seconds)
+    args.insert(args.end(), {"--seconds", c.seconds});
+  else
+    args.insert(args.end(), {"--matches", "1"});
+  if (c.mobs) args.insert(args.end(), {"--set", "ActorManager.mobCount=" + std::to_string(c.mobs)});
+  app::Options options;
+  ASSERT_EQ(options.parse(args), "");
+  testing::internal::CaptureStdout();
+  int code = app::App(options).run();
+  std::string out = testing::internal::GetCapturedStdout();
+  ASSERT_EQ(code, 0);
+  auto report = nlohmann::json::parse(out);
+  EXPECT_EQ(report["frames"].get<int>(), c.frames);
+  ASSERT_EQ(report["matches"].size(), 1u);
+  const auto& m = report["matches"][0];
+  EXPECT_EQ(m["result"], c.result);
+  EXPECT_EQ(m["coins"].get<int>(), c.coins);
+  EXPECT_EQ(m["kills"].get<int>(), c.kills);
+  EXPECT_EQ(m["final_team_sizes"].get<std::vector<int>>(), c.finalTeamSizes);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Seeds, AppRunPinned,
+    ::testing::Values(
+        PinnedRun{"Default1", 1, 0, nullptr, 6730, "win", 175, 5, {35, 0, 0, 0, 0, 0, 0}},
+        PinnedRun{"Default2", 2, 0, nullptr, 5098, "loss", 115, 3, {4, 0, 0, 37, 50, 0, 13}},
+        PinnedRun{"Default3", 3, 0, nullptr, 2076, "loss", 22, 1, {17, 19, 22, 15, 18, 14, 0}},
+        PinnedRun{
+            "Mobs2000Seed1", 1, 2000, "40", 2400, "unfinished", 141, 1, {320, 71, 140, 0, 158, 126, 94}},
+        PinnedRun{
+            "Mobs2000Seed2", 2, 2000, nullptr, 2936, "loss", 287, 1, {152, 302, 107, 0, 200, 191, 104}}),
+    [](const auto& info) { return std::string(info.param.name); });

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <utility>
 
+#include "core/Guarded.h"
 #include "engine/core/Log.h"
 #include "engine/core/Prefs.h"
 
@@ -49,8 +50,13 @@ Prefs& Engine::prefs() {
 }
 
 void Engine::frame(float unscaledDelta) {
-  time_.beginFrame(unscaledDelta);
+  time_.beginFrame(unscaledDelta, suspended_);
   for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i]->input();
+  mainThreadQueue_.drain();
+  if (suspended_) {
+    draw();
+    return;
+  }
   for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i]->physics(time_.deltaTime());
   runStarts();
   runUpdates(false);
@@ -61,6 +67,10 @@ void Engine::frame(float unscaledDelta) {
   for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i]->afterLateUpdate();
   processDestruction();
   if (!pendingScene_.empty()) loadScene(std::exchange(pendingScene_, {}));
+  draw();
+}
+
+void Engine::draw() {
   for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i]->render();
   for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i]->renderOverlay();
   for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i]->present();
@@ -112,17 +122,17 @@ void Engine::applyRefresh(Component& c) {
   if (c.destroyQueued_ && !c.live_) return;
   if (obj.activeInHierarchy_ && !c.awoken_) {
     c.awoken_ = true;
-    c.awake();
+    detail::guarded(c, "awake", [&] { c.awake(); });
   }
   bool want = obj.activeInHierarchy_ && c.enabled_ && c.awoken_;
   if (want && !c.live_) {
     c.live_ = true;
     if (c.callbacks_ != Component::Callbacks::None && !c.started_) pendingStart_.emplace_back(&c);
-    c.onEnable();
+    detail::guarded(c, "onEnable", [&] { c.onEnable(); });
   } else if (!want && c.live_) {
     c.live_ = false;
     ++c.deactivations_;
-    c.onDisable();
+    detail::guarded(c, "onDisable", [&] { c.onDisable(); });
   }
 }
 
@@ -160,7 +170,7 @@ void Engine::runStarts() {
       continue;
     }
     c->started_ = true;
-    c->start();
+    detail::guarded(*c, "start", [c] { c->start(); });
   }
 }
 
@@ -171,9 +181,9 @@ void Engine::runUpdates(bool late) {
     Component* c = frameComponents_[i];
     if (!c || !c->live_ || !c->started_) continue;
     if (late)
-      c->lateUpdate();
+      detail::guarded(*c, "lateUpdate", [c] { c->lateUpdate(); });
     else
-      c->update();
+      detail::guarded(*c, "update", [c] { c->update(); });
   }
 }
 
@@ -231,9 +241,9 @@ void Engine::notifyDestroy(GameObject& object) {
     if (c->live_) {
       c->live_ = false;
       ++c->deactivations_;
-      c->onDisable();
+      detail::guarded(*c, "onDisable", [&] { c->onDisable(); });
     }
-    if (c->awoken_) c->onDestroy();
+    if (c->awoken_) detail::guarded(*c, "onDestroy", [&] { c->onDestroy(); });
   }
   for (std::size_t i = 0; i < object.transform_->children_.size(); ++i)
     notifyDestroy(*object.transform_->children_[i]);
@@ -324,7 +334,8 @@ void Engine::applicationPause(bool paused) {
       return true;
     });
   for (auto& ref : all)
-    if (Component* c = ref.get(); c && c->live_) c->onApplicationPause(paused);
+    if (Component* c = ref.get(); c && c->live_)
+      detail::guarded(*c, "onApplicationPause", [&] { c->onApplicationPause(paused); });
 }
 
 }  // namespace engine

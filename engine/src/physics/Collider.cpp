@@ -45,6 +45,12 @@ void Collider::setTrigger(bool trigger) {
   shapeChanged();
 }
 
+void Collider::setCollisionGroup(int group) {
+  if (collisionGroup_ == group) return;
+  collisionGroup_ = group;
+  shapeChanged();
+}
+
 void Collider::shapeChanged() {
   if (slot_ < 0) return;
   if (PhysicsWorld* w = worldOf(*this)) w->colliderChanged(*this);

@@ -122,9 +122,7 @@ class PhysicsWorld::PairFilter final : public btOverlapFilterCallback {
     if (!(a->m_collisionFilterGroup & b->m_collisionFilterMask) ||
         !(b->m_collisionFilterGroup & a->m_collisionFilterMask))
       return false;
-    // Colliders of one body never meet each other.
-    const void* key = proxyOf(a).bodyKey;
-    return key == nullptr || key != proxyOf(b).bodyKey;
+    return mayMeet(proxyOf(a), proxyOf(b));
   }
 };
 
@@ -135,8 +133,7 @@ PhysicsWorld::PhysicsWorld() {
   config_ = std::make_unique<btDefaultCollisionConfiguration>(info);
   dispatcher_ = std::make_unique<Dispatcher>(config_.get(), *this);
   pairCache_ = std::make_unique<PairCache>();
-  broadphase_ = std::make_unique<btDbvtBroadphase>(pairCache_.get());
-  broadphase_->m_deferedcollide = true;
+  broadphase_ = std::make_unique<GridBroadphase>(*pairCache_);
   filter_ = std::make_unique<PairFilter>();
   pairCache_->setOverlapFilterCallback(filter_.get());
   solver_ = std::make_unique<btSequentialImpulseConstraintSolver>();
@@ -161,6 +158,12 @@ PhysicsWorld::~PhysicsWorld() {
 PhysicsWorld::Proxy& PhysicsWorld::proxyOf(const btBroadphaseProxy* proxy) {
   auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
   return *static_cast<Proxy*>(object->getUserPointer());
+}
+
+bool PhysicsWorld::mayMeet(const Proxy& a, const Proxy& b) {
+  // Colliders of one body never meet each other, nor those of one collision group.
+  if (a.bodyKey != nullptr && a.bodyKey == b.bodyKey) return false;
+  return a.collisionGroup == 0 || a.collisionGroup != b.collisionGroup;
 }
 
 PhysicsWorld::Pair PhysicsWorld::makePair(const Proxy& a, const Proxy& b) {
@@ -276,6 +279,20 @@ void PhysicsWorld::processDirty() {
     if (p && p->collider && p->dirty) refreshObject(p->collider->gameObject());
   }
   dirty_.clear();
+  if (groupJoined_) removeGroupedPairs();
+}
+
+void PhysicsWorld::removeGroupedPairs() {
+  groupJoined_ = false;
+  // The filter only keeps pairs from forming; a cube recruited into a team already overlaps some of
+  // its new teammates, and those pairs would stay as long as the team holds together. One pass for all
+  // the colliders that joined since the last flush.
+  struct Grouped final : btOverlapCallback {
+    bool processOverlap(btBroadphasePair& pair) override {
+      return !mayMeet(proxyOf(pair.m_pProxy0), proxyOf(pair.m_pProxy1));
+    }
+  } grouped;
+  pairCache_->processAllOverlappingPairs(&grouped, dispatcher_.get());
 }
 
 void PhysicsWorld::syncMoved() {
@@ -341,7 +358,17 @@ void PhysicsWorld::refreshProxy(Proxy& p, bool& driverTaken) {
   driverTaken = driverTaken || drives;
   bool trigger = p.collider->isTrigger();
   int group = groupOf(trigger, rb != nullptr, simulated);
-  if (p.object && p.body.get() == rb && p.drives == drives && p.trigger == trigger && p.group == group) {
+  int collisionGroup = p.collider->collisionGroup();
+  // Joining a group only ends pairs, which removeGroupedPairs finds; any other change may let pairs
+  // form that the broadphase would not look for again, and a new entry makes it look.
+  bool joins = p.collisionGroup == 0 && collisionGroup != 0;
+  if (p.object && p.body.get() == rb && p.drives == drives && p.trigger == trigger && p.group == group &&
+      (p.collisionGroup == collisionGroup || joins)) {
+    if (joins) {
+      p.collisionGroup = collisionGroup;
+      broadphase_->setPairGroup(p.object->getBroadphaseHandle(), collisionGroup);
+      groupJoined_ = true;
+    }
     if (drives) {
       // The body keeps its pose; only its size and settings may have changed.
       btTransform pose = p.object->getWorldTransform();
@@ -363,6 +390,7 @@ void PhysicsWorld::refreshProxy(Proxy& p, bool& driverTaken) {
   p.drives = drives;
   p.trigger = trigger;
   p.group = group;
+  p.collisionGroup = collisionGroup;
   build(p);
 }
 
@@ -466,6 +494,7 @@ void PhysicsWorld::build(Proxy& p) {
     ++p.transform->watchers_;
     ++drivers_;
     world_->addRigidBody(raw, p.group, maskOf(p.group));
+    broadphase_->setPairGroup(raw->getBroadphaseHandle(), p.collisionGroup);
     world_->updateSingleAabb(raw);
     applyBodySettings(p, rb);
     raw->setLinearVelocity(bt(rb.velocity_) * raw->getLinearFactor());
@@ -485,6 +514,7 @@ void PhysicsWorld::build(Proxy& p) {
   p.object = std::move(object);
   ++p.transform->watchers_;
   world_->addCollisionObject(raw, p.group, maskOf(p.group));
+  broadphase_->setPairGroup(raw->getBroadphaseHandle(), p.collisionGroup);
   // Adding takes the bare shape box; every later update adds the contact threshold. Keep them alike.
   world_->updateSingleAabb(raw);
 }

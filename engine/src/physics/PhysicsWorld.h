@@ -9,6 +9,7 @@
 #include "engine/core/Layers.h"
 #include "engine/core/Math.h"
 #include "engine/core/Object.h"
+#include "physics/GridBroadphase.h"
 #include "physics/ShapeMath.h"
 
 class btTriangleIndexVertexArray;
@@ -87,6 +88,7 @@ class PhysicsWorld {
     bool simulated = false;  // its Rigidbody is simulated
     bool drives = false;     // it is the shape that simulates its Rigidbody
     int group = 0;
+    int collisionGroup = 0;  // Collider::collisionGroup
     Ref<Rigidbody> body;
     const void* bodyKey = nullptr;  // identity of body, compared, never followed
 
@@ -139,6 +141,8 @@ class PhysicsWorld {
                            const btDispatcherInfo& info);
   static Proxy& proxyOf(const btBroadphaseProxy* proxy);
   static Pair makePair(const Proxy& a, const Proxy& b);
+  /// Whether the two may form a pair at all.
+  static bool mayMeet(const Proxy& a, const Proxy& b);
   /// Lowest key first. Keys are unique, so this is the one order any sort gives.
   void sortByKey(std::vector<Pair>& pairs);
 
@@ -158,6 +162,8 @@ class PhysicsWorld {
   void saveDriverVelocity(Proxy& p);
   void removeRetired();
   void removeRetiredPairs();
+  /// Drops the pairs that a collision group change has made ones that never meet.
+  void removeGroupedPairs();
   btTransform place(Proxy& p);
   void applyBodySettings(Proxy& p, const Rigidbody& body);
   void writeBackDrivers();
@@ -178,7 +184,7 @@ class PhysicsWorld {
   std::unique_ptr<btDefaultCollisionConfiguration> config_;
   std::unique_ptr<Dispatcher> dispatcher_;
   std::unique_ptr<PairCache> pairCache_;  // the broadphase's; it outlives the broadphase
-  std::unique_ptr<btDbvtBroadphase> broadphase_;
+  std::unique_ptr<GridBroadphase> broadphase_;
   std::unique_ptr<PairFilter> filter_;
   std::unique_ptr<btSequentialImpulseConstraintSolver> solver_;
   std::unique_ptr<DynamicsWorld> world_;
@@ -201,6 +207,8 @@ class PhysicsWorld {
   int drivers_ = 0;
   int delivering_ = 0;
   bool inBullet_ = false;
+  // A built proxy joined a collision group since the last flush: the pair cache may hold pairs of it.
+  bool groupJoined_ = false;
 };
 
 }  // namespace engine

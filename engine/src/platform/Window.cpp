@@ -314,12 +314,15 @@ void Window::handleEvent(const void* event) {
         case SDL_WINDOWEVENT_CLOSE:
           closeRequested_ = true;
           break;
+        // Hidden is how some desktops minimise, and how a phone's window goes when another app takes over.
         case SDL_WINDOWEVENT_MINIMIZED:
+        case SDL_WINDOWEVENT_HIDDEN:
           minimized_ = true;
           setPaused(true);
           break;
         case SDL_WINDOWEVENT_RESTORED:
         case SDL_WINDOWEVENT_MAXIMIZED:
+        case SDL_WINDOWEVENT_SHOWN:
           minimized_ = false;
           setPaused(false);
           break;

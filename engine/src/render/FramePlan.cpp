@@ -13,6 +13,7 @@ FramePlan::Pass& FramePlan::addPass() {
   p.batchCount = 0;
   p.order.clear();
   p.trail.clear();
+  p.trailShown = false;
   lastHit_ = -1;
   return p;
 }
@@ -33,6 +34,7 @@ FramePlan::Batch& FramePlan::batch(Pass& pass, int meshId, const std::shared_ptr
   b.meshId = meshId;
   b.material = material;
   b.transparent = material->transparent();
+  b.count = 0;
   b.instances.clear();
   b.depths.clear();
   b.farthest = 0.0f;
@@ -40,6 +42,8 @@ FramePlan::Batch& FramePlan::batch(Pass& pass, int meshId, const std::shared_ptr
 }
 
 void FramePlan::add(Pass& pass, Batch& b, const Mat4& model) {
+  ++b.count;
+  if (!keep_) return;
   b.instances.push_back(model);
   if (!b.transparent) return;
   float d = glm::dot(Vec3(model[3]) - pass.cameraPosition, pass.cameraForward);
@@ -48,6 +52,10 @@ void FramePlan::add(Pass& pass, Batch& b, const Mat4& model) {
 }
 
 void FramePlan::finish() {
+  if (!keep_) {
+    releaseUnused();
+    return;
+  }
   std::vector<int> idx;
   std::vector<Mat4> sorted;
   for (int p = 0; p < passCount_; ++p) {
@@ -73,6 +81,10 @@ void FramePlan::finish() {
     });
     pass.order.insert(pass.order.end(), glass.begin(), glass.end());
   }
+  releaseUnused();
+}
+
+void FramePlan::releaseUnused() {
   // Batches not used this frame keep their storage but no material.
   for (Pass& pass : passes_)
     for (std::size_t i = std::size_t(pass.batchCount); i < pass.batches.size(); ++i)
@@ -83,7 +95,7 @@ int FramePlan::drawCalls() const {
   int n = 0;
   for (int p = 0; p < passCount_; ++p) {
     const Pass& pass = passes_[std::size_t(p)];
-    n += pass.batchCount + (pass.trail.empty() ? 0 : 1);
+    n += pass.batchCount + (pass.trailShown ? 1 : 0);
   }
   return n;
 }
@@ -92,7 +104,7 @@ int FramePlan::instances() const {
   int n = 0;
   for (int p = 0; p < passCount_; ++p)
     for (int i = 0; i < passes_[std::size_t(p)].batchCount; ++i)
-      n += int(passes_[std::size_t(p)].batches[std::size_t(i)].instances.size());
+      n += passes_[std::size_t(p)].batches[std::size_t(i)].count;
   return n;
 }
 

@@ -18,6 +18,7 @@ class FramePlan {
     int meshId = -1;
     std::shared_ptr<Material> material;
     bool transparent = false;
+    int count = 0;  // instances added this frame, also when they are not kept
     std::vector<Mat4> instances;
     std::vector<float> depths;  // transparent batches: each instance's distance, for sorting
     float farthest = 0.0f;
@@ -35,11 +36,18 @@ class FramePlan {
     /// Draw order: opaque batches as first met, then transparent ones far to near.
     std::vector<int> order;
     std::vector<ColorVertex> trail;
+    bool trailShown = false;  // some trail is in view (its ribbon is in trail when kept)
     int batchCount = 0;
     std::vector<Batch> batches;  // [0, batchCount) are this frame's
   };
 
-  void begin() { passCount_ = 0; }
+  /// Without keep, only what the stats need is counted: no instance matrices, no ribbons, no sorting
+  /// (a frame that nobody draws).
+  void begin(bool keep = true) {
+    passCount_ = 0;
+    keep_ = keep;
+  }
+  bool keeps() const { return keep_; }
   Pass& addPass();
   /// The batch of this mesh and material in the pass, new or already met this frame.
   Batch& batch(Pass& pass, int meshId, const std::shared_ptr<Material>& material);
@@ -54,9 +62,12 @@ class FramePlan {
   int instances() const;
 
  private:
+  void releaseUnused();
+
   std::vector<Pass> passes_;
   int passCount_ = 0;
   int lastHit_ = -1;
+  bool keep_ = true;
 };
 
 }  // namespace engine

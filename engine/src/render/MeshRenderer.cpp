@@ -20,8 +20,20 @@ MeshRenderer::MeshRenderer(std::shared_ptr<Mesh> mesh, std::shared_ptr<Material>
 void MeshRenderer::setMesh(std::shared_ptr<Mesh> mesh) {
   mesh_ = mesh ? std::move(mesh) : sharedCube();
   ownsMesh_ = false;
-  meshId_ = -1;
-  boundsStamp_ = 0;
+  if (renderer_) renderer_->meshChanged(*this);
+}
+
+MeshRenderer::~MeshRenderer() {
+  // Removal normally comes with onDisable; this covers a renderer dropped without one.
+  if (renderer_) renderer_->removeMesh(*this);
+}
+
+bool MeshRenderer::isVisible() const {
+  return renderer_ && renderer_->culled_[std::size_t(slot_)].visible;
+}
+
+const Bounds& MeshRenderer::bounds() const {
+  return renderer_ ? renderer_->culled_[std::size_t(slot_)].box : lastBounds_;
 }
 
 const std::shared_ptr<Mesh>& MeshRenderer::ownMesh() {
@@ -30,21 +42,16 @@ const std::shared_ptr<Mesh>& MeshRenderer::ownMesh() {
     ownsMesh_ = true;
   }
   // The caller is about to edit it: the renderer's copy of the content is out of date.
-  meshId_ = -1;
-  boundsStamp_ = 0;
+  if (renderer_) renderer_->meshChanged(*this);
   return mesh_;
 }
 
 void MeshRenderer::onEnable() {
-  Renderer& r = engine().system<Renderer>();
-  r.add(r.meshRenderers_, *this, slot_);
-  boundsStamp_ = 0;
+  engine().system<Renderer>().addMesh(*this);
 }
 
 void MeshRenderer::onDisable() {
-  Renderer& r = engine().system<Renderer>();
-  r.remove(r.meshRenderers_, slot_);
-  visible_ = false;
+  if (renderer_) renderer_->removeMesh(*this);
 }
 
 }  // namespace engine

@@ -57,6 +57,11 @@ Window* Renderer::openWindow() const {
   return w && w->isOpen() ? w : nullptr;
 }
 
+Window* Renderer::drawingWindow() const {
+  Window* w = engine_.findSystem<Window>();
+  return w && w->isOpen() && w->drawing() ? w : nullptr;
+}
+
 void Renderer::afterLateUpdate() {
   float dt = engine_.time().deltaTime();
   auto followers = followers_;
@@ -88,32 +93,61 @@ void Renderer::render() {
   // objects are read once a frame, not twice.
   bool oneWalk = cameras.size() == 1;
   if (!oneWalk) refreshBounds();
-  plan_->begin();
+  // Headless, or while a screenshot waits for its frame, culling and counting is all a frame needs.
+  Window* drawTo = drawingWindow();
+  plan_->begin(drawTo != nullptr);
   for (Camera* camera : cameras) planPass(*camera, oneWalk);
   plan_->finish();
 
   stats_.drawCalls = plan_->drawCalls();
   stats_.instances = plan_->instances();
-  if (Window* w = openWindow()) {
+  if (Window* w = drawTo) {
     w->beginFrame();
     if (gpu_->ready()) stats_.drawCalls = gpu_->draw(*plan_, lighting_, *meshes_);
   }
   stats_.cpuMs = double(nowNs() - start) / 1e6;
 }
 
-void Renderer::refreshBounds() {
-  for (const Ref<MeshRenderer>& ref : meshRenderers_)
-    if (MeshRenderer* mr = ref.get()) refreshBounds(*mr);
+void Renderer::addMesh(MeshRenderer& mr) {
+  if (mr.renderer_) return;
+  mr.renderer_ = this;
+  mr.slot_ = std::int64_t(culled_.size());
+  Culled& e = culled_.emplace_back();
+  e.renderer = &mr;
+  e.transform = &mr.transform();
 }
 
-void Renderer::refreshBounds(MeshRenderer& mr) {
-  mr.visible_ = false;
-  if (mr.meshId_ < 0) mr.meshId_ = meshes_->resolve(*mr.mesh_);
+void Renderer::removeMesh(MeshRenderer& mr) {
+  if (mr.renderer_ != this) return;
+  auto i = std::size_t(mr.slot_);
+  mr.lastBounds_ = culled_[i].box;
+  mr.renderer_ = nullptr;
+  mr.slot_ = -1;
+  if (i + 1 != culled_.size()) {
+    culled_[i] = culled_.back();
+    culled_[i].renderer->slot_ = std::int64_t(i);
+  }
+  culled_.pop_back();
+}
+
+void Renderer::meshChanged(MeshRenderer& mr) {
+  Culled& e = culled_[std::size_t(mr.slot_)];
+  e.meshId = -1;
+  e.stamp = 0;
+}
+
+void Renderer::refreshBounds() {
+  for (Culled& e : culled_) refreshBounds(e);
+}
+
+void Renderer::refreshBounds(Culled& e) {
+  e.visible = false;
+  if (e.meshId < 0) e.meshId = meshes_->resolve(*e.renderer->mesh_);
   // The world box only changes with the transform (or a new mesh).
-  const Transform& t = mr.transform();
-  if (mr.boundsStamp_ != t.changeStamp()) {
-    mr.worldBounds_ = meshes_->localBounds(mr.meshId_).transformed(t.localToWorld());
-    mr.boundsStamp_ = t.changeStamp();
+  std::uint64_t stamp = e.transform->changeStamp();
+  if (e.stamp != stamp) {
+    e.box = meshes_->localBounds(e.meshId).transformed(e.transform->localToWorld());
+    e.stamp = stamp;
   }
 }
 
@@ -128,14 +162,15 @@ void Renderer::planPass(Camera& camera, bool refresh) {
   Frustum frustum(pass.viewProjection);
   LayerMask mask = camera.cullingMask();
 
-  for (const Ref<MeshRenderer>& ref : meshRenderers_) {
-    MeshRenderer* mr = ref.get();
-    if (!mr) continue;
-    if (refresh) refreshBounds(*mr);
-    if (!(Layers::bit(mr->gameObject().layer()) & mask) || !frustum.intersects(mr->worldBounds_)) continue;
-    mr->visible_ = true;
-    const std::shared_ptr<Material>& material = mr->material_ ? mr->material_ : defaultMaterial_;
-    plan_->add(pass, plan_->batch(pass, mr->meshId_, material), mr->transform().localToWorld());
+  for (Culled& e : culled_) {
+    if (refresh) refreshBounds(e);
+    // The box first: most renderers are out of view, and the box is at hand.
+    if (!frustum.intersects(e.box)) continue;
+    const MeshRenderer& mr = *e.renderer;
+    if (!(Layers::bit(mr.gameObject().layer()) & mask)) continue;
+    e.visible = true;
+    const std::shared_ptr<Material>& material = mr.material_ ? mr.material_ : defaultMaterial_;
+    plan_->add(pass, plan_->batch(pass, e.meshId, material), e.transform->localToWorld());
   }
   addParticles(plan_->passCount() - 1, frustum, mask);
   addTrails(plan_->passCount() - 1, frustum, mask);
@@ -168,23 +203,27 @@ void Renderer::addTrails(int passIndex, const Frustum& frustum, LayerMask mask) 
     TrailRenderer* trail = ref.get();
     if (!trail || !(Layers::bit(trail->gameObject().layer()) & mask)) continue;
     const TrailSettings& s = trail->settings();
-    // The path's fixed points, then the object itself as the head.
-    std::vector<std::pair<Vec3, float>> path;  // position, age in [0, 1]
-    double now = engine_.time().time();
-    for (const TrailRenderer::Point& p : trail->points())
-      path.push_back({p.position, s.time > 0 ? float((now - p.time) / double(s.time)) : 1.0f});
+    // The path is the fixed points, then the object itself as the head.
+    const auto& points = trail->points();
     Vec3 head = trail->transform().position();
-    if (path.empty() || path.back().first != head) path.push_back({head, 0.0f});
-    if (path.size() < 2) continue;
-
-    Vec3 lo = path.front().first, hi = lo;
-    for (auto& [p, age] : path) {
-      lo = glm::min(lo, p);
-      hi = glm::max(hi, p);
+    bool headPoint = points.empty() || points.back().position != head;
+    if (points.size() + (headPoint ? 1 : 0) < 2) continue;
+    Vec3 lo = head, hi = head;
+    for (const TrailRenderer::Point& p : points) {
+      lo = glm::min(lo, p.position);
+      hi = glm::max(hi, p.position);
     }
     Bounds box = Bounds::fromMinMax(lo, hi);
     box.extents += Vec3(s.width);
     if (!frustum.intersects(box)) continue;
+    pass.trailShown = true;
+    if (!plan_->keeps()) continue;
+
+    std::vector<std::pair<Vec3, float>> path;  // position, age in [0, 1]
+    double now = engine_.time().time();
+    for (const TrailRenderer::Point& p : points)
+      path.push_back({p.position, s.time > 0 ? float((now - p.time) / double(s.time)) : 1.0f});
+    if (headPoint) path.push_back({head, 0.0f});
 
     std::vector<FramePlan::ColorVertex> edge;  // two per path point
     Vec3 lastSide(0.0f);
@@ -208,7 +247,7 @@ void Renderer::addTrails(int passIndex, const Frustum& frustum, LayerMask mask) 
 }
 
 void Renderer::present() {
-  Window* w = openWindow();
+  Window* w = drawingWindow();
   if (!w) return;
   if (overlayVisible_) drawOverlay(*w);
   w->endFrame();

@@ -3,6 +3,7 @@
 #include <exception>
 #include <string>
 
+#include "core/Guarded.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 
@@ -196,7 +197,7 @@ void RoutineSystem::runDelayed() {
     if (now + kTimeEpsilon < d.dueTime) continue;
     auto call = std::move(d.call);
     d.call = nullptr;
-    call();
+    detail::guarded("a delayed call", call);
   }
   std::erase_if(delayed_, [](const Delayed& d) { return !d.call; });
   for (Delayed& d : newDelayed_) delayed_.push_back(std::move(d));

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/Guarded.h"
 #include "engine/core/Log.h"
 
 namespace engine::detail {
@@ -46,7 +47,7 @@ void SequenceCore::apply(float t, bool callbacks) {
       items_[i].fired = true;
       auto callback = std::move(items_[i].callback);
       items_[i].callback = nullptr;
-      if (callbacks) callback();
+      if (callbacks) guarded("a sequence's callback", callback);
       continue;
     }
     TweenCore* tween = items_[i].tween.get();

@@ -1,5 +1,6 @@
 #include "engine/timing/StreamSystem.h"
 
+#include "core/Guarded.h"
 #include "engine/core/Component.h"
 #include "engine/core/Engine.h"
 
@@ -54,12 +55,17 @@ void StreamSystem::runTimers() {
   for (Timer& t : timers_) {
     if (t.period <= 0.0) {
       // Once per frame rather than without end.
-      if (t.sub->active && frame > t.subscribedFrame) t.observer(++t.count);
+      if (t.sub->active && frame > t.subscribedFrame) {
+        auto n = ++t.count;
+        detail::guarded("an interval stream's handler", [&] { t.observer(n); });
+      }
       continue;
     }
     // Due times come from the start, not from the last tick, so float drift does not add up.
-    while (t.sub->active && now + kTimeEpsilon >= t.startTime + static_cast<double>(t.count + 1) * t.period)
-      t.observer(++t.count);
+    while (t.sub->active && now + kTimeEpsilon >= t.startTime + static_cast<double>(t.count + 1) * t.period) {
+      auto n = ++t.count;
+      detail::guarded("an interval stream's handler", [&] { t.observer(n); });
+    }
   }
 }
 
@@ -79,7 +85,7 @@ void StreamSystem::runFrameStreams() {
       }
       if (!c->isActiveAndEnabled()) continue;
     }
-    f.observer(Unit{});
+    detail::guarded("a per-frame stream's handler", [&] { f.observer(Unit{}); });
   }
 }
 

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "core/Guarded.h"
+
 namespace engine::detail {
 
 namespace {
@@ -46,7 +48,7 @@ void TweenCore::seek(float time, bool callbacks) {
     // Moved out, not copied, so a callback may replace or clear itself.
     auto fn = std::move(onUpdate);
     onUpdate = nullptr;
-    fn();
+    guarded("a tween's onUpdate", fn);
     if (!onUpdate && !finished()) onUpdate = std::move(fn);
   }
   // A callback may have killed or completed this tween already.
@@ -55,7 +57,7 @@ void TweenCore::seek(float time, bool callbacks) {
   if (callbacks && onComplete) {
     auto fn = std::move(onComplete);
     onComplete = nullptr;
-    fn();
+    guarded("a tween's onComplete", fn);
   }
 }
 

@@ -1,12 +1,14 @@
 #include "engine/ui/Button.h"
 
+#include "core/Guarded.h"
 #include "engine/core/GameObject.h"
 #include "engine/ui/Graphic.h"
 
 namespace engine {
 
 void Button::click() {
-  if (interactable && isActiveAndEnabled()) clicks_.onNext(Unit{});
+  if (interactable && isActiveAndEnabled())
+    detail::guarded(*this, "a click handler", [this] { clicks_.onNext(Unit{}); });
 }
 
 void Button::refreshTint() {

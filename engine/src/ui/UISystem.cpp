@@ -6,6 +6,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/platform/Input.h"
 #include "engine/platform/Screen.h"
+#include "engine/platform/Window.h"
 #include "engine/render/Texture2D.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
@@ -280,6 +281,7 @@ void UISystem::driveWidgets(const std::vector<Visit>& visits) {
 void UISystem::renderOverlay() {
   Screen& screen = engine_.system<Screen>();
   if (!screen.hasGpu() || GlContext::current() == 0) return;
+  if (const Window* w = engine_.findSystem<Window>(); w && !w->drawing()) return;
   if (renderer_ && renderer_->context() != GlContext::current()) {
     // A new context (the window was reopened): the old objects died with the old one.
     renderer_->abandon();

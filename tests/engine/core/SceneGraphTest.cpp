@@ -1,10 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "engine/core/Engine.h"
+#include "engine/core/Log.h"
 #include "engine/core/Singleton.h"
+#include "engine/timing/Streams.h"
+#include "engine/timing/Tween.h"
+#include "engine/timing/TweenHandle.h"
 #include "support/SceneFixture.h"
 
 using namespace engine;
@@ -292,6 +298,53 @@ TEST(SceneGraph, ASingletonDuplicateRemovesWhatItIsToldAtTheEndOfTheFrame) {
     EXPECT_EQ(Solo::instance.get(), &kept);
   }
   Solo::instance.reset();
+}
+
+struct Faulty : Component {
+  explicit Faulty(const char* hook) : hook(hook) {}
+  void awake() override { fail("awake"); }
+  void start() override { fail("start"); }
+  void update() override {
+    ++updates;
+    fail("update");
+  }
+  void fail(std::string_view now) const {
+    if (now == hook) throw std::runtime_error(std::string("broken ") + hook);
+  }
+  const char* hook;
+  int updates = 0;
+};
+
+// One faulty component or handler must not end the game: the rest of the frame runs, frame after frame.
+TEST(SceneGraph, AnExceptionFromACallbackOrHandlerIsLoggedWithItsPlaceAndTheFrameGoesOn) {
+  for (const char* hook : {"awake", "start", "update"}) {
+    SCOPED_TRACE(hook);
+    std::vector<std::string> log;  // outlives the engine, whose teardown still reports into it
+    LogCapture capture;
+    SceneFixture fx;
+    Faulty& faulty = fx.object("Broken").addComponent<Faulty>(hook);
+    fx.object("after").addComponent<Probe>(&log);
+    fx.frame();
+    fx.frame();
+    EXPECT_EQ(faulty.updates, 2) << "a component whose awake or start threw still runs its frames";
+    EXPECT_EQ(std::count(log.begin(), log.end(), "update"), 2);
+    EXPECT_TRUE(capture.contains(std::string("exception in Broken.") + hook + ": broken " + hook));
+  }
+
+  LogCapture capture;
+  SceneFixture fx;
+  auto& box = fx.object("box");
+  int ticks = 0;
+  Streams::interval(fx.engine, 0.1f).subscribe([&](long) {
+    ++ticks;
+    throw std::runtime_error("tick");
+  });
+  Tween::localMoveX(box.transform(), 1.0f, 0.1f).onComplete([] { throw std::logic_error("done"); });
+  fx.step(0.35);
+  EXPECT_EQ(ticks, 3) << "the interval keeps its cadence after a throw";
+  EXPECT_FLOAT_EQ(box.transform().localPosition().x, 1.0f);
+  EXPECT_EQ(capture.count("exception in an interval stream's handler: tick"), 3);
+  EXPECT_TRUE(capture.contains("exception in a tween's onComplete: done"));
 }
 
 TEST(SceneGraph, InactiveObjectsWakeOnFirstActivationAndSkipFrames) {

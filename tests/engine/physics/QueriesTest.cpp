@@ -255,3 +255,31 @@ TEST(PhysicsQueries, ScaledWallColliderGrowsAndShrinksWithItsTransform) {
   fx.frame(kStepFrame);
   EXPECT_EQ(log, (std::vector<Event>{{"master", "enter", "wall0"}}));
 }
+
+// Queries small and huge over a spread of boxes, some astride the lines of the broadphase's grid,
+// one floor-sized: each box that overlaps is found once, in id order.
+TEST(PhysicsQueries, FindEveryOverlapWhateverTheQuerySize) {
+  SceneFixture fx;
+  addBox(fx, "floor", {0, -1, 0}, {.rigidbody = false, .size = {200, 1, 200}});
+  addBox(fx, "onLine", {1.0f, 0, 1.0f}, {.size = Vec3(0.5f)});
+  addBox(fx, "inCell", {2.5f, 0, 2.5f}, {.size = Vec3(0.5f)});
+  addBox(fx, "negative", {-3.0f, 0, -0.01f}, {.size = Vec3(0.5f)});
+  addBox(fx, "far", {3000, 0, -3000}, {.size = Vec3(0.5f)});
+  Physics& physics = fx.engine.system<Physics>();
+  struct Case {
+    const char* name;
+    Vec3 center, half;
+    Names found;
+  };
+  for (const Case& c : {
+           Case{"OnALineCorner", {0.8f, 0, 0.8f}, Vec3(0.1f), {"onLine"}},
+           Case{"TwoCellsWide", {1.75f, 0, 1.75f}, {0.6f, 0.2f, 0.6f}, {"onLine", "inCell"}},
+           Case{"NegativeSide", {-3.3f, 0, 0.2f}, Vec3(0.1f), {"negative"}},
+           Case{"WholeArenaAndMore", {0, 0, 0}, {5000, 0.2f, 5000}, {"onLine", "inCell", "negative", "far"}},
+           Case{"FloorOnlyFarOut", {150, -1, 150}, Vec3(0.3f), {}},
+           Case{"FloorOnly", {-90, -1, 90}, Vec3(0.3f), {"floor"}},
+       }) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(names(physics.overlapBox(c.center, c.half, kIdentityRotation, Layers::kEverything)), c.found);
+  }
+}

@@ -243,7 +243,8 @@ TEST_P(PhysicsCrowd, CallbackOrderIsSortedByColliderIdsAndRepeatsForASeed) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Ids, PhysicsCrowd, ::testing::Values(0, 200));
+INSTANTIATE_TEST_SUITE_P(Ids, PhysicsCrowd, ::testing::Values(0, 200),
+                         [](const auto& info) { return "From" + std::to_string(info.param); });
 
 TEST(PhysicsTriggers, NearlyParallelBoxesOverlapWhateverTheRounding) {
   // Teammates share their root's rotation up to rounding, so their edges are parallel or nearly so:
@@ -268,4 +269,169 @@ TEST(PhysicsTriggers, NearlyParallelBoxesOverlapWhateverTheRounding) {
           << "at " << degrees << " degrees, twist " << twist;
     }
   }
+}
+
+// Collision groups: colliders of one nonzero group never pair; group 0 meets all.
+struct GroupCase {
+  const char* name;
+  int aGroup, bGroup;
+  bool aTrigger, bTrigger;
+  bool meet;
+  friend void PrintTo(const GroupCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class PhysicsCollisionGroups : public ::testing::TestWithParam<GroupCase> {};
+
+TEST_P(PhysicsCollisionGroups, OneNonzeroGroupNeverMeets) {
+  const GroupCase& c = GetParam();
+  SceneFixture fx;
+  std::vector<Event> log;
+  auto& a = addBox(fx, "a", {0, 0, 0}, {.trigger = c.aTrigger});
+  a.addComponent<Recorder>(&log);
+  a.getComponent<BoxCollider>()->setCollisionGroup(c.aGroup);
+  // b falls onto a when solid, so a solid pair can make a collision.
+  auto& b = addBox(fx, "b", {0.5f, 0.2f, 0}, {.trigger = c.bTrigger, .gravity = !c.bTrigger});
+  b.addComponent<Recorder>(&log);
+  b.getComponent<BoxCollider>()->setCollisionGroup(c.bGroup);
+  fx.frame(kStepFrame);
+  fx.frame(kStepFrame);
+  EXPECT_EQ(!log.empty(), c.meet) << log.size() << " events";
+  // Queries still see both, whatever their groups.
+  EXPECT_EQ(names(fx.engine.system<Physics>().overlapBox({0.25f, 0, 0}, Vec3(0.1f), kIdentityRotation,
+                                                         Layers::kEverything)),
+            (std::vector<std::string>{"a", "b"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Groups, PhysicsCollisionGroups,
+    ::testing::Values(GroupCase{"BothUngrouped", 0, 0, true, true, true},
+                      GroupCase{"SameGroupTriggers", 3, 3, true, true, false},
+                      GroupCase{"SameGroupTriggerAndFallingSolid", 3, 3, true, false, false},
+                      GroupCase{"SameGroupSolids", 2, 2, false, false, false},
+                      GroupCase{"DifferentGroups", 1, 2, true, true, true},
+                      GroupCase{"GroupedAndUngrouped", 1, 0, true, true, true},
+                      GroupCase{"UngroupedSolidFallsOnGroupedSolid", 0, 5, false, false, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(PhysicsCollisionGroups, JoiningEndsAPairAtTheNextStepAndLeavingStartsItAgain) {
+  SceneFixture fx;
+  std::vector<Event> log;
+  auto& team = addBox(fx, "team", {0, 0, 0});
+  team.getComponent<BoxCollider>()->setCollisionGroup(4);
+  team.addComponent<Recorder>(&log);
+  auto& mob = addBox(fx, "mob", {0.5f, 0, 0});
+  mob.addComponent<Recorder>(&log);
+  // A third collider keeps the pair cache from being only this pair.
+  addBox(fx, "bystander", {0.2f, 0.3f, 0}).addComponent<Recorder>(&log);
+  fx.frame(kStepFrame);
+  auto involving = [&](const char* x, const char* y) {
+    return std::count_if(log.begin(), log.end(), [&](const Event& e) {
+      return (e.receiver == x && e.other == y) || (e.receiver == y && e.other == x);
+    });
+  };
+  EXPECT_EQ(involving("team", "mob"), 2);
+
+  // Recruited from inside a callback, as the game does it: this step's events still come.
+  struct Recruit : Component {
+    void onTriggerStay(Collider& other) override {
+      if (on && other.gameObject().name() == "team") getComponent<BoxCollider>()->setCollisionGroup(4);
+    }
+    bool on = true;
+  };
+  mob.addComponent<Recruit>();
+  log.clear();
+  fx.frame(kStepFrame);
+  EXPECT_EQ(involving("team", "mob"), 2);
+  log.clear();
+  for (int i = 0; i < 3; ++i) fx.frame(kStepFrame);
+  EXPECT_EQ(involving("team", "mob"), 0);
+  EXPECT_EQ(involving("mob", "bystander"), 6);
+
+  // Back to no group: the two meet again, as a new contact.
+  mob.getComponent<Recruit>()->on = false;
+  mob.getComponent<BoxCollider>()->setCollisionGroup(0);
+  log.clear();
+  fx.frame(kStepFrame);
+  EXPECT_EQ(log, (std::vector<Event>{{"team", "enter", "mob"},
+                                     {"mob", "enter", "team"},
+                                     {"team", "stay", "bystander"},
+                                     {"bystander", "stay", "team"},
+                                     {"mob", "stay", "bystander"},
+                                     {"bystander", "stay", "mob"}}));
+}
+
+// Wherever two boxes meet (inside a cell of the broadphase's grid, across the lines between cells,
+// far from the origin, a large box with small ones), each overlap is one pair: one enter on each
+// side, then one stay a step.
+struct PlaceCase {
+  const char* name;
+  Vec3 a, b;
+  Vec3 aSize, bSize;
+  friend void PrintTo(const PlaceCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class PhysicsPairPlaces : public ::testing::TestWithParam<PlaceCase> {};
+
+TEST_P(PhysicsPairPlaces, EachOverlapIsOnePairWherever) {
+  const PlaceCase& c = GetParam();
+  SceneFixture fx;
+  std::vector<Event> log;
+  addBox(fx, "a", c.a, {.size = c.aSize}).addComponent<Recorder>(&log);
+  addBox(fx, "b", c.b, {.size = c.bSize}).addComponent<Recorder>(&log);
+  fx.frame(kStepFrame);
+  fx.frame(kStepFrame);
+  EXPECT_EQ(log, (std::vector<Event>{
+                     {"a", "enter", "b"}, {"b", "enter", "a"}, {"a", "stay", "b"}, {"b", "stay", "a"}}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Places, PhysicsPairPlaces,
+    ::testing::Values(
+        PlaceCase{"InsideOneCell", {0.3f, 0, 0.3f}, {0.5f, 0, 0.5f}, Vec3(0.25f), Vec3(0.25f)},
+        PlaceCase{"AcrossALineInX", {0.9f, 0, 0.5f}, {1.15f, 0, 0.5f}, Vec3(0.5f), Vec3(0.5f)},
+        PlaceCase{"AcrossALineInZ", {-0.5f, 0, -0.1f}, {-0.5f, 0, 0.2f}, Vec3(0.5f), Vec3(0.5f)},
+        PlaceCase{"OverACorner", {-0.1f, 0, -0.1f}, {0.15f, 0, 0.2f}, Vec3(0.5f), Vec3(0.5f)},
+        PlaceCase{"StackedInY", {2.5f, 0, 2.5f}, {2.5f, 0.4f, 2.5f}, Vec3(0.5f), Vec3(0.5f)},
+        PlaceCase{"FarOut", {-40001.2f, 0, 35000.7f}, {-40000.9f, 0, 35001.0f}, Vec3(0.5f), Vec3(0.5f)},
+        PlaceCase{"SmallOnALargeFloor", {3.7f, 0.4f, -8.2f}, {0, 0, 0}, Vec3(0.5f), {60, 0.5f, 60}},
+        PlaceCase{"TwoLargeOnes", {-5, 0, 0}, {5, 0, 3}, {20, 1, 2}, {3, 1, 20}},
+        PlaceCase{"LargeOverTheFarSide", {-30, 0, -30}, {-38.9f, 0, -38.9f}, {20, 1, 20}, Vec3(0.6f)}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(PhysicsTriggers, MoversFarAcrossTheGridMeetOnlyWhereTheyAre) {
+  SceneFixture fx;
+  std::vector<Event> log;
+  auto& mover = addBox(fx, "mover", {0, 0, 0}, {.size = Vec3(0.5f)});
+  mover.addComponent<Recorder>(&log);
+  // A crowd in a row of cells the mover will pass over, and one far away.
+  for (int i = 0; i < 12; ++i)
+    addBox(fx, "row" + std::to_string(i), {float(i) * 0.6f + 10.0f, 0, 0},
+           {.rigidbody = false, .size = Vec3(0.5f)});
+  addBox(fx, "far", {500, 0, -500}, {.rigidbody = false, .size = Vec3(0.5f)});
+  fx.frame(kStepFrame);
+  EXPECT_TRUE(log.empty());
+
+  auto metThisStep = [&]() {
+    std::vector<std::string> met;
+    for (const Event& e : log)
+      if (e.receiver == "mover") met.push_back(e.other + " " + e.kind);
+    log.clear();
+    return met;
+  };
+  mover.transform().setPosition({500.2f, 0, -500.2f});
+  fx.frame(kStepFrame);
+  EXPECT_EQ(metThisStep(), (std::vector<std::string>{"far enter"}));
+  // Over the row: two neighbours at once, then on along the row, one step at a time.
+  mover.transform().setPosition({13.3f, 0, 0});
+  fx.frame(kStepFrame);
+  EXPECT_EQ(metThisStep(), (std::vector<std::string>{"row5 enter", "row6 enter"}));
+  mover.transform().setPosition({13.7f, 0, 0.1f});
+  fx.frame(kStepFrame);
+  EXPECT_EQ(metThisStep(), (std::vector<std::string>{"row6 stay"}));
+  mover.transform().setPosition({13.9f, 0, 0.1f});
+  fx.frame(kStepFrame);
+  EXPECT_EQ(metThisStep(), (std::vector<std::string>{"row6 stay", "row7 enter"}));
+  mover.transform().setPosition({0, 0, 0});
+  fx.frame(kStepFrame);
+  EXPECT_TRUE(metThisStep().empty());
 }

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
 
 #include "engine/platform/Screen.h"
+#include "engine/render/ParticleSystem.h"
+#include "engine/render/ParticleSystemRenderer.h"
 #include "engine/render/RenderFixture.h"
 #include "engine/render/Texture2D.h"
 #include "engine/render/TrailRenderer.h"
@@ -223,4 +226,71 @@ TEST(OffscreenRender, TrailDrawsAFadingRibbonAlongThePathThenNothing) {
   fx.step(1.5);
   Bitmap later = fx.window->readPixels();
   EXPECT_EQ(at(later, cam.worldToScreenPoint({0, 0, 0})).r, 0.0f);
+}
+
+// Frames run with drawing off still move the trails and particles along, so the first frame drawn
+// afterwards is the very picture of a run that drew every frame; the frames in between draw nothing.
+TEST(OffscreenRender, FramesWithDrawingOffLeadToTheSamePicture) {
+  struct Run : GpuScene {
+    Run() {
+      camera({0, 3, -10}, {0, 0, 0}, {.backgroundColor = {0.1f, 0.1f, 0.3f, 1}});
+      mover.transform().setPosition({-3, 0, 0});
+      mover.addComponent<MeshRenderer>(nullptr, Material::create({.color = {0.9f, 0.2f, 0.1f, 1}}));
+      mover.addComponent<TrailRenderer>(TrailSettings{.time = 1.0f, .width = 0.6f, .color = {1, 1, 1, 1}});
+      burst.transform().setPosition({1, 1, 0});
+      burst.addComponent<ParticleSystem>(ParticleSettings{.burstCount = 30, .lifetime = 2.0f, .seed = 9});
+      burst.addComponent<ParticleSystemRenderer>(
+          ParticleRendererSettings{.material = Material::create({.color = {0.2f, 0.9f, 0.2f, 1}})});
+    }
+    Bitmap play(int framesOff) {
+      window->setDrawing(false);
+      for (int i = 0; i < 40; ++i) {
+        if (i == 10) burst.getComponent<ParticleSystem>()->play();
+        if (i == framesOff) window->setDrawing(true);
+        mover.transform().setPosition({-3.0f + 0.15f * float(i), 0, 0});
+        frame();
+      }
+      return window->readPixels();
+    }
+    GameObject& mover = object("mover");
+    GameObject& burst = object("burst");
+  };
+  // One GL context at a time: each run has its window to itself.
+  struct Result {
+    Bitmap image;
+    int instances, drawCalls;
+  };
+  auto run = [](int framesOff) -> std::optional<Result> {
+    Run r;
+    if (!r.ok) return std::nullopt;
+    Bitmap image = r.play(framesOff);
+    return Result{image, r.renderer().stats().instances, r.renderer().stats().drawCalls};
+  };
+  std::optional<Result> all = run(0);
+  if (!all) GTEST_SKIP() << "no GL context can be made";
+  std::optional<Result> last = run(39);
+  ASSERT_TRUE(last);
+  ASSERT_EQ(last->image.width, all->image.width);
+  ASSERT_EQ(last->image.height, all->image.height);
+  EXPECT_TRUE(last->image.rgba == all->image.rgba);
+  // The trail, the cube and the burst are in the picture: it is not the background alone.
+  int trail = 0, red = 0, green = 0;
+  for (int y = 0; y < all->image.height; y += 3)
+    for (int x = 0; x < all->image.width; x += 3) {
+      Color c = all->image.pixel(x, y);
+      trail += c.r > 0.5f && c.g > 0.5f && c.b > 0.5f;
+      red += c.r > 0.5f && c.g < 0.3f;
+      green += c.g > 0.6f && c.r < 0.4f;
+    }
+  EXPECT_GT(trail, 50);
+  EXPECT_GT(red, 50);
+  EXPECT_GT(green, 10);
+  // Never drawn: the frame target holds none of it, though the frames were culled all the same.
+  std::optional<Result> none = run(40);
+  ASSERT_TRUE(none);
+  EXPECT_FALSE(none->image.rgba == all->image.rgba);
+  EXPECT_EQ(none->instances, all->instances);
+  EXPECT_EQ(none->drawCalls, all->drawCalls);
+  // The cube, the burst's cubes and the trail.
+  EXPECT_EQ(all->drawCalls, 3);
 }

@@ -32,7 +32,17 @@ INSTANTIATE_TEST_SUITE_P(
                     EasePoint{Ease::OutExpo, 0.5f, 0.96875f}, EasePoint{Ease::OutBack, 0.5f, 1.0876975f},
                     EasePoint{Ease::InBack, 0.5f, -0.0876975f}, EasePoint{Ease::OutBounce, 0.5f, 0.765625f},
                     // Clamped outside [0, 1].
-                    EasePoint{Ease::OutQuad, -1.0f, 0.0f}, EasePoint{Ease::OutBack, 2.0f, 1.0f}));
+                    EasePoint{Ease::OutQuad, -1.0f, 0.0f}, EasePoint{Ease::OutBack, 2.0f, 1.0f}),
+    [](const auto& info) {
+      // "OutQuad_at_0_25", "OutQuad_at_minus_1": the name characters gtest allows.
+      std::string t = std::to_string(info.param.t);
+      t.erase(t.find_last_not_of('0') + 1);
+      if (t.back() == '.') t.pop_back();
+      std::string name = std::string(easeName(info.param.ease)) + "_at_";
+      for (char c : t)
+        name += c == '-' ? std::string("minus_") : c == '.' ? std::string("_") : std::string(1, c);
+      return name;
+    });
 
 TEST(Ease, EveryCurveStartsAtZeroAndEndsExactlyAtOneAndIsFoundByName) {
   for (int i = 0; i <= static_cast<int>(Ease::OutBounce); ++i) {

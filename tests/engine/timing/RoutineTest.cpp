@@ -191,10 +191,17 @@ TEST_P(RoutineEnding, RoutineIsNeverResumedAgain) {
   EXPECT_EQ(fx.engine.system<RoutineSystem>().routineCount(), 0u);
 }
 
+std::string endingName(Ending e) {
+  static const char* const kNames[] = {"DestroyObject", "DestroyParent", "DestroyComponent", "Deactivate",
+                                       "Disable",       "StopHandle",    "StopAll"};
+  return kNames[static_cast<int>(e)];
+}
+
 INSTANTIATE_TEST_SUITE_P(Endings, RoutineEnding,
                          testing::Values(Ending::DestroyObject, Ending::DestroyParent,
                                          Ending::DestroyComponent, Ending::Deactivate, Ending::Disable,
-                                         Ending::StopHandle, Ending::StopAll));
+                                         Ending::StopHandle, Ending::StopAll),
+                         [](const auto& info) { return endingName(info.param); });
 
 TEST(Routine, CannotStartOnAnInactiveObject) {
   SceneFixture fx;

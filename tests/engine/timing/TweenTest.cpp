@@ -122,7 +122,11 @@ TEST_P(TweenCompleteByTarget, JumpsToEndValuesAndCallsBackOnlyWhenAsked) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Callbacks, TweenCompleteByTarget,
-                         testing::Values(CompleteCase{false, 0, 0}, CompleteCase{true, 1, 1}));
+                         testing::Values(CompleteCase{false, 0, 0}, CompleteCase{true, 1, 1}),
+                         [](const auto& info) {
+                           return std::string(info.param.withCallbacks ? "WithCallbacks"
+                                                                       : "WithoutCallbacks");
+                         });
 
 TEST(Tween, KillStopsWhereItIsAndKillCompleteEndsWithCallbacks) {
   SceneFixture fx;
@@ -296,4 +300,7 @@ TEST_P(TweenPunch, SwingsAroundTheStartAndComesBackToIt) {
 
 INSTANTIATE_TEST_SUITE_P(Elasticity, TweenPunch,
                          testing::Values(PunchCase{1.0f, -0.9f}, PunchCase{0.5f, -0.45f},
-                                         PunchCase{0.0f, 0.0f}));
+                                         PunchCase{0.0f, 0.0f}),
+                         [](const auto& info) {
+                           return "Percent" + std::to_string(static_cast<int>(info.param.elasticity * 100));
+                         });

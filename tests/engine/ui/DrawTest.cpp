@@ -130,6 +130,7 @@ TEST_P(UiDraw, DrawsGraphicsInHierarchyOrderOverTheScene) {
   EXPECT_GT(white, 15);  // the label's strokes cross the middle of the button
 }
 
-INSTANTIATE_TEST_SUITE_P(UiProfiles, UiDraw, ::testing::Values("phone", "tablet"));
+INSTANTIATE_TEST_SUITE_P(UiProfiles, UiDraw, ::testing::Values("phone", "tablet"),
+                         [](const auto& info) { return std::string(info.param); });
 
 }  // namespace

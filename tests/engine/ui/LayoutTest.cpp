@@ -69,7 +69,10 @@ TEST_P(UiLayoutAtScreen, StretchedRectKeepsItsMargins) {
 }
 
 INSTANTIATE_TEST_SUITE_P(UiPhoneAndTablet, UiLayoutAtScreen,
-                         ::testing::Values(ScreenCase{1080, 1920, 1.0f}, ScreenCase{1536, 2048, 1.231680f}));
+                         ::testing::Values(ScreenCase{1080, 1920, 1.0f}, ScreenCase{1536, 2048, 1.231680f}),
+                         [](const auto& info) {
+                           return std::to_string(info.param.width) + "x" + std::to_string(info.param.height);
+                         });
 
 TEST(UiLayout, ScreenChangeKeepsAnchoredPositionAndMovesTheObject) {
   UiFixture fx(1080, 1920);

@@ -20,6 +20,7 @@ const Color kWhite{};
 const Color kRed{1, 0, 0, 1};
 
 struct RunCase {
+  const char* name;
   const char* text;
   std::vector<TextRun> runs;
 };
@@ -33,18 +34,21 @@ TEST_P(UiRichText, ParsesIntoStyledRuns) {
 INSTANTIATE_TEST_SUITE_P(
     UiTags, UiRichText,
     ::testing::Values(
-        RunCase{"<size=40>x </size>3", {{"x ", 40, kWhite, true}, {"3", 100, kWhite, true}}},
-        RunCase{"a<size=20>b<size=10>c</size>d</size>e",
+        RunCase{"SizeThenPlain", "<size=40>x </size>3", {{"x ", 40, kWhite, true}, {"3", 100, kWhite, true}}},
+        RunCase{"NestedSizes",
+                "a<size=20>b<size=10>c</size>d</size>e",
                 {{"a", 100, kWhite, true},
                  {"b", 20, kWhite, true},
                  {"c", 10, kWhite, true},
                  {"d", 20, kWhite, true},
                  {"e", 100, kWhite, true}}},
-        RunCase{"<color=#FF0000>x</color>y", {{"x", 100, kRed, true}, {"y", 100, kWhite, true}}},
+        RunCase{"Colour", "<color=#FF0000>x</color>y", {{"x", 100, kRed, true}, {"y", 100, kWhite, true}}},
         // Anything malformed or unknown stays as written, and so does a closing tag with nothing open.
-        RunCase{"<size=abc>x</size>", {{"<size=abc>x</size>", 100, kWhite, true}}},
-        RunCase{"a < b <u>c</u>", {{"a < b <u>c</u>", 100, kWhite, true}}},
-        RunCase{"<size=50>open", {{"open", 50, kWhite, true}}}, RunCase{"", {}}));
+        RunCase{"MalformedSizeStays", "<size=abc>x</size>", {{"<size=abc>x</size>", 100, kWhite, true}}},
+        RunCase{"UnknownTagStays", "a < b <u>c</u>", {{"a < b <u>c</u>", 100, kWhite, true}}},
+        RunCase{"UnclosedSizeRunsToTheEnd", "<size=50>open", {{"open", 50, kWhite, true}}},
+        RunCase{"Empty", "", {}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 struct Bounds {
   Vec2 lo{1e9f}, hi{-1e9f};
@@ -118,12 +122,18 @@ TEST_P(UiTextAlign, PlacesTheTextInTheRect) {
   EXPECT_LT(b.hi.x - b.lo.x, 200);  // two 40-unit letters, not stretched
 }
 
+std::string alignName(const AlignCase& c) {
+  std::string row = c.row == 0 ? "Upper" : c.row == 1 ? "Middle" : "Lower";
+  return row + (c.column == 0 ? "Left" : c.column == 1 ? "Center" : "Right");
+}
+
 INSTANTIATE_TEST_SUITE_P(UiCorners, UiTextAlign,
                          ::testing::Values(AlignCase{Text::Align::UpperLeft, 0, 0},
                                            AlignCase{Text::Align::MiddleCenter, 1, 1},
                                            AlignCase{Text::Align::LowerRight, 2, 2},
                                            AlignCase{Text::Align::MiddleRight, 2, 1},
-                                           AlignCase{Text::Align::UpperCenter, 1, 0}));
+                                           AlignCase{Text::Align::UpperCenter, 1, 0}),
+                         [](const auto& info) { return alignName(info.param); });
 
 TEST(UiText, LongTextWrapsAtSpacesToTheRectWidth) {
   UiFixture fx;

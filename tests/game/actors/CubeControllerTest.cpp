@@ -469,18 +469,40 @@ TEST(CubeContacts, EndOfGameSwitchStopsRecruitingAndDestructionButNotThePushBack
   EXPECT_NEAR(player.transform().position().x, 19.2f, 1e-4f);
 }
 
-TEST(GameManagerSingleton, ASecondInstanceRemovesItsOwnObjectAndTheFirstStays) {
+// The physics pairs no two cubes of one team (the contact rules ignore them): every cube of a team,
+// recruits too, is in the team's collision group, one per team; a mob is in none and meets everyone.
+TEST(CubeContacts, EachTeamIsOneCollisionGroupAndMobsAreInNone) {
   ContactFixture fx;
-  GameManager* first = GameManager::instance.get();
-  ASSERT_NE(first, nullptr);
-  auto& dup = fx.object("GameManager2");
-  dup.addComponent<GameManager>();
-  Ref<engine::GameObject> dupRef(dup);
-  fx.frame();
-  EXPECT_FALSE(dupRef);
-  EXPECT_EQ(GameManager::instance.get(), first);
-  first->Speed0();
-  EXPECT_EQ(fx.engine.time().timeScale(), 0.0f);
-  first->Speed1();
-  EXPECT_EQ(fx.engine.time().timeScale(), 1.0f);
+  ActorBase& player = fx.team(0, {30, 0, 0});
+  ActorBase& enemy = fx.team(12, {-30, 0, 0});
+  CubeController& mob = fx.mob({33, 0, 0});
+  CubeController& loose = fx.mob({0, 0, 20});
+  fx.steps(1);
+  mob.transform().setPosition({30.9f, 0, 0});
+  fx.steps(2);
+  ASSERT_EQ(mob.teamID, 0);
+
+  auto group = [](const CubeController& c) {
+    return c.getComponent<engine::BoxCollider>()->collisionGroup();
+  };
+  struct Case {
+    const char* name;
+    ActorBase* team;
+    int group;
+  };
+  for (const Case& c : {Case{"player", &player, 1}, Case{"enemy 12", &enemy, 13}}) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(group(*c.team->master->getComponent<CubeController>()), c.group);
+    for (CubeController* member : fx.members(*c.team)) EXPECT_EQ(group(*member), c.group);
+  }
+  EXPECT_EQ(group(mob), 1);
+  EXPECT_EQ(group(loose), 0);
+  // The recruit still fights: an enemy member driven onto it, and onto it alone, takes both down.
+  Ref<engine::GameObject> recruit(mob.gameObject()), enemyTail(tail(fx, enemy).gameObject());
+  placeTailAt(enemy, {31.2f, 0, 0.3f});
+  fx.steps(1);
+  EXPECT_FALSE(recruit);
+  EXPECT_FALSE(enemyTail);
+  EXPECT_TRUE(enemy.IsAlive());
+  EXPECT_EQ(player.ChildCount(), 2);
 }

@@ -32,7 +32,7 @@ struct MatchFixture : GameFixture {
   void killMaster(ActorBase& actor) { engine.destroy(*actor.master); }
   const std::vector<std::int64_t>& vibrations() { return engine.system<engine::Device>().vibrations(); }
   int playCount() { return engine.prefs().getInt("PLAY_COUNT", 0); }
-  const std::vector<int>& ranks() { return FirebaseManager::Instance->reportedRanks(); }
+  std::vector<int> ranks() { return FirebaseManager::Instance->reportedRanks(); }
   int adCount() { return AdManager::instance->finishedMatches(); }
 };
 

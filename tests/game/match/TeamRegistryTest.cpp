@@ -25,38 +25,64 @@ struct RegistryFixture : GameFixture {
 };
 }  // namespace
 
+namespace {
+// The entries a team ID can resolve to, named in the table below rather than derived from the ID.
+struct Entry {
+  std::shared_ptr<engine::Material> team, master, face;
+  ActorBase* actor;
+};
+Entry playerEntry(ActorManager& am) {
+  return {am.p_Team_mat, am.p_Master_mat, am.p_Face_mat, am.playerActor.get()};
+}
+Entry mobEntry(ActorManager& am) {
+  return {am.mob_mat, am.mob_mat, am.mob_mat, nullptr};
+}
+Entry enemyEntry(ActorManager& am, std::size_t i) {
+  return {am.e_Team_mat[i], am.e_Master_mat[i], am.e_Face_mat[i], am.enemyActor[i].get()};
+}
+}  // namespace
+
 TEST(TeamRegistry, EveryLookupFollowsTheOneRuleOnTeamIds) {
   RegistryFixture fx;
   ActorManager& am = fx.am();
   ASSERT_EQ(am.enemyActor.size(), 6u);
   struct Case {
     int id;
-    int enemy;  // -2 the player, -1 the mob entry, else the enemy index
+    Entry expected;
   };
-  const Case cases[] = {{-1, -1}, {0, -2}, {3, -1}, {5, -1}, {10, 0}, {12, 2}, {15, 5}, {16, 0}};
+  const Case cases[] = {
+      {-1, mobEntry(am)},      {0, playerEntry(am)},    {3, mobEntry(am)},       {5, mobEntry(am)},
+      {10, enemyEntry(am, 0)}, {12, enemyEntry(am, 2)}, {15, enemyEntry(am, 5)}, {16, enemyEntry(am, 0)},
+  };
   engine::Vec3 dir(1, 0, 0);
-  for (Case c : cases) {
+  for (const Case& c : cases) {
     SCOPED_TRACE("teamID " + std::to_string(c.id));
-    bool player = c.enemy == -2, mob = c.enemy == -1;
-    auto e = static_cast<std::size_t>(std::max(c.enemy, 0));
-    EXPECT_EQ(am.getMaterial_Team(c.id), player ? am.p_Team_mat : mob ? am.mob_mat : am.e_Team_mat[e]);
-    EXPECT_EQ(am.getMaterial_Master(c.id), player ? am.p_Master_mat : mob ? am.mob_mat : am.e_Master_mat[e]);
-    EXPECT_EQ(am.getMaterial_Face(c.id), player ? am.p_Face_mat : mob ? am.mob_mat : am.e_Face_mat[e]);
-    EXPECT_EQ(am.getTeamColor(c.id), am.getMaterial_Team(c.id)->color());
-    ActorBase* actor = player ? am.playerActor.get() : mob ? nullptr : am.enemyActor[e].get();
+    EXPECT_EQ(am.getMaterial_Team(c.id), c.expected.team);
+    EXPECT_EQ(am.getMaterial_Master(c.id), c.expected.master);
+    EXPECT_EQ(am.getMaterial_Face(c.id), c.expected.face);
+    EXPECT_EQ(am.getTeamColor(c.id), c.expected.team->color());
+    ActorBase* actor = c.expected.actor;
     EXPECT_EQ(am.getTeamActor(c.id), actor);
-    EXPECT_EQ(am.getTeamMaster(c.id), actor ? actor->master->getComponent<CubeController>() : nullptr);
-    EXPECT_EQ(am.getTeamPos(c.id), actor ? actor->transform().position() : engine::Vec3(0.0f));
-    EXPECT_EQ(am.getMobCount(c.id), actor ? actor->ChildCount() : 0);
-    EXPECT_EQ(am.getThickness(c.id, dir), actor ? actor->Thickness(10, dir) : 0);
-    if (actor) {
-      EXPECT_GT(am.getThickness(c.id, engine::Vec3(0.0f)), 0);
+    if (!actor) {
+      EXPECT_EQ(am.getTeamMaster(c.id), nullptr);
+      EXPECT_EQ(am.getTeamPos(c.id), engine::Vec3(0.0f));
+      EXPECT_EQ(am.getMobCount(c.id), 0);
+      EXPECT_EQ(am.getThickness(c.id, dir), 0);
+      continue;
     }
+    EXPECT_EQ(am.getTeamMaster(c.id), actor->master->getComponent<CubeController>());
+    EXPECT_EQ(am.getTeamPos(c.id), actor->transform().position());
+    EXPECT_EQ(am.getMobCount(c.id), actor->ChildCount());
+    EXPECT_GE(am.getMobCount(c.id), 2) << "every team starts with members";
+    EXPECT_EQ(am.getThickness(c.id, dir), actor->Thickness(10, dir));
+    EXPECT_GT(am.getThickness(c.id, engine::Vec3(0.0f)), 0);
   }
   // The team colours are told apart at a glance.
-  for (int a = 0; a < 7; ++a)
-    for (int b = a + 1; b < 7; ++b) {
-      engine::Color x = am.getTeamColor(a == 0 ? 0 : 9 + a), y = am.getTeamColor(b == 0 ? 0 : 9 + b);
+  const int ids[] = {0, 10, 11, 12, 13, 14, 15};
+  for (int a : ids)
+    for (int b : ids) {
+      if (b <= a) continue;
+      engine::Color x = am.getTeamColor(a), y = am.getTeamColor(b);
       float diff = std::fabs(x.r - y.r) + std::fabs(x.g - y.g) + std::fabs(x.b - y.b);
       EXPECT_GT(diff, 0.25f) << a << " vs " << b;
     }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/core/GameObject.h"
+#include "engine/core/MainThreadQueue.h"
 #include "engine/core/Math.h"
 #include "engine/core/Random.h"
 #include "engine/core/System.h"
@@ -33,9 +34,11 @@ struct EngineSettings {
 
 /// The world: the scene's objects, the frame loop, time, randomness and the engine's systems.
 ///
-/// One frame, in order: input and UI events, physics steps due, start for newly active components,
-/// update, per-frame streams and timers, routines and delayed calls, tweens, lateUpdate, deferred
-/// destruction, culling and render.
+/// One frame, in order: input and UI events, the main-thread queue (outside services' events, such as
+/// the advertising layer's handlers), physics steps due, start for newly active components, update,
+/// per-frame streams and timers, routines and delayed calls, tweens, lateUpdate, deferred destruction,
+/// culling and render. While suspended (a full-screen advert covers the game) a frame runs only input,
+/// the queue and drawing, and no scaled time passes.
 class Engine {
  public:
   explicit Engine(EngineSettings settings = {});
@@ -108,6 +111,12 @@ class Engine {
 
   /// Tells every component of the scene about a pause or resume of the app.
   void applicationPause(bool paused);
+  /// Holds the game still beneath something that covers it (see the frame order above).
+  void setSuspended(bool suspended) { suspended_ = suspended; }
+  bool suspended() const { return suspended_; }
+
+  /// Where other threads hand work to the main thread; drained once a frame after input.
+  MainThreadQueue& mainThreadQueue() { return mainThreadQueue_; }
 
   /// Number of live components that receive frame callbacks.
   std::size_t frameComponentCount() const;
@@ -122,6 +131,7 @@ class Engine {
   void registerFrameComponent(Component& component);
   void unregisterFrameComponent(Component& component);
   void runStarts();
+  void draw();
   void runUpdates(bool late);
   void processDestruction();
   void destroyTree(GameObject& object);
@@ -134,6 +144,9 @@ class Engine {
   Random random_;
   std::unique_ptr<Prefs> prefs_;
   std::unique_ptr<GameObject> root_;
+  // Before the systems: their worker threads post into it until they are torn down.
+  MainThreadQueue mainThreadQueue_;
+  bool suspended_ = false;
 
   std::vector<std::unique_ptr<System>> systems_;
   std::map<std::type_index, std::size_t> systemIndex_;

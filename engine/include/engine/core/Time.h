@@ -18,10 +18,10 @@ class Time {
   double unscaledTime() const { return unscaledTime_; }
   std::int64_t frameCount() const { return frameCount_; }
 
-  /// Called by the engine at the start of a frame.
-  void beginFrame(float unscaledDelta) {
+  /// Called by the engine at the start of a frame. A suspended frame lets no scaled time pass.
+  void beginFrame(float unscaledDelta, bool suspended = false) {
     unscaledDeltaTime_ = unscaledDelta;
-    deltaTime_ = unscaledDelta * timeScale_;
+    deltaTime_ = suspended ? 0.0f : unscaledDelta * timeScale_;
     time_ += deltaTime_;
     unscaledTime_ += unscaledDelta;
     ++frameCount_;

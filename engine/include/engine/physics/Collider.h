@@ -30,6 +30,11 @@ class Collider : public Component {
   /// there is none. Valid for the current call.
   Rigidbody* attachedRigidbody() const;
 
+  /// Colliders that share a collision group other than 0 never meet: no pair, no trigger or collision
+  /// events between them (queries still find them). Group 0, the default, meets every collider.
+  int collisionGroup() const { return collisionGroup_; }
+  void setCollisionGroup(int group);
+
   /// World-space box around the shape, from the transform as it is now.
   Bounds bounds() const;
 
@@ -52,6 +57,7 @@ class Collider : public Component {
   Shape shape_;
   bool trigger_;
   std::uint32_t id_ = 0;
+  int collisionGroup_ = 0;
   std::int32_t slot_ = -1;  // our entry in the physics world while we are in it
 };
 

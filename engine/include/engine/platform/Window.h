@@ -60,6 +60,11 @@ class Window : public System {
   void showMessage(const std::string& title, const std::string& text);
   /// The last finished frame's pixels, rows from the bottom, opaque. Empty without a GPU.
   Bitmap readPixels() const;
+  /// While off, frames leave the GPU alone: the scene and the UI are simulated, culled and batched as
+  /// ever, but nothing is drawn or shown. Every frame draws from a clear target, so the first frame
+  /// drawn after turning it back on is the picture it would have been.
+  void setDrawing(bool drawing) { drawing_ = drawing; }
+  bool drawing() const { return drawing_; }
 
  private:
   struct Impl;
@@ -73,6 +78,7 @@ class Window : public System {
   bool closeRequested_ = false;
   bool minimized_ = false;
   bool paused_ = false;
+  bool drawing_ = true;
   double swapWaitMs_ = 0.0;
 };
 

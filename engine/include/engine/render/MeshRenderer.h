@@ -10,6 +10,8 @@
 
 namespace engine {
 
+class Renderer;
+
 /// Draws a mesh with a shared material at its transform. Renderers with equal meshes (same content)
 /// and the same material are drawn together, instanced, in one draw call.
 class MeshRenderer : public Component {
@@ -33,10 +35,11 @@ class MeshRenderer : public Component {
 
   /// Inside the view of some camera in the last culled frame (headless runs cull too). False while
   /// disabled or inactive.
-  bool isVisible() const { return visible_; }
+  bool isVisible() const;
   /// World-space box around the mesh, as of the last culled frame.
-  const Bounds& bounds() const { return worldBounds_; }
+  const Bounds& bounds() const;
 
+  ~MeshRenderer() override;
   void onEnable() override;
   void onDisable() override;
 
@@ -46,12 +49,10 @@ class MeshRenderer : public Component {
   std::shared_ptr<Mesh> mesh_;
   std::shared_ptr<Material> material_;
   bool ownsMesh_ = false;
-  // Renderer's bookkeeping.
-  int meshId_ = -1;
+  // The renderer's entry for us while we are enabled; the box it last gave us, kept for after.
+  Renderer* renderer_ = nullptr;
   std::int64_t slot_ = -1;
-  std::uint64_t boundsStamp_ = 0;
-  Bounds worldBounds_;
-  bool visible_ = false;
+  Bounds lastBounds_;
 };
 
 }  // namespace engine

@@ -8,6 +8,7 @@
 #include "engine/core/Math.h"
 #include "engine/core/Object.h"
 #include "engine/core/System.h"
+#include "engine/render/Bounds.h"
 
 namespace engine {
 
@@ -21,6 +22,7 @@ class MeshRenderer;
 class ParticleSystem;
 class SceneGpu;
 class TrailRenderer;
+class Transform;
 class Window;
 
 /// The last frame's numbers (frame overlay, run report).
@@ -61,7 +63,7 @@ class Renderer : public System {
 
   /// See Camera::main. Valid for the current call only.
   Camera* mainCamera() const;
-  int meshRendererCount() const { return static_cast<int>(meshRenderers_.size()); }
+  int meshRendererCount() const { return static_cast<int>(culled_.size()); }
 
   void afterLateUpdate() override;
   void render() override;
@@ -97,9 +99,24 @@ class Renderer : public System {
   /// Cameras draw in this order; the first is the main one.
   static bool drawsBefore(const Camera& a, const Camera& b);
   Window* openWindow() const;
+  /// The open window, unless it has drawing turned off.
+  Window* drawingWindow() const;
+  /// What the cull walk reads of an enabled mesh renderer, in one flat array: the walk over thousands
+  /// of them touches a renderer and its object only when it is in view.
+  struct Culled {
+    MeshRenderer* renderer = nullptr;
+    const Transform* transform = nullptr;
+    std::uint64_t stamp = 0;  // the transform's change stamp when box was made; 0: none yet
+    int meshId = -1;
+    bool visible = false;
+    Bounds box;
+  };
+  void addMesh(MeshRenderer& renderer);
+  void removeMesh(MeshRenderer& renderer);
+  void meshChanged(MeshRenderer& renderer);
   /// Clears last frame's visibility and brings the world boxes of moved renderers up to date.
   void refreshBounds();
-  void refreshBounds(MeshRenderer& renderer);
+  void refreshBounds(Culled& entry);
   /// With refresh, each renderer's refreshBounds comes just before it is culled.
   void planPass(Camera& camera, bool refresh);
   void addParticles(int pass, const Frustum& frustum, LayerMask mask);
@@ -108,7 +125,7 @@ class Renderer : public System {
 
   std::vector<Ref<Camera>> cameras_;
   std::vector<Ref<CameraFollow>> followers_;
-  std::vector<Ref<MeshRenderer>> meshRenderers_;
+  std::vector<Culled> culled_;  // by MeshRenderer::slot_
   std::vector<Ref<TrailRenderer>> trails_;
   std::vector<Ref<ParticleSystem>> particleSystems_;
 

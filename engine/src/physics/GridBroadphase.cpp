@@ -1,0 +1,276 @@
+#include "physics/GridBroadphase.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace engine {
+
+namespace {
+constexpr std::uint32_t kBuckets = 4096;  // a power of two
+// Proxies spanning more cells than this along x or z are kept aside.
+constexpr int kMaxSpan = 3;
+// Cell coordinates are clamped here, far beyond any arena, so the arithmetic stays in range.
+constexpr float kFar = 1e6f;
+}  // namespace
+
+struct GridBroadphase::Proxy final : btBroadphaseProxy {
+  std::int32_t index = 0;
+  Cells cells;
+  bool large = false;
+};
+
+GridBroadphase::GridBroadphase(btOverlappingPairCache& cache, float cellSize)
+    : cache_(cache), inverseCell_(1.0f / cellSize), buckets_(kBuckets), busyAt_(kBuckets) {}
+
+GridBroadphase::~GridBroadphase() {
+  for (Proxy* p : proxies_) delete p;
+}
+
+bool GridBroadphase::overlap(const Box& a, const Box& b) {
+  return a.min[0] <= b.max[0] && b.min[0] <= a.max[0] && a.min[1] <= b.max[1] && b.min[1] <= a.max[1] &&
+         a.min[2] <= b.max[2] && b.min[2] <= a.max[2];
+}
+
+int GridBroadphase::cell(float v) const {
+  return int(std::floor(std::clamp(v, -kFar, kFar) * inverseCell_));
+}
+
+GridBroadphase::Cells GridBroadphase::cellsOf(const Box& box) const {
+  return {cell(box.min[0]), cell(box.min[2]), cell(box.max[0]), cell(box.max[2])};
+}
+
+std::uint32_t GridBroadphase::bucketOf(int x, int z) const {
+  return (std::uint32_t(x) * 73856093u ^ std::uint32_t(z) * 19349663u) & (kBuckets - 1);
+}
+
+void GridBroadphase::enter(Proxy& p) {
+  const Box& b = boxes_[std::size_t(p.index)];
+  bool finite = true;
+  for (int i = 0; i < 3; ++i) finite = finite && std::isfinite(b.min[i]) && std::isfinite(b.max[i]);
+  p.cells = finite ? cellsOf(b) : Cells{};
+  p.large = !finite || p.cells.x1 - p.cells.x0 >= kMaxSpan || p.cells.z1 - p.cells.z0 >= kMaxSpan;
+  large_[std::size_t(p.index)] = p.large;
+  if (p.large) {
+    aside_.push_back(p.index);
+    return;
+  }
+  // Two of our cells may share a bucket; the proxy goes in once.
+  std::uint32_t mine[kMaxSpan * kMaxSpan];
+  int n = 0;
+  for (int x = p.cells.x0; x <= p.cells.x1; ++x)
+    for (int z = p.cells.z0; z <= p.cells.z1; ++z) {
+      std::uint32_t k = bucketOf(x, z);
+      if (std::find(mine, mine + n, k) != mine + n) continue;
+      mine[n++] = k;
+      if (buckets_[k].empty()) {
+        busyAt_[k] = std::int32_t(busy_.size());
+        busy_.push_back(k);
+      }
+      buckets_[k].push_back({p.index, groups_[std::size_t(p.index)]});
+    }
+}
+
+void GridBroadphase::leave(Proxy& p) {
+  if (p.large) {
+    aside_.erase(std::find(aside_.begin(), aside_.end(), p.index));
+    return;
+  }
+  for (int x = p.cells.x0; x <= p.cells.x1; ++x)
+    for (int z = p.cells.z0; z <= p.cells.z1; ++z) {
+      std::uint32_t k = bucketOf(x, z);
+      std::vector<Member>& in = buckets_[k];
+      auto it = std::find_if(in.begin(), in.end(), [&](const Member& m) { return m.index == p.index; });
+      if (it == in.end()) continue;
+      *it = in.back();
+      in.pop_back();
+      if (!in.empty()) continue;
+      // Its last proxy left: off the busy list.
+      std::uint32_t moved = busy_.back();
+      busy_[std::size_t(busyAt_[k])] = moved;
+      busyAt_[moved] = busyAt_[k];
+      busy_.pop_back();
+    }
+}
+
+btBroadphaseProxy* GridBroadphase::createProxy(const btVector3& aabbMin, const btVector3& aabbMax,
+                                               int /*shapeType*/, void* userPtr, int group, int mask,
+                                               btDispatcher* /*dispatcher*/) {
+  auto* p = new Proxy();
+  p->m_clientObject = userPtr;
+  p->m_collisionFilterGroup = group;
+  p->m_collisionFilterMask = mask;
+  p->m_aabbMin = aabbMin;
+  p->m_aabbMax = aabbMax;
+  p->m_uniqueId = nextId_++;
+  p->index = std::int32_t(proxies_.size());
+  proxies_.push_back(p);
+  Box b{{aabbMin.x(), aabbMin.y(), aabbMin.z()}, {aabbMax.x(), aabbMax.y(), aabbMax.z()}};
+  boxes_.push_back(b);
+  lastBoxes_.push_back(b);
+  groups_.push_back(0);
+  fresh_.push_back(1);
+  seen_.push_back(0);
+  large_.push_back(0);
+  enter(*p);
+  return p;
+}
+
+void GridBroadphase::destroyProxy(btBroadphaseProxy* proxy, btDispatcher* dispatcher) {
+  auto* p = static_cast<Proxy*>(proxy);
+  cache_.removeOverlappingPairsContainingProxy(p, dispatcher);
+  leave(*p);
+  auto i = std::size_t(p->index);
+  std::size_t last = proxies_.size() - 1;
+  if (i != last) {
+    // The last proxy takes the freed index, in the lists it is in as well.
+    Proxy& moved = *proxies_[last];
+    leave(moved);
+    proxies_[i] = &moved;
+    boxes_[i] = boxes_[last];
+    lastBoxes_[i] = lastBoxes_[last];
+    groups_[i] = groups_[last];
+    fresh_[i] = fresh_[last];
+    seen_[i] = seen_[last];
+    large_[i] = large_[last];
+    moved.index = std::int32_t(i);
+    enter(moved);
+  }
+  proxies_.pop_back();
+  boxes_.pop_back();
+  lastBoxes_.pop_back();
+  groups_.pop_back();
+  fresh_.pop_back();
+  seen_.pop_back();
+  large_.pop_back();
+  delete p;
+}
+
+void GridBroadphase::setAabb(btBroadphaseProxy* proxy, const btVector3& aabbMin, const btVector3& aabbMax,
+                             btDispatcher* /*dispatcher*/) {
+  auto* p = static_cast<Proxy*>(proxy);
+  p->m_aabbMin = aabbMin;
+  p->m_aabbMax = aabbMax;
+  Box& b = boxes_[std::size_t(p->index)];
+  b = {{aabbMin.x(), aabbMin.y(), aabbMin.z()}, {aabbMax.x(), aabbMax.y(), aabbMax.z()}};
+  // A team creeping across the floor mostly stays in its cells.
+  if (!p->large && cellsOf(b) == p->cells) return;
+  leave(*p);
+  enter(*p);
+}
+
+void GridBroadphase::getAabb(btBroadphaseProxy* proxy, btVector3& aabbMin, btVector3& aabbMax) const {
+  aabbMin = proxy->m_aabbMin;
+  aabbMax = proxy->m_aabbMax;
+}
+
+void GridBroadphase::setPairGroup(btBroadphaseProxy* proxy, int group) {
+  auto* p = static_cast<Proxy*>(proxy);
+  if (groups_[std::size_t(p->index)] == group) return;
+  // The buckets hold a copy, so a team's own pairs are passed over without reading their boxes.
+  leave(*p);
+  groups_[std::size_t(p->index)] = group;
+  enter(*p);
+}
+
+void GridBroadphase::offer(std::int32_t a, std::int32_t b) {
+  auto ia = std::size_t(a), ib = std::size_t(b);
+  if (groups_[ia] != 0 && groups_[ia] == groups_[ib]) return;
+  // Overlapping at the last step too: the pair is in the cache already, or the filter turned it down.
+  if (!fresh_[ia] && !fresh_[ib] && overlap(lastBoxes_[ia], lastBoxes_[ib])) return;
+  cache_.addOverlappingPair(proxies_[ia], proxies_[ib]);
+}
+
+void GridBroadphase::calculateOverlappingPairs(btDispatcher* dispatcher) {
+  for (std::uint32_t k : busy_) {
+    const std::vector<Member>& in = buckets_[k];
+    for (std::size_t i = 0; i + 1 < in.size(); ++i) {
+      const Box& a = boxes_[std::size_t(in[i].index)];
+      std::int32_t group = in[i].group;
+      for (std::size_t j = i + 1; j < in.size(); ++j) {
+        if (group != 0 && in[j].group == group) continue;
+        const Box& b = boxes_[std::size_t(in[j].index)];
+        if (!overlap(a, b)) continue;
+        // Two boxes meeting in several cells are paired in one: the cell of their overlap's corner.
+        if (bucketOf(cell(std::max(a.min[0], b.min[0])), cell(std::max(a.min[2], b.min[2]))) != k) continue;
+        offer(in[i].index, in[j].index);
+      }
+    }
+  }
+  for (std::size_t i = 0; i < aside_.size(); ++i) {
+    const Box& a = boxes_[std::size_t(aside_[i])];
+    auto upToHere = aside_.begin() + std::ptrdiff_t(i + 1);
+    for (std::size_t j = 0; j < boxes_.size(); ++j) {
+      if (!overlap(a, boxes_[j])) continue;
+      // Two large ones (or one with itself) meet once, from the later in the list.
+      if (large_[j] && std::find(aside_.begin(), upToHere, std::int32_t(j)) != upToHere) continue;
+      offer(aside_[i], std::int32_t(j));
+    }
+  }
+
+  // Pairs whose boxes have parted leave now. The proxies carry their boxes too, one read fewer.
+  struct Parted final : btOverlapCallback {
+    bool processOverlap(btBroadphasePair& pair) override {
+      const btBroadphaseProxy& a = *pair.m_pProxy0;
+      const btBroadphaseProxy& b = *pair.m_pProxy1;
+      return !TestAabbAgainstAabb2(a.m_aabbMin, a.m_aabbMax, b.m_aabbMin, b.m_aabbMax);
+    }
+  } parted;
+  cache_.processAllOverlappingPairs(&parted, dispatcher);
+
+  lastBoxes_ = boxes_;
+  std::fill(fresh_.begin(), fresh_.end(), 0);
+}
+
+void GridBroadphase::aabbTest(const btVector3& aabbMin, const btVector3& aabbMax,
+                              btBroadphaseAabbCallback& callback) {
+  Box q{{aabbMin.x(), aabbMin.y(), aabbMin.z()}, {aabbMax.x(), aabbMax.y(), aabbMax.z()}};
+  ++query_;
+  auto visit = [&](std::int32_t idx) {
+    auto i = std::size_t(idx);
+    if (seen_[i] == query_) return;
+    seen_[i] = query_;
+    if (overlap(q, boxes_[i])) callback.process(proxies_[i]);
+  };
+  Cells c = cellsOf(q);
+  bool finite = true;
+  for (int i = 0; i < 3; ++i) finite = finite && std::isfinite(q.min[i]) && std::isfinite(q.max[i]);
+  double cells = (double(c.x1) - c.x0 + 1) * (double(c.z1) - c.z0 + 1);
+  if (!finite || cells > double(kBuckets)) {
+    for (std::size_t i = 0; i < boxes_.size(); ++i) visit(std::int32_t(i));
+    return;
+  }
+  for (int x = c.x0; x <= c.x1; ++x)
+    for (int z = c.z0; z <= c.z1; ++z)
+      for (const Member& m : buckets_[bucketOf(x, z)]) visit(m.index);
+  for (std::int32_t idx : aside_) visit(idx);
+}
+
+void GridBroadphase::rayTest(const btVector3& from, const btVector3& to, btBroadphaseRayCallback& callback,
+                             const btVector3& aabbMin, const btVector3& aabbMax) {
+  // Rare: every proxy whose box meets the ray's swept box; the callback tests exactly.
+  btVector3 lo = from, hi = from;
+  lo.setMin(to);
+  hi.setMax(to);
+  lo += aabbMin;
+  hi += aabbMax;
+  Box q{{lo.x(), lo.y(), lo.z()}, {hi.x(), hi.y(), hi.z()}};
+  for (std::size_t i = 0; i < boxes_.size(); ++i)
+    if (overlap(q, boxes_[i])) callback.process(proxies_[i]);
+}
+
+void GridBroadphase::getBroadphaseAabb(btVector3& aabbMin, btVector3& aabbMax) const {
+  if (boxes_.empty()) {
+    aabbMin = aabbMax = btVector3(0, 0, 0);
+    return;
+  }
+  float big = std::numeric_limits<float>::max();
+  aabbMin = btVector3(big, big, big);
+  aabbMax = btVector3(-big, -big, -big);
+  for (const Box& b : boxes_) {
+    aabbMin.setMin(btVector3(b.min[0], b.min[1], b.min[2]));
+    aabbMax.setMax(btVector3(b.max[0], b.max[1], b.max[2]));
+  }
+}
+
+}  // namespace engine

@@ -1,0 +1,89 @@
+#pragma once
+
+#include <btBulletCollisionCommon.h>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace engine {
+
+/// A broadphase for a crowd of small boxes on a plane: a uniform grid over x and z, hashed into a
+/// fixed table of buckets. The few proxies larger than a few cells (floor, walls) are kept aside and
+/// tested against everyone. Pairs are found again every step from the current boxes, but only pairs
+/// that did not overlap at the last step (or have a new proxy) are handed to the pair cache; pairs whose
+/// boxes parted leave it in the same step.
+///
+/// A proxy may carry a pair group: two proxies with the same nonzero one are never paired, without
+/// asking the pair cache's filter (which still has the last word on the rest).
+class GridBroadphase final : public btBroadphaseInterface {
+ public:
+  /// The cache is the caller's; it must outlive the broadphase.
+  explicit GridBroadphase(btOverlappingPairCache& cache, float cellSize = 1.0f);
+  ~GridBroadphase() override;
+  GridBroadphase(const GridBroadphase&) = delete;
+  GridBroadphase& operator=(const GridBroadphase&) = delete;
+
+  btBroadphaseProxy* createProxy(const btVector3& aabbMin, const btVector3& aabbMax, int shapeType,
+                                 void* userPtr, int group, int mask, btDispatcher* dispatcher) override;
+  void destroyProxy(btBroadphaseProxy* proxy, btDispatcher* dispatcher) override;
+  void setAabb(btBroadphaseProxy* proxy, const btVector3& aabbMin, const btVector3& aabbMax,
+               btDispatcher* dispatcher) override;
+  void getAabb(btBroadphaseProxy* proxy, btVector3& aabbMin, btVector3& aabbMax) const override;
+  void rayTest(const btVector3& from, const btVector3& to, btBroadphaseRayCallback& callback,
+               const btVector3& aabbMin = btVector3(0, 0, 0),
+               const btVector3& aabbMax = btVector3(0, 0, 0)) override;
+  void aabbTest(const btVector3& aabbMin, const btVector3& aabbMax,
+                btBroadphaseAabbCallback& callback) override;
+  void calculateOverlappingPairs(btDispatcher* dispatcher) override;
+  btOverlappingPairCache* getOverlappingPairCache() override { return &cache_; }
+  const btOverlappingPairCache* getOverlappingPairCache() const override { return &cache_; }
+  void getBroadphaseAabb(btVector3& aabbMin, btVector3& aabbMax) const override;
+  void printStats() override {}
+
+  void setPairGroup(btBroadphaseProxy* proxy, int group);
+
+ private:
+  struct Proxy;
+  struct Box {
+    float min[3], max[3];
+  };
+  struct Cells {
+    int x0 = 0, z0 = 0, x1 = -1, z1 = -1;  // empty when x1 < x0
+    bool operator==(const Cells&) const = default;
+  };
+
+  static bool overlap(const Box& a, const Box& b);
+  int cell(float v) const;
+  Cells cellsOf(const Box& box) const;
+  std::uint32_t bucketOf(int x, int z) const;
+  void enter(Proxy& p);
+  void leave(Proxy& p);
+  void pairUp(std::int32_t a, std::int32_t b, std::uint32_t bucket);
+  void offer(std::int32_t a, std::int32_t b);
+
+  btOverlappingPairCache& cache_;
+  float inverseCell_;
+  int nextId_ = 1;
+
+  // Dense, by index: the hot loops read only these.
+  std::vector<Box> boxes_;
+  std::vector<Box> lastBoxes_;  // as of the last calculateOverlappingPairs
+  std::vector<std::int32_t> groups_;
+  std::vector<std::uint8_t> fresh_;  // created since the last calculateOverlappingPairs
+  std::vector<std::uint8_t> large_;  // kept aside
+  std::vector<Proxy*> proxies_;
+
+  struct Member {
+    std::int32_t index;
+    std::int32_t group;  // a copy of groups_[index]
+  };
+  std::vector<std::vector<Member>> buckets_;  // the proxies touching the bucket's cells
+  std::vector<std::uint32_t> busy_;           // the buckets holding any proxy
+  std::vector<std::int32_t> busyAt_;          // per bucket: its place in busy_ while there
+  std::vector<std::int32_t> aside_;           // indices of the large proxies
+  std::vector<std::uint32_t> seen_;           // per index: the last query that met it
+  std::uint32_t query_ = 0;
+};
+
+}  // namespace engine
