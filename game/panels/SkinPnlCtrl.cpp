@@ -11,6 +11,7 @@
 #include "engine/ui/ScrollRect.h"
 #include "engine/ui/Text.h"
 #include "game/match/ActorManager.h"
+#include "game/panels/ScreenEvents.h"
 #include "game/panels/SkinBtnCtrl.h"
 #include "game/progress/SkinManager.h"
 
@@ -81,6 +82,7 @@ void SkinPnlCtrl::showPnl() {
   updateSkinBtns(false);
   refreshGetSkinBtn();
   gameObject().setActive(true);
+  ScreenEvents::opened(engine(), "skins");
 }
 
 void SkinPnlCtrl::hidePnl() {

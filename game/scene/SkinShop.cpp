@@ -17,6 +17,7 @@
 #include "engine/ui/ScrollRect.h"
 #include "game/panels/SkinBtnCtrl.h"
 #include "game/panels/SkinPnlCtrl.h"
+#include "game/scene/CoinSprite.h"
 #include "game/scene/Turntable.h"
 #include "game/scene/UiKit.h"
 
@@ -66,16 +67,11 @@ std::shared_ptr<engine::Sprite> padlockSprite() {
   return engine::Sprite::create(engine::Texture2D::create(std::move(bmp)));
 }
 
-// A coin: a darker rim around a bright face with a raised inner ring.
-engine::GameObject& coinIcon(engine::Engine& e, engine::Transform& parent, K::Anchor a, Vec2 pos,
-                             float size) {
-  auto& coin = K::node(e, "CoinIcon", parent, a, pos, {size, size});
-  K::image(coin, Color{0.86f, 0.52f, 0.04f, 1}, size * 0.5f);
-  auto& face = K::node(e, "Face", coin.transform(), K::kCenter, {0, 0}, Vec2(size * 0.8f));
-  K::image(face, Color{1.0f, 0.8f, 0.2f, 1}, size * 0.4f);
-  auto& ring = K::node(e, "Ring", coin.transform(), K::kCenter, {0, 0}, Vec2(size * 0.56f));
-  K::image(ring, Color{0.93f, 0.64f, 0.08f, 1}, size * 0.28f).borderWidth = size * 0.07f;
-  return coin;
+// The game's one coin, as on the result panels.
+void coinIcon(engine::Engine& e, engine::Transform& parent, K::Anchor a, Vec2 pos, float size,
+              const std::shared_ptr<engine::Sprite>& coin) {
+  auto& icon = K::node(e, "CoinIcon", parent, a, pos, {size, size});
+  K::image(icon, kWhite).sprite = coin;
 }
 
 constexpr K::Anchor kCell{{0, 1}, {0, 1}, {0.5f, 0.5f}};
@@ -140,7 +136,8 @@ void buildStrip(engine::Engine& e, engine::Transform& card, SkinPnlCtrl& ctrl, c
   ctrl.resetSkinBtns();
 }
 
-void buildDrawButton(engine::Engine& e, engine::Transform& card, SkinPnlCtrl& ctrl) {
+void buildDrawButton(engine::Engine& e, engine::Transform& card, SkinPnlCtrl& ctrl,
+                     const std::shared_ptr<engine::Sprite>& coin) {
   Vec2 size{700, 200};
   K::shadow(e, card, K::kBottom, {0, 48}, size, size.y * 0.5f);
   auto& o = K::node(e, "GetSkinBtn", card, K::kBottom, {0, 48}, size);
@@ -154,7 +151,7 @@ void buildDrawButton(engine::Engine& e, engine::Transform& card, SkinPnlCtrl& ct
   K::outline(K::text(label, "NEW SKIN", 72, kWhite), 3);
   auto& price = K::node(e, "Price", o.transform(), K::kBottom, {0, 22}, {260, 70});
   K::image(price, Color{0, 0, 0, 0.18f}, 35);
-  coinIcon(e, price.transform(), K::kLeft, {10, 0}, 52);
+  coinIcon(e, price.transform(), K::kLeft, {10, 0}, 52, coin);
   auto& cost = K::node(e, "Cost", price.transform(), K::kStretch, {26, 0}, {-60, 0});
   ctrl.gachaCostText = &K::text(cost, "550", 54, kWhite);
   K::outline(*ctrl.gachaCostText, 2.5f);
@@ -164,13 +161,14 @@ engine::Ref<SkinPnlCtrl> buildPanel(engine::Engine& e, engine::Transform& safe, 
                                     int skinCount) {
   auto& panel = K::node(e, "SkinPnl", safe, K::kStretch, {0, 0}, {0, 0});
   auto& ctrl = panel.addComponent<SkinPnlCtrl>();
+  auto coin = CoinSprite::build();
 
   ctrl.backBtn = &K::button(e, "BackBtn", panel.transform(), K::kTopLeft, {28, -28}, {250, 120}, K::kButton,
                             "\xE2\x97\x80 BACK", 48);
   K::outline(*ctrl.backBtn, 3);
   auto& coins = K::node(e, "CoinBox", panel.transform(), K::kTopRight, {-28, -28}, {330, 120});
   K::image(coins, K::kPlate, 60);
-  coinIcon(e, coins.transform(), K::kLeft, {16, 0}, 88);
+  coinIcon(e, coins.transform(), K::kLeft, {16, 0}, 88, coin);
   auto& count = K::node(e, "Coins", coins.transform(), K::kStretch, {50, 0}, {-130, 0});
   ctrl.coinText = &K::text(count, "0", 64, kWhite, engine::Text::Align::MiddleRight);
   K::outline(*ctrl.coinText, 3);
@@ -183,11 +181,11 @@ engine::Ref<SkinPnlCtrl> buildPanel(engine::Engine& e, engine::Transform& safe, 
   Vec2 cardSize{940, 760};
   K::shadow(e, panel.transform(), K::kBottom, {0, 28}, cardSize, 56);
   auto& card = K::node(e, "Card", panel.transform(), K::kBottom, {0, 28}, cardSize);
-  K::image(card, Color{1, 1, 1, 0.97f}, 56, true);  // taps on the card stop here
+  K::image(card, Color{1, 1, 1, 1}, 56, true);  // taps on the card stop here
   auto& hint = K::node(e, "Hint", card.transform(), K::kTop, {0, -30}, {860, 56});
   K::text(hint, "TAP A FACE TO WEAR IT", 38, Color{0.45f, 0.47f, 0.56f, 1});
   buildStrip(e, card.transform(), ctrl, p, skinCount);
-  buildDrawButton(e, card.transform(), ctrl);
+  buildDrawButton(e, card.transform(), ctrl, coin);
   panel.setActive(false);
   return engine::Ref<SkinPnlCtrl>(ctrl);
 }
