@@ -190,6 +190,8 @@ std::string App::loop(engine::Engine& eng, const StopSignals& signals, double& e
     if (screenOpened_ && !screenOrigin_) {
       screenOrigin_ = elapsed;
       limit = elapsed + *options_.screenshotAt;
+      // The drawn frames are the last ones before the new limit, not the run's.
+      drawFrom = limit - kScreenshotDrawnSeconds;
       engine::Log::info("screen " + options_.atScreen + " opened at " + std::to_string(elapsed) +
                         " s of game time");
       if (elapsed >= limit - 1e-9) return "screenshot";
