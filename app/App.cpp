@@ -134,6 +134,7 @@ int App::runGame() {
   auto owned = std::make_unique<engine::Engine>(settings);
   engine::Engine& eng = *owned;
   // The other process owns the log file (and turns it over); this one writes to standard error only.
+  engine::Log::setDebug(options_.verbose);
   if (lock.held()) engine::Log::setFile(eng.dataDir() / "cubeswarm.log");
   engine::Log::info("seed: " + std::to_string(seed_));
   // The renderer also presents the frame, so it is there even before the scene has a camera.

@@ -50,7 +50,6 @@ void Autoplay::pressButtons() {
   game::ActorManager* am = game::ActorManager::Instance.get();
   if (!am) return;
   engine::Button* button = nullptr;
-  float delay = kButtonDelay;
   if (shown(am->titlePnl.get())) {
     // The red dot on the skin button says a draw is affordable: spend the coins before playing on.
     bool badge = am->titlePnl->changeSkinBadge && am->titlePnl->changeSkinBadge->activeSelf();
@@ -58,7 +57,7 @@ void Autoplay::pressButtons() {
   }
   if (shown(am->clearPnl.get())) button = am->clearPnl->backToTitleBtn.get();
   if (shown(am->gameoverPnl.get())) button = am->gameoverPnl->backToTitleBtn.get();
-  if (button && !shown(am->titlePnl.get())) delay = kResultDelay;
+  float delay = button && !shown(am->titlePnl.get()) ? kResultDelay : kButtonDelay;
   game::SkinPnlCtrl* skins =
       game::SkinManager::Instance ? game::SkinManager::Instance->skinPnl.get() : nullptr;
   bool inSkins = shown(skins);

@@ -83,6 +83,7 @@ std::string Options::usage() {
          "  --timeline FILE.png   draw one chart per match of the run (team sizes, walls, kills, end)\n"
          "  --record-audio FILE   render the sound of the run offline at the frame time to a WAV file\n"
          "                        (no audio device is opened)\n"
+         "  --verbose             log debug lines too (every vibration, ...)\n"
          "  --help                this list\n"
          "Exit codes: 0 done (also when stopped by SIGTERM, SIGINT or SIGHUP), 1 failure, 2 bad command "
          "line\n"
@@ -109,6 +110,8 @@ std::string Options::parse(const std::vector<std::string>& args) {
       headless = true;
     } else if (a == "--autoplay") {
       autoplay = true;
+    } else if (a == "--verbose") {
+      verbose = true;
     } else if (a == "--matches") {
       int n = 0;
       if (!value(v) || !parseNumber(v, n) || n < 1) return "--matches needs a whole number of at least 1";

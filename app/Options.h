@@ -20,6 +20,7 @@ struct Options {
   bool help = false;
   bool headless = false;
   bool autoplay = false;
+  bool verbose = false;  // debug lines in the log too
   std::optional<int> matches;
   std::optional<double> seconds;
   std::optional<std::uint64_t> seed;
@@ -41,12 +42,12 @@ struct Options {
   /// Empty on success, else a message naming the bad argument.
   std::string parse(const std::vector<std::string>& args);
   static std::string usage();
-  /// The --device names, comma-separated.
-  static std::string deviceNames();
 
   float frameTime() const { return dt.value_or(1.0f / 60.0f); }
   /// Game time after which an unattended run stops.
   double timeLimit() const;
+  /// The --device names, comma-separated.
+  static std::string deviceNames();
 
  private:
   /// The options that only mean something together with others.

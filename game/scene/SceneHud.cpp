@@ -21,7 +21,10 @@
 #include "game/panels/TargetCursorCtrl.h"
 #include "game/panels/TitlePnlCtrl.h"
 #include "game/scene/CoinSprite.h"
+#include "game/scene/ScoreRowLook.h"
 #include "game/scene/UiKit.h"
+#include "game/scene/WallWarning.h"
+#include "game/scene/YouMarker.h"
 #include "game/services/CircleOutline.h"
 #include "game/services/SafeArea.h"
 
@@ -62,8 +65,14 @@ void buildHeader(engine::Engine& e, engine::Transform& safe, SceneHud& hud) {
     auto& ctrl = row.addComponent<ScorePnlCtrl>();
     ctrl.bgImg = &image(row, kPlate, 16);
     auto& label = node(e, "Text", row.transform(), kStretch, {0, 0}, {-28, 0});
-    ctrl.scoreText = &text(label, "", 34, Color{1, 1, 1, 1}, engine::Text::Align::MiddleLeft);
-    outline(*ctrl.scoreText, 2.5f);
+    ctrl.scoreText = &text(label, "", 36, Color{1, 1, 1, 1}, engine::Text::Align::MiddleLeft);
+    auto& look = row.addComponent<ScoreRowLook>();
+    look.label = ctrl.scoreText;
+    look.rim = &outline(*ctrl.scoreText, 3);
+    auto& mark = node(e, "PlayerMark", row.transform(), {{0, 0.5f}, {0, 0.5f}, {0, 0.5f}}, {-4, 0}, {12, 40});
+    image(mark, Color{1, 1, 1, 1}, 6);
+    look.frame = engine::Ref<engine::GameObject>(mark);
+    mark.setActive(false);
     hud.scorePanels.emplace_back(ctrl);
   }
 
@@ -241,7 +250,21 @@ SceneHud SceneHud::build(engine::Engine& e) {
   auto& stick = node(e, "Joystick", safeObj.transform(), {{0, 0}, {1, 0.55f}, {0.5f, 0.5f}}, {0, 0}, {0, 0});
   hud.joystick = &stick.addComponent<engine::Joystick>();
 
+  // Drawn under the header, so the scoreboard wins where the two meet.
+  auto& you = node(e, "YouMarker", safeObj.transform(), kCenter, {0, 0}, {10, 10});
+  auto& tag = node(e, "YouLabel", you.transform(), kCenter, {0, 0}, {180, 80});
+  outline(text(tag, "YOU", 60, Color{1, 1, 1, 1}), 5);
+  you.addComponent<YouMarker>().label = engine::Ref<engine::GameObject>(tag);
+  tag.setActive(false);
+
   buildHeader(e, safeObj.transform(), hud);
+  auto& warning = node(e, "WallWarning", hud.headerPnl->transform(), kTop, {0, -560}, {900, 130});
+  auto& banner = node(e, "Banner", warning.transform(), kStretch, {0, 0}, {0, 0});
+  image(banner, Color{0.85f, 0.1f, 0.35f, 0.85f}, 65);
+  auto& says = node(e, "Text", banner.transform(), kStretch, {0, 0}, {0, 0});
+  outline(text(says, "WALLS CLOSING IN!", 70, Color{1, 1, 1, 1}), 4);
+  warning.addComponent<WallWarning>().banner = engine::Ref<engine::GameObject>(banner);
+  banner.setActive(false);
   hud.headerPnl->setActive(false);
 
   hud.targetCursor = buildTargetCursor(e, safeObj.transform());
