@@ -95,8 +95,8 @@ int App::runGame() {
   // From the start, so that a stop request while the scene builds still gets its report.
   StopSignals signals;
   if (!options_.device.empty() && !engine::DeviceProfile::find(options_.device)) {
-    std::fprintf(stderr, "cubeswarm: unknown device %s (phone, phone-tall, tablet)\n",
-                 options_.device.c_str());
+    std::fprintf(stderr, "cubeswarm: unknown device %s (%s)\n", options_.device.c_str(),
+                 Options::deviceNames().c_str());
     return 2;
   }
   if (!options_.screenshot.empty()) {
@@ -134,6 +134,7 @@ int App::runGame() {
   auto owned = std::make_unique<engine::Engine>(settings);
   engine::Engine& eng = *owned;
   // The other process owns the log file (and turns it over); this one writes to standard error only.
+  engine::Log::setDebug(options_.verbose);
   if (lock.held()) engine::Log::setFile(eng.dataDir() / "cubeswarm.log");
   engine::Log::info("seed: " + std::to_string(seed_));
   // The renderer also presents the frame, so it is there even before the scene has a camera.
@@ -420,6 +421,7 @@ void App::printReport(engine::Engine& eng, double elapsed, const std::string& st
       {"draw_calls", render.drawCalls},
       {"instances", render.instances},
       {"adverts", MatchRecorder::adverts(eng)},
+      {"draws", recorder_ ? recorder_->drawReport() : nlohmann::json::array()},
       {"matches", recorder_ ? recorder_->report() : nlohmann::json::array()}};
   std::printf("%s\n", report.dump().c_str());
   std::fflush(stdout);

@@ -12,12 +12,15 @@
 #include "game/match/ActorManager.h"
 #include "game/panels/ClearPnlCtrl.h"
 #include "game/panels/GameoverPnlCtrl.h"
+#include "game/panels/SkinPnlCtrl.h"
 #include "game/panels/TitlePnlCtrl.h"
+#include "game/progress/SkinManager.h"
 
 namespace app {
 
 namespace {
 constexpr int kFinger = 7;
+constexpr int kTapFinger = 8;
 constexpr float kThinkInterval = 0.25f;
 constexpr float kButtonDelay = 1.0f;
 // On a result panel a player watches the coins fly into the balance (about 4 s) before going on.
@@ -47,12 +50,18 @@ void Autoplay::pressButtons() {
   game::ActorManager* am = game::ActorManager::Instance.get();
   if (!am) return;
   engine::Button* button = nullptr;
-  float delay = kButtonDelay;
-  if (shown(am->titlePnl.get())) button = am->titlePnl->startBtn.get();
+  if (shown(am->titlePnl.get())) {
+    // The red dot on the skin button says a draw is affordable: spend the coins before playing on.
+    bool badge = am->titlePnl->changeSkinBadge && am->titlePnl->changeSkinBadge->activeSelf();
+    button = badge ? am->titlePnl->changeSkinBtn.get() : am->titlePnl->startBtn.get();
+  }
   if (shown(am->clearPnl.get())) button = am->clearPnl->backToTitleBtn.get();
   if (shown(am->gameoverPnl.get())) button = am->gameoverPnl->backToTitleBtn.get();
-  if (button && !shown(am->titlePnl.get())) delay = kResultDelay;
-  if (!button) {
+  float delay = button && !shown(am->titlePnl.get()) ? kResultDelay : kButtonDelay;
+  game::SkinPnlCtrl* skins =
+      game::SkinManager::Instance ? game::SkinManager::Instance->skinPnl.get() : nullptr;
+  bool inSkins = shown(skins);
+  if (!button && !inSkins) {
     buttonTimer_ = 0.0f;
     return;
   }
@@ -60,7 +69,21 @@ void Autoplay::pressButtons() {
   buttonTimer_ += engine().time().deltaTime();
   if (buttonTimer_ < delay) return;
   buttonTimer_ = 0.0f;
+  if (inSkins) {
+    // The skins are used by touch, as a thumb would: draw while the draw button is lit, then go back.
+    bool affordable = skins->getSkinBtnShade && !skins->getSkinBtnShade->activeSelf();
+    if (engine::Button* target = affordable ? skins->getSkinBtn.get() : skins->backBtn.get()) tap(*target);
+    return;
+  }
   button->click();
+}
+
+void Autoplay::tap(engine::Component& target) {
+  auto& input = engine().system<engine::Input>();
+  engine::Rect r = engine::RectTransform::of(target.gameObject()).screenRect();
+  engine::Vec2 centre(r.x + r.width * 0.5f, r.y + r.height * 0.5f);
+  input.pointerDown(kTapFinger, centre);
+  input.pointerUp(kTapFinger, centre);
 }
 
 engine::Vec2 Autoplay::chooseDirection() {

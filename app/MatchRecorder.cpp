@@ -18,6 +18,14 @@ int coinBalance() {
 }
 }  // namespace
 
+void MatchRecorder::start() {
+  if (!game::SkinManager::Instance) return;
+  engine::Ref<MatchRecorder> self(this);
+  game::SkinManager::Instance->skinDrawn().subscribe([self](const int& skin) {
+    if (self) self->draws_.push_back({skin, coinBalance()});
+  });
+}
+
 void MatchRecorder::lateUpdate() {
   if (!progressLogged_ && game::SkinManager::Instance) {
     // What the store held when the run began: a run after a restart (or a page after a reload) shows
@@ -123,6 +131,12 @@ nlohmann::json MatchRecorder::report() {
                     {"final_team_sizes", m.finalTeamSizes},
                     {"enemies_alive_at_end", m.enemiesAliveAtEnd}});
   }
+  return list;
+}
+
+nlohmann::json MatchRecorder::drawReport() const {
+  nlohmann::json list = nlohmann::json::array();
+  for (const Draw& d : draws_) list.push_back({{"skin", d.skin}, {"balance", d.balance}});
   return list;
 }
 

@@ -8,7 +8,8 @@
 
 namespace app {
 
-/// Watches the match controller and writes down what the run report tells of each match.
+/// Watches the match controller and the progress store and writes down what the run report tells of
+/// each match and each gacha draw.
 class MatchRecorder : public engine::Component {
  public:
   struct Match {
@@ -25,13 +26,20 @@ class MatchRecorder : public engine::Component {
     int enemiesAliveAtEnd = 0;
   };
 
+  struct Draw {
+    int skin = 0;
+    int balance = 0;  // after the draw
+  };
+
   /// Seconds of match time between "player at" log lines; 0 logs none. The browser build turns it on,
   /// where the console is all a page test can see of the game.
   double tracePlayerEvery = 0.0;
 
+  void start() override;
   void lateUpdate() override;
   /// Finishes a match still running (the run stopped) and lists every match.
   nlohmann::json report();
+  nlohmann::json drawReport() const;
   int finishedMatches() const { return finished_; }
   /// The advertising layer's counts: requested, loaded, shown, closed, failed.
   static nlohmann::json adverts(engine::Engine& eng);
@@ -43,6 +51,7 @@ class MatchRecorder : public engine::Component {
   void finish(const char* result);
 
   std::vector<Match> matches_;
+  std::vector<Draw> draws_;
   bool running_ = false;
   bool progressLogged_ = false;
   int finished_ = 0;

@@ -7,6 +7,7 @@
 #include "game/scene/EditorCommands.h"
 #include "game/scene/SceneValues.h"
 
+#include "engine/platform/DeviceProfile.h"
 #include "game/panels/ScreenEvents.h"
 
 namespace app {
@@ -39,6 +40,12 @@ std::string secondsText(double s) {
 }
 }  // namespace
 
+std::string Options::deviceNames() {
+  std::string out;
+  for (const std::string& name : engine::DeviceProfile::names()) out += (out.empty() ? "" : ", ") + name;
+  return out;
+}
+
 std::string Options::usage() {
   return "usage: cubeswarm [options]\n"
          "  --headless            run without a window (also when there is no display)\n"
@@ -57,7 +64,9 @@ std::string Options::usage() {
          "  --data-dir DIR        key-value store, log and service records (default "
          "~/.local/share/cubeswarm);\n"
          "                        one process at a time\n"
-         "  --device NAME         emulate a device: phone, phone-tall, tablet\n"
+         "  --device NAME         emulate a device: " +
+         deviceNames() +
+         "\n"
          "  --scene NAME          the scene to run: Main (the game, default) or Prototype\n"
          "  --set Class.field=V   override a scene value of a singleton (repeatable):\n" +
          game::SceneValues::help() +
@@ -74,6 +83,7 @@ std::string Options::usage() {
          "  --timeline FILE.png   draw one chart per match of the run (team sizes, walls, kills, end)\n"
          "  --record-audio FILE   render the sound of the run offline at the frame time to a WAV file\n"
          "                        (no audio device is opened)\n"
+         "  --verbose             log debug lines too (every vibration, ...)\n"
          "  --help                this list\n"
          "Exit codes: 0 done (also when stopped by SIGTERM, SIGINT or SIGHUP), 1 failure, 2 bad command "
          "line\n"
@@ -100,6 +110,8 @@ std::string Options::parse(const std::vector<std::string>& args) {
       headless = true;
     } else if (a == "--autoplay") {
       autoplay = true;
+    } else if (a == "--verbose") {
+      verbose = true;
     } else if (a == "--matches") {
       int n = 0;
       if (!value(v) || !parseNumber(v, n) || n < 1) return "--matches needs a whole number of at least 1";
@@ -122,7 +134,7 @@ std::string Options::parse(const std::vector<std::string>& args) {
     } else if (a == "--data-dir") {
       if (!value(dataDir) || dataDir.empty()) return "--data-dir needs a directory";
     } else if (a == "--device") {
-      if (!value(device)) return "--device needs a name (phone, phone-tall, tablet)";
+      if (!value(device)) return "--device needs a name (" + deviceNames() + ")";
     } else if (a == "--scene") {
       if (!value(scene) || scene.empty()) return "--scene needs a name (Main, Prototype)";
     } else if (a == "--set") {

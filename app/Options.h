@@ -20,6 +20,7 @@ struct Options {
   bool help = false;
   bool headless = false;
   bool autoplay = false;
+  bool verbose = false;  // debug lines in the log too
   std::optional<int> matches;
   std::optional<double> seconds;
   std::optional<std::uint64_t> seed;
@@ -45,6 +46,8 @@ struct Options {
   float frameTime() const { return dt.value_or(1.0f / 60.0f); }
   /// Game time after which an unattended run stops.
   double timeLimit() const;
+  /// The --device names, comma-separated.
+  static std::string deviceNames();
 
  private:
   /// The options that only mean something together with others.

@@ -17,6 +17,7 @@
 #include "game/scene/ScenePalette.h"
 #include "game/scene/SceneTemplates.h"
 #include "game/scene/SettingsHud.h"
+#include "game/scene/SkinShop.h"
 #include "game/services/AdManager.h"
 #include "game/services/CameraManager.h"
 #include "game/services/FirebaseManager.h"
@@ -68,6 +69,7 @@ void buildArena(engine::Engine& e, const ScenePalette& p, ActorManager& am) {
   am.TitleLogoOnGround = engine::Ref<engine::GameObject>(logo);
 }
 
+// The screen classifier comes after the camera, so it finds the main camera when it measures.
 void buildCamera(engine::Engine& e, ActorManager& am) {
   auto& titleRig = object(e, "TitleCamRig", {0, 15, -15});
   titleRig.transform().setLocalRotation(engine::eulerDegrees({45, 0, 0}));
@@ -83,6 +85,8 @@ void buildCamera(engine::Engine& e, ActorManager& am) {
   // Confetti rains in front of the camera, wherever it looks.
   auto& fxCam = object(e, "FxCamParent", {0, 0, 6}, &cam.transform());
   am.FxCamParent = engine::Ref<engine::Transform>(fxCam.transform());
+  object(e, "CameraManager").addComponent<CameraManager>().vcamMain =
+      engine::Ref<engine::Transform>(titleRig.transform());
 }
 
 void wireTemplates(const ScenePalette& p, ActorManager& am) {
@@ -132,12 +136,13 @@ void buildSpawnPoints(engine::Engine& e, ActorManager& am) {
 void buildMain(engine::Engine& e) {
   ScenePalette palette = ScenePalette::create();
 
+  // The progress store comes first: components start in creation order, so its load has run when
+  // the match controller builds the first title, which shows the stored face and the badge.
+  auto& skins = object(e, "SkinManager").addComponent<SkinManager>();
+  skins.skinList = FaceSkins::build();
   auto& amObj = object(e, "ActorManager");
   auto& am = amObj.addComponent<ActorManager>();
   object(e, "GameManager").addComponent<GameManager>();
-  auto& skins = object(e, "SkinManager").addComponent<SkinManager>();
-  skins.skinList = FaceSkins::build();
-  object(e, "CameraManager").addComponent<CameraManager>();
   auto& ads = object(e, "AdManager").addComponent<AdManager>();
   // The ad units are build settings, not values written into the scene.
   ads.Android_Interstitial = engine::ServiceKeys::adUnit();
@@ -157,6 +162,15 @@ void buildMain(engine::Engine& e) {
   SceneHud hud = SceneHud::build(e);
   wireHud(hud, am);
   if (hud.titlePnl) SettingsHud::build(e, hud.titlePnl->transform());
+
+  // Built over the HUD, so the open panel covers whatever the HUD still shows.
+  engine::Transform* safeArea = hud.canvas->transform().find("SafeArea");
+  engine::GameObject* camera = e.findObject("Main Camera");
+  if (!safeArea || !camera) return;
+  SkinShop shop =
+      SkinShop::build(e, *safeArea, camera->transform(), palette, static_cast<int>(skins.skinList.size()));
+  skins.skinPnl = shop.panel;
+  skins.SkinActor = shop.skinActor;
 }
 }  // namespace
 

@@ -5,7 +5,6 @@
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Layers.h"
-#include "engine/platform/Screen.h"
 #include "engine/render/Bitmap.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Sprite.h"
@@ -22,6 +21,12 @@
 #include "game/panels/TargetCursorCtrl.h"
 #include "game/panels/TitlePnlCtrl.h"
 #include "game/scene/CoinSprite.h"
+#include "game/scene/ScoreRowLook.h"
+#include "game/scene/UiKit.h"
+#include "game/scene/WallWarning.h"
+#include "game/scene/YouMarker.h"
+#include "game/services/CircleOutline.h"
+#include "game/services/SafeArea.h"
 
 namespace game {
 
@@ -29,85 +34,25 @@ namespace {
 using engine::Color;
 using engine::Vec2;
 
-const Color kDark{0.08f, 0.09f, 0.12f, 0.55f};
-const Color kAccent{1.0f, 0.42f, 0.21f, 1};
-const Color kButton{0.16f, 0.62f, 0.96f, 1};
-const Color kShadow{0, 0, 0, 0.28f};
-
-struct Anchor {
-  Vec2 min, max, pivot;
-};
-const Anchor kCenter{{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}};
-const Anchor kTop{{0.5f, 1}, {0.5f, 1}, {0.5f, 1}};
-const Anchor kTopLeft{{0, 1}, {0, 1}, {0, 1}};
-const Anchor kTopRight{{1, 1}, {1, 1}, {1, 1}};
-const Anchor kBottom{{0.5f, 0}, {0.5f, 0}, {0.5f, 0}};
-const Anchor kStretch{{0, 0}, {1, 1}, {0.5f, 0.5f}};
-
-engine::GameObject& node(engine::Engine& e, const char* name, engine::Transform& parent, Anchor a, Vec2 pos,
-                         Vec2 size) {
-  engine::GameObject& o = e.createObject(name, &parent);
-  o.setLayer(engine::Layers::kUI);
-  auto& rt = engine::RectTransform::of(o);
-  rt.anchorMin = a.min;
-  rt.anchorMax = a.max;
-  rt.pivot = a.pivot;
-  rt.sizeDelta = size;
-  rt.setAnchoredPosition(pos);
-  return o;
-}
-
-engine::Image& image(engine::GameObject& o, Color c, float radius = 0, bool raycast = false) {
-  auto& img = o.addComponent<engine::Image>();
-  img.color = c;
-  img.cornerRadius = radius;
-  img.raycastTarget = raycast;
-  return img;
-}
-
-// A soft drop shadow behind a rounded card.
-void shadow(engine::Engine& e, engine::Transform& parent, Anchor a, Vec2 pos, Vec2 size, float radius) {
-  auto& s = node(e, "Shadow", parent, a, pos + Vec2(0, -10), size + Vec2(12, 12));
-  image(s, kShadow, radius + 6).softness = 14;
-}
-
-engine::Text& text(engine::GameObject& o, const std::string& s, float size, Color c,
-                   engine::Text::Align align = engine::Text::Align::MiddleCenter) {
-  auto& t = o.addComponent<engine::Text>();
-  t.setText(s);
-  t.fontSize = size;
-  t.color = c;
-  t.alignment = align;
-  t.raycastTarget = false;
-  return t;
-}
-
-engine::Button& button(engine::Engine& e, const char* name, engine::Transform& parent, Anchor a, Vec2 pos,
-                       Vec2 size, Color c, const std::string& label, float labelSize) {
-  shadow(e, parent, a, pos, size, size.y * 0.5f);
-  auto& o = node(e, name, parent, a, pos, size);
-  image(o, c, size.y * 0.5f, true);
-  auto& b = o.addComponent<engine::Button>();
-  auto& l = node(e, "Label", o.transform(), kStretch, {0, 0}, {0, 0});
-  text(l, label, labelSize, Color{1, 1, 1, 1});
-  return b;
-}
+using namespace uikit;
 
 void buildHeader(engine::Engine& e, engine::Transform& safe, SceneHud& hud) {
   auto& header = node(e, "HeaderPnl", safe, kStretch, {0, 0}, {0, 0});
   hud.headerPnl = engine::Ref<engine::GameObject>(header);
 
   auto& timerBg = node(e, "TimerBG", header.transform(), kTop, {0, -28}, {330, 120});
-  image(timerBg, kDark, 60);
+  image(timerBg, kPlate, 60);
   auto& timer = node(e, "Timer", timerBg.transform(), kStretch, {0, 0}, {0, 0});
   hud.timerText = &text(timer, "02:00", 88, Color{1, 1, 1, 1});
+  outline(*hud.timerText, 5);
 
   auto& kills = node(e, "KillCount", header.transform(), kTopLeft, {28, -28}, {250, 110});
-  image(kills, kDark, 55);
+  image(kills, kPlate, 55);
   auto& skull = node(e, "Icon", kills.transform(), {{0, 0.5f}, {0, 0.5f}, {0, 0.5f}}, {22, 0}, {80, 80});
-  text(skull, "\xE2\x98\xA0", 72, Color{1, 1, 1, 1});  // a skull
+  outline(text(skull, "\xE2\x98\xA0", 72, Color{1, 1, 1, 1}), 4);  // a skull
   auto& count = node(e, "Count", kills.transform(), kStretch, {50, 0}, {-100, 0});
   hud.killCountText = &text(count, "<size=40>x </size>0", 64, Color{1, 1, 1, 1});
+  outline(*hud.killCountText, 4);
   hud.killCountPanel = engine::Ref<engine::GameObject>(kills);
   kills.setActive(false);
 
@@ -118,9 +63,16 @@ void buildHeader(engine::Engine& e, engine::Transform& safe, SceneHud& hud) {
     auto& row =
         node(e, "ScoreRow", board.transform(), kTop, {0, -8 - 58.0f * static_cast<float>(i)}, {314, 52});
     auto& ctrl = row.addComponent<ScorePnlCtrl>();
-    ctrl.bgImg = &image(row, kDark, 16);
+    ctrl.bgImg = &image(row, kPlate, 16);
     auto& label = node(e, "Text", row.transform(), kStretch, {0, 0}, {-28, 0});
-    ctrl.scoreText = &text(label, "", 34, Color{1, 1, 1, 1}, engine::Text::Align::MiddleLeft);
+    ctrl.scoreText = &text(label, "", 36, Color{1, 1, 1, 1}, engine::Text::Align::MiddleLeft);
+    auto& look = row.addComponent<ScoreRowLook>();
+    look.label = ctrl.scoreText;
+    look.rim = &outline(*ctrl.scoreText, 3);
+    auto& mark = node(e, "PlayerMark", row.transform(), {{0, 0.5f}, {0, 0.5f}, {0, 0.5f}}, {-4, 0}, {12, 40});
+    image(mark, Color{1, 1, 1, 1}, 6);
+    look.frame = engine::Ref<engine::GameObject>(mark);
+    mark.setActive(false);
     hud.scorePanels.emplace_back(ctrl);
   }
 
@@ -160,18 +112,19 @@ struct ResultLook {
 // A result card a player reads at a glance: the headline on a coloured band, the coins earned, the
 // balance box that the coins fly into, and one big way back to the title.
 template <class Panel>
-engine::Ref<Panel> buildResult(engine::Engine& e, engine::Transform& safe, const ResultLook& look,
+engine::Ref<Panel> buildResult(engine::Engine& e, engine::Transform& canvas, const ResultLook& look,
                                const std::shared_ptr<engine::Sprite>& coin) {
   constexpr float kCardWidth = 900, kCardHeight = 1000, kRadius = 56, kBand = 300;
   const Vec2 cardPos{0, 150};
-  auto& panel = node(e, look.name, safe, kStretch, {0, 0}, {0, 0});
-  // The backdrop reaches past the safe area to the screen's edges (behind a notch too), and takes the
-  // touches meant for the arena below.
-  auto& backdrop = node(e, "Backdrop", panel.transform(), kStretch, {0, 0}, {400, 1200});
-  image(backdrop, Color{0.04f, 0.05f, 0.09f, look.backdropAlpha}, 0, true);
+  // The backdrop dims the whole screen, behind a notch too, and takes the touches meant for the arena
+  // below; what the player reads keeps to the safe area.
+  auto& panel = node(e, look.name, canvas, kStretch, {0, 0}, {0, 0});
+  image(panel, Color{0.04f, 0.05f, 0.09f, look.backdropAlpha}, 0, true);
   auto& ctrl = panel.addComponent<Panel>();
-  shadow(e, panel.transform(), kCenter, cardPos, {kCardWidth, kCardHeight}, kRadius);
-  auto& card = node(e, "Card", panel.transform(), kCenter, cardPos, {kCardWidth, kCardHeight});
+  auto& content = node(e, "Content", panel.transform(), kStretch, {0, 0}, {0, 0});
+  content.addComponent<SafeArea>();
+  shadow(e, content.transform(), kCenter, cardPos, {kCardWidth, kCardHeight}, kRadius);
+  auto& card = node(e, "Card", content.transform(), kCenter, cardPos, {kCardWidth, kCardHeight});
   image(card, Color{1, 1, 1, 1}, kRadius);
 
   // The band is rounded at the top only: a rounded rectangle with its lower corners squared off.
@@ -180,7 +133,9 @@ engine::Ref<Panel> buildResult(engine::Engine& e, engine::Transform& safe, const
   auto& square = node(e, "BandBase", band.transform(), kBottom, {0, 0}, {kCardWidth, kRadius});
   image(square, look.band);
   auto& head = node(e, "Headline", band.transform(), kStretch, {0, 6}, {0, 0});
-  text(head, look.headline, 210, Color{1, 1, 1, 1}).wrap = false;
+  auto& headline = text(head, look.headline, 210, Color{1, 1, 1, 1});
+  headline.wrap = false;
+  outline(headline, 7);
 
   auto& caption = node(e, "EarnedCaption", card.transform(), kTop, {0, -kBand - 40}, {800, 70});
   text(caption, "COINS EARNED", 48, Color{0.45f, 0.48f, 0.56f, 1});
@@ -188,6 +143,7 @@ engine::Ref<Panel> buildResult(engine::Engine& e, engine::Transform& safe, const
   auto& earned = node(e, "Earned", card.transform(), kTop, earnedPos, {820, 190});
   ctrl.earnedCoinText = &text(earned, "+0", 170, Color{0.95f, 0.6f, 0.02f, 1});
   ctrl.earnedCoinText->wrap = false;
+  outline(*ctrl.earnedCoinText, 4).m_EffectColor = Color{0.45f, 0.22f, 0.0f, 0.55f};
 
   auto& bgShadow = node(e, "CoinBGShadow", card.transform(), kBottom, {0, 72}, {600, 158});
   image(bgShadow, Color{0, 0, 0, 0.18f}, 79).softness = 10;
@@ -200,6 +156,7 @@ engine::Ref<Panel> buildResult(engine::Engine& e, engine::Transform& safe, const
   auto& coins = node(e, "Coins", bg.transform(), kStretch, {60, 0}, {-160, 0});
   ctrl.coinText = &text(coins, "0", 88, Color{1, 1, 1, 1});
   ctrl.coinText->wrap = false;
+  outline(*ctrl.coinText, 3);
 
   // Last in the card, so the flying coins pass over the balance box. They pop up around the number
   // earned and fly down into the icon.
@@ -213,7 +170,8 @@ engine::Ref<Panel> buildResult(engine::Engine& e, engine::Transform& safe, const
   fx.setActive(false);
 
   ctrl.backToTitleBtn =
-      &button(e, "BackBtn", panel.transform(), kBottom, {0, 230}, {760, 200}, kButton, "BACK TO TITLE", 76);
+      &button(e, "BackBtn", content.transform(), kBottom, {0, 230}, {760, 200}, kButton, "BACK TO TITLE", 76);
+  outline(*ctrl.backToTitleBtn, 3);
   panel.setActive(false);
   return engine::Ref<Panel>(ctrl);
 }
@@ -277,35 +235,46 @@ SceneHud SceneHud::build(engine::Engine& e) {
   SceneHud hud;
   auto& canvasObj = e.createObject("Canvas");
   canvasObj.setLayer(engine::Layers::kUI);
-  canvasObj.addComponent<engine::Canvas>();
+  // The whole 1080 x 1920 layout fits on any screen, a landscape one too; the canvas grows along
+  // the screen's longer side.
+  canvasObj.addComponent<engine::Canvas>(
+      engine::Canvas::Settings{.scaleMode = engine::Canvas::ScaleMode::Expand});
   engine::RectTransform::of(canvasObj);
   hud.canvas = engine::Ref<engine::GameObject>(canvasObj);
 
-  // Everything the player reads sits inside the safe area (clear of notches).
-  auto& screen = e.system<engine::Screen>();
-  engine::Rect safe = screen.safeArea();
-  float w = static_cast<float>(screen.width()), h = static_cast<float>(screen.height());
+  // Everything the player reads or touches sits inside the safe area (clear of notches and bars),
+  // however the screen turns or the window is resized.
   auto& safeObj = node(e, "SafeArea", canvasObj.transform(), kStretch, {0, 0}, {0, 0});
-  auto& safeRt = engine::RectTransform::of(safeObj);
-  if (w > 0 && h > 0) {
-    safeRt.anchorMin = {safe.x / w, safe.y / h};
-    safeRt.anchorMax = {(safe.x + safe.width) / w, (safe.y + safe.height) / h};
-  }
+  safeObj.addComponent<SafeArea>();
 
   auto& stick = node(e, "Joystick", safeObj.transform(), {{0, 0}, {1, 0.55f}, {0.5f, 0.5f}}, {0, 0}, {0, 0});
   hud.joystick = &stick.addComponent<engine::Joystick>();
 
+  // Drawn under the header, so the scoreboard wins where the two meet.
+  auto& you = node(e, "YouMarker", safeObj.transform(), kCenter, {0, 0}, {10, 10});
+  auto& tag = node(e, "YouLabel", you.transform(), kCenter, {0, 0}, {180, 80});
+  outline(text(tag, "YOU", 60, Color{1, 1, 1, 1}), 5);
+  you.addComponent<YouMarker>().label = engine::Ref<engine::GameObject>(tag);
+  tag.setActive(false);
+
   buildHeader(e, safeObj.transform(), hud);
+  auto& warning = node(e, "WallWarning", hud.headerPnl->transform(), kTop, {0, -560}, {900, 130});
+  auto& banner = node(e, "Banner", warning.transform(), kStretch, {0, 0}, {0, 0});
+  image(banner, Color{0.85f, 0.1f, 0.35f, 0.85f}, 65);
+  auto& says = node(e, "Text", banner.transform(), kStretch, {0, 0}, {0, 0});
+  outline(text(says, "WALLS CLOSING IN!", 70, Color{1, 1, 1, 1}), 4);
+  warning.addComponent<WallWarning>().banner = engine::Ref<engine::GameObject>(banner);
+  banner.setActive(false);
   hud.headerPnl->setActive(false);
 
   hud.targetCursor = buildTargetCursor(e, safeObj.transform());
 
   buildTitle(e, safeObj.transform(), hud);
   auto coin = CoinSprite::build();
-  hud.clearPnl = buildResult<ClearPnlCtrl>(e, safeObj.transform(),
+  hud.clearPnl = buildResult<ClearPnlCtrl>(e, canvasObj.transform(),
                                            {"ClearPnl", "WIN", Color{0.96f, 0.52f, 0.08f, 1}, 0.3f}, coin);
   hud.gameoverPnl = buildResult<GameoverPnlCtrl>(
-      e, safeObj.transform(), {"GameoverPnl", "LOSE", Color{0.36f, 0.4f, 0.52f, 1}, 0.6f}, coin);
+      e, canvasObj.transform(), {"GameoverPnl", "LOSE", Color{0.36f, 0.4f, 0.52f, 1}, 0.6f}, coin);
 
   hud.popupPrefab = {"Popup", [](engine::GameObject& root) {
                        root.setLayer(engine::Layers::kUI);
@@ -316,7 +285,7 @@ SceneHud SceneHud::build(engine::Engine& e) {
                        lrt.anchorMin = {0, 0};
                        lrt.anchorMax = {1, 1};
                        lrt.sizeDelta = {0, 0};
-                       text(label, "Kill +1", 96, Color{1.0f, 0.85f, 0.2f, 1});
+                       outline(text(label, "Kill +1", 96, Color{1.0f, 0.85f, 0.2f, 1}), 5);
                      }};
   return hud;
 }

@@ -12,11 +12,12 @@ namespace game {
 namespace {
 using engine::Color;
 
-// Okabe-Ito: vermillion for the player (the most saturated), then orange, sky blue, bluish green,
-// yellow, blue, reddish purple for the enemies.
+// Okabe-Ito, apart for colour-blind eyes too: vermillion for the player (the most saturated), then
+// sky blue, bluish green, yellow, blue, reddish purple, and orange last, so the first enemy a player
+// meets and the scoreboard's second row are never the near-twin of the player's own.
 const Color kTeamColors[7] = {
-    {0.84f, 0.37f, 0.0f, 1},  {0.9f, 0.62f, 0.0f, 1}, {0.34f, 0.71f, 0.91f, 1}, {0.0f, 0.62f, 0.45f, 1},
-    {0.94f, 0.89f, 0.26f, 1}, {0.16f, 0.5f, 0.82f, 1}, {0.8f, 0.47f, 0.65f, 1},
+    {0.9f, 0.33f, 0.0f, 1},  {0.34f, 0.71f, 0.91f, 1}, {0.0f, 0.62f, 0.45f, 1}, {0.94f, 0.89f, 0.26f, 1},
+    {0.16f, 0.5f, 0.82f, 1}, {0.8f, 0.47f, 0.65f, 1},  {0.9f, 0.62f, 0.0f, 1},
 };
 
 Color darker(Color c, float f) {

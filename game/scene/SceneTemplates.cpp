@@ -144,10 +144,13 @@ engine::Template SceneTemplates::titleActor() const {
 engine::Template SceneTemplates::burst() const {
   ScenePalette p = palette_;
   return {"MobFx", [p](engine::GameObject& root) {
-            root.addComponent<engine::ParticleSystem>(engine::ParticleSettings{.burstCount = 14,
-                                                                               .lifetime = 0.7f,
-                                                                               .startSpeed = 5.0f,
-                                                                               .startSize = 0.16f,
+            // Big enough to read at phone size from the camera's height: chunks of about half a cube
+            // that fly wide and linger for a second.
+            root.addComponent<engine::ParticleSystem>(engine::ParticleSettings{.burstCount = 26,
+                                                                               .lifetime = 1.1f,
+                                                                               .startSpeed = 7.5f,
+                                                                               .startSize = 0.3f,
+                                                                               .gravity = 12.0f,
                                                                                .playOnEnable = true});
             auto& psr = root.addComponent<engine::ParticleSystemRenderer>(
                 engine::ParticleRendererSettings{.material = p.mob, .shape = engine::ParticleShape::Cube});

@@ -136,9 +136,10 @@ TEST(AppRun, HeadlessRunsOpenNoAudioDeviceAndARecordingRepeats) {
 }
 
 // A seed gives one match: these runs' results are pinned so that work on the engine's speed (the
-// broadphase, culling, screenshots) shows at once if it changed any. Whole matches at the default
-// scale; at 2000 mobs a whole match of seed 2 and the first 40 s of seed 1 (recruiting, fights,
-// thousands of cubes in teams).
+// broadphase, culling, screenshots) shows at once if it changed any. Game rules that draw on the random
+// generator change them too (each title's badge check draws once): such a change re-takes them. Whole matches
+// at the default scale; at 2000 mobs a whole match of seed 2 and the first 40 s of seed 1 (recruiting,
+// fights, thousands of cubes in teams).
 struct PinnedRun {
   const char* name;
   int seed;
@@ -182,11 +183,10 @@ TEST_P(AppRunPinned, SameSeedSameMatch) {
 INSTANTIATE_TEST_SUITE_P(
     Seeds, AppRunPinned,
     ::testing::Values(
-        PinnedRun{"Default1", 1, 0, nullptr, 6730, "win", 175, 5, {35, 0, 0, 0, 0, 0, 0}},
-        PinnedRun{"Default2", 2, 0, nullptr, 5098, "loss", 115, 3, {4, 0, 0, 37, 50, 0, 13}},
-        PinnedRun{"Default3", 3, 0, nullptr, 2076, "loss", 22, 1, {17, 19, 22, 15, 18, 14, 0}},
+        PinnedRun{"Default1", 1, 0, nullptr, 7050, "loss", 255, 5, {38, 0, 0, 0, 43, 0, 0}},
+        PinnedRun{"Default2", 2, 0, nullptr, 7208, "loss", 260, 5, {18, 0, 0, 0, 0, 0, 36}},
+        PinnedRun{"Default3", 3, 0, nullptr, 7780, "loss", 236, 4, {22, 0, 0, 0, 6, 15, 0}},
         PinnedRun{
-            "Mobs2000Seed1", 1, 2000, "40", 2400, "unfinished", 141, 1, {320, 71, 140, 0, 158, 126, 94}},
-        PinnedRun{
-            "Mobs2000Seed2", 2, 2000, nullptr, 2936, "loss", 287, 1, {152, 302, 107, 0, 200, 191, 104}}),
+            "Mobs2000Seed1", 1, 2000, "40", 2400, "unfinished", 39, 0, {351, 23, 143, 106, 105, 148, 120}},
+        PinnedRun{"Mobs2000Seed2", 2, 2000, nullptr, 5848, "loss", 776, 4, {247, 402, 0, 0, 0, 0, 238}}),
     [](const auto& info) { return std::string(info.param.name); });

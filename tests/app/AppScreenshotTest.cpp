@@ -4,6 +4,7 @@
 
 #include "app/App.h"
 #include "engine/core/Log.h"
+#include "engine/core/Prefs.h"
 #include "engine/platform/Window.h"
 #include "engine/render/Bitmap.h"
 #include "nlohmann/json.hpp"
@@ -119,4 +120,40 @@ TEST(AppScreenshot, ScreenThatNeverOpensFailsWithoutAPicture) {
                     "--seed", "3", "--data-dir", dir.path().string()}),
             1);
   EXPECT_FALSE(std::filesystem::exists(file));
+}
+
+TEST(AppScreenshot, SkinsScreenShowsThePanelAfterTheBotsFirstDraw) {
+  if (std::string why = noGpu(); !why.empty()) GTEST_SKIP() << "no GL context can be made: " << why;
+  struct Case {
+    double at;
+    std::size_t draws;
+  };
+  // The bot opens the skins a second into the title (the badge shows) and taps the draw button a
+  // second after that.
+  for (const Case& c : {Case{0.5, 0}, Case{1.5, 1}}) {
+    SCOPED_TRACE("--at " + std::to_string(c.at));
+    testing_support::TempDir dir;
+    {
+      engine::Prefs preset(dir.path() / "prefs.sqlite3");
+      preset.setInt("COIN_NUM", 1200);
+      ASSERT_TRUE(preset.save());
+    }
+    auto file = dir.path() / "skins.png";
+    testing::internal::CaptureStdout();
+    int code = runApp({"--headless", "--autoplay", "--screenshot", file.string(), "--at-screen", "skins",
+                       "--at", std::to_string(c.at), "--seed", "3", "--device", "phone", "--report", "json",
+                       "--data-dir", dir.path().string()});
+    auto report = nlohmann::json::parse(testing::internal::GetCapturedStdout());
+    ASSERT_EQ(code, 0);
+    EXPECT_NEAR(report["game_seconds"].get<double>(), 1.0167 + c.at, 0.02);
+    ASSERT_EQ(report["draws"].size(), c.draws);
+    if (c.draws) {
+      EXPECT_EQ(report["draws"][0]["balance"], 650);
+    }
+    engine::Bitmap shot = engine::Bitmap::loadPng(file);
+    ASSERT_FALSE(shot.empty());
+    // The frame was drawn: the panel's white card between the strip and the draw button.
+    engine::Color card = shot.pixel(540, 312);
+    EXPECT_GT(card.r + card.g + card.b, 2.7f);
+  }
 }

@@ -14,6 +14,7 @@ struct LogState {
   std::uintmax_t size = 0;
   std::uintmax_t maxBytes = Log::kDefaultMaxFileBytes;
   bool quiet = false;
+  bool debug = false;
   std::vector<LogCapture*> captures;
 };
 
@@ -34,6 +35,9 @@ void rotate(LogState& s) {
 }
 }  // namespace
 
+void Log::debug(std::string_view text) {
+  write(LogLevel::Debug, text);
+}
 void Log::info(std::string_view text) {
   write(LogLevel::Info, text);
 }
@@ -44,8 +48,9 @@ void Log::error(std::string_view text) {
 void Log::write(LogLevel level, std::string_view text) {
   auto& s = state();
   std::lock_guard lock(s.mutex);
-  const char* tag = level == LogLevel::Error ? "[error] " : "[info] ";
-  if (!s.quiet) {
+  const char* tag = level == LogLevel::Error ? "[error] " : level == LogLevel::Debug ? "[debug] " : "[info] ";
+  bool shown = level != LogLevel::Debug || s.debug;
+  if (shown && !s.quiet) {
 #ifdef __EMSCRIPTEN__
     // The browser console shows standard output as log lines and standard error as errors.
     std::FILE* out = level == LogLevel::Error ? stderr : stdout;
@@ -54,7 +59,7 @@ void Log::write(LogLevel level, std::string_view text) {
 #endif
     std::fprintf(out, "%s%.*s\n", tag, static_cast<int>(text.size()), text.data());
   }
-  if (s.file.is_open()) {
+  if (shown && s.file.is_open()) {
     std::uintmax_t length = std::char_traits<char>::length(tag) + text.size() + 1;
     if (s.size > 0 && s.size + length > s.maxBytes) rotate(s);
     s.file << tag << text << '\n';
@@ -86,6 +91,12 @@ void Log::setQuiet(bool quiet) {
   auto& s = state();
   std::lock_guard lock(s.mutex);
   s.quiet = quiet;
+}
+
+void Log::setDebug(bool shown) {
+  auto& s = state();
+  std::lock_guard lock(s.mutex);
+  s.debug = shown;
 }
 
 LogCapture::LogCapture() {

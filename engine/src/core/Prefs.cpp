@@ -277,6 +277,10 @@ void Prefs::deleteKey(const std::string& key) {
 }
 
 bool Prefs::save() {
+  if (batchDepth_ > 0) {
+    saveWanted_ = true;
+    return false;
+  }
   if (pending_.empty()) return true;
   if (state_ == State::MemoryOnly) return false;
   if (state_ == State::Unavailable && !retryOpen()) return false;

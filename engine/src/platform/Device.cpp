@@ -77,7 +77,7 @@ void Device::vibrate(std::int64_t milliseconds) {
       int(milliseconds));
 #endif
   if (haptics_) haptics_->rumble(milliseconds);
-  Log::info("vibrate " + std::to_string(milliseconds) + " ms");
+  Log::debug("vibrate " + std::to_string(milliseconds) + " ms");
 }
 
 }  // namespace engine

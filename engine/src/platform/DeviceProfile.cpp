@@ -4,11 +4,14 @@ namespace engine {
 
 namespace {
 const std::vector<DeviceProfile>& profiles() {
-  // phone-tall: a notch of 132 px at the top and a gesture bar of 102 px at the bottom.
+  // phone-tall: a notch of 132 px at the top and a gesture bar of 102 px at the bottom. Turned on its
+  // side, the system keeps the content centred: 132 px off both sides, and a thinner bar of 63 px.
   static const std::vector<DeviceProfile> all = {
       {"phone", 1080, 1920, {0, 0, 1080, 1920}},
       {"phone-tall", 1080, 2340, {0, 102, 1080, 2340 - 132 - 102}},
       {"tablet", 1536, 2048, {0, 0, 1536, 2048}},
+      {"phone-landscape", 2340, 1080, {132, 63, 2340 - 2 * 132, 1080 - 63}},
+      {"tablet-landscape", 2048, 1536, {0, 0, 2048, 1536}},
   };
   return all;
 }

@@ -15,7 +15,8 @@ void CameraFollow::setRig(Transform* rig, bool snap) {
 void CameraFollow::snapToRig() {
   Transform* rig = rig_.get();
   if (!rig) return;
-  transform().setPosition(rig->position());
+  applied_ = offset_;
+  transform().setPosition(rig->position() + applied_);
   transform().setRotation(rig->rotation());
 }
 
@@ -25,7 +26,9 @@ void CameraFollow::follow(float dt) {
   // 1 - exp(-k dt) per frame compounds to the same approach over time at any frame rate.
   auto step = [dt](float sharpness) { return sharpness <= 0.0f ? 1.0f : 1.0f - std::exp(-sharpness * dt); };
   Transform& t = transform();
-  t.setPosition(glm::mix(t.position(), rig->position(), step(s_.positionSharpness)));
+  Vec3 eased = glm::mix(t.position() - applied_, rig->position(), step(s_.positionSharpness));
+  applied_ = offset_;
+  t.setPosition(eased + applied_);
   t.setRotation(glm::normalize(glm::slerp(t.rotation(), rig->rotation(), step(s_.rotationSharpness))));
 }
 

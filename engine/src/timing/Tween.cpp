@@ -6,7 +6,9 @@
 #include "engine/core/Log.h"
 #include "engine/core/Transform.h"
 #include "engine/timing/TweenSystem.h"
+#include "engine/ui/ScrollRect.h"
 #include "timing/PunchTween.h"
+#include "timing/ScrollTween.h"
 #include "timing/SequenceCore.h"
 #include "timing/TransformTween.h"
 #include "timing/ValueTween.h"
@@ -87,6 +89,10 @@ TweenHandle Tween::punchPosition(Transform& target, Vec3 punch, float duration, 
                                  float elasticity) {
   return start(target.engine(),
                std::make_shared<detail::PunchTween>(target, punch, duration, vibrato, elasticity));
+}
+
+TweenHandle Tween::horizontalNormalizedPos(ScrollRect& target, float to, float duration) {
+  return start(target.engine(), std::make_shared<detail::ScrollTween>(target, to, duration));
 }
 
 TweenHandle Tween::intTo(Object& target, int from, int to, float duration, std::function<void(int)> setter) {

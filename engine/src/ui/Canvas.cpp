@@ -1,5 +1,6 @@
 #include "engine/ui/Canvas.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/core/Engine.h"
@@ -17,6 +18,8 @@ float Canvas::scaleFactor() const {
   const Screen& screen = engine().system<Screen>();
   Vec2 ref = settings.referenceResolution;
   if (screen.width() <= 0 || screen.height() <= 0 || ref.x <= 0.0f || ref.y <= 0.0f) return 1.0f;
+  if (settings.scaleMode == ScaleMode::Expand)
+    return std::min(float(screen.width()) / ref.x, float(screen.height()) / ref.y);
   // Blending in log space makes a screen twice as wide and half as tall come out at scale 1.
   float logWidth = std::log2(float(screen.width()) / ref.x);
   float logHeight = std::log2(float(screen.height()) / ref.y);

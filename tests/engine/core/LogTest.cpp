@@ -38,3 +38,25 @@ TEST(LogFile, TurnsOverAtItsSizeKeepingOnePreviousFile) {
   older += ".2";
   EXPECT_FALSE(std::filesystem::exists(older));
 }
+
+TEST(LogFile, DebugLinesStayOutOfTheFileUntilShown) {
+  testing_support::TempDir dir;
+  auto file = dir.path() / "cubeswarm.log";
+  engine::LogCapture capture;
+  engine::Log::setQuiet(true);
+  engine::Log::setFile(file);
+  engine::Log::debug("vibrate 3 ms");
+  engine::Log::info("match started");
+  engine::Log::setDebug(true);
+  engine::Log::debug("vibrate 250 ms");
+  engine::Log::setDebug(false);
+  engine::Log::debug("vibrate 4 ms");
+  engine::Log::setFile({});
+  engine::Log::setQuiet(false);
+
+  EXPECT_EQ(contents(file), "[info] match started\n[debug] vibrate 250 ms\n");
+  // Tests read every level, shown or not.
+  ASSERT_EQ(capture.lines().size(), 4u);
+  EXPECT_EQ(capture.lines()[0].level, engine::LogLevel::Debug);
+  EXPECT_EQ(capture.lines()[3].text, "vibrate 4 ms");
+}

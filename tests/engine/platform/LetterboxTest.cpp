@@ -54,3 +54,27 @@ TEST(DeviceProfile, PhonesAndTabletWithTheirSafeAreas) {
   EXPECT_FALSE(screen.safeArea().contains(540, 2300)) << "under the notch";
   EXPECT_TRUE(screen.safeArea().contains(540, 1200));
 }
+
+TEST(DeviceProfile, EveryProfileWithItsShapeAndSafeArea) {
+  struct Case {
+    const char* name;
+    int width, height;
+    Rect safe;
+  };
+  for (const Case& c : {
+           Case{"phone", 1080, 1920, {0, 0, 1080, 1920}},
+           Case{"phone-tall", 1080, 2340, {0, 102, 1080, 2106}},
+           Case{"tablet", 1536, 2048, {0, 0, 1536, 2048}},
+           Case{"phone-landscape", 2340, 1080, {132, 63, 2076, 1017}},
+           Case{"tablet-landscape", 2048, 1536, {0, 0, 2048, 1536}},
+       }) {
+    SCOPED_TRACE(c.name);
+    const DeviceProfile* p = DeviceProfile::find(c.name);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->width, c.width);
+    EXPECT_EQ(p->height, c.height);
+    EXPECT_EQ(p->safeArea, c.safe);
+  }
+  EXPECT_EQ(DeviceProfile::names(), (std::vector<std::string>{"phone", "phone-tall", "tablet",
+                                                              "phone-landscape", "tablet-landscape"}));
+}

@@ -155,3 +155,30 @@ TEST(CameraFollowRig, SwitchingRigsBlendsFromWhereTheCameraIs) {
   run.fx.frame();
   expectNear(run.position(), where);
 }
+
+TEST(CameraFollowRig, AnOffsetShowsAtOnceAndLeavesTheEasingAlone) {
+  FollowRun run;
+  run.follow.setRig(&run.rigA.transform(), true);
+  run.fx.frame();
+  expectNear(run.position(), {0, 10, -10});
+
+  run.follow.setOffset({0.3f, -0.2f, 0});
+  run.fx.frame();
+  expectNear(run.position(), {0.3f, 9.8f, -10});
+  // Taken away again, the camera is back on the rig the next frame: the offset was never eased in.
+  run.follow.setOffset({0, 0, 0});
+  run.fx.frame();
+  expectNear(run.position(), {0, 10, -10});
+
+  // While the camera eases toward a moved rig, an offset rides on top of the same approach.
+  FollowRun plain, shifted;
+  for (FollowRun* r : {&plain, &shifted}) r->follow.setRig(&r->rigA.transform(), true);
+  shifted.follow.setOffset({0, 0, 2});
+  for (FollowRun* r : {&plain, &shifted}) {
+    r->fx.frame();
+    r->rigA.transform().setPosition({4, 10, -10});
+    r->fx.step(0.25);
+  }
+  Vec3 delta = shifted.position() - plain.position();
+  expectNear(delta, {0, 0, 2});
+}

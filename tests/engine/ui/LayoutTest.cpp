@@ -129,3 +129,27 @@ TEST(UiLayout, ScaleAndRotationShowInScreenRectAndHits) {
 }
 
 }  // namespace
+
+TEST(UiLayout, ExpandFitsTheWholeReferenceOnAnyScreen) {
+  struct Case {
+    const char* name;
+    int width, height;
+    float scale;
+    Vec2 size;  // of the canvas, in canvas units
+  };
+  for (const Case& c : {
+           Case{"16:9 phone", 1080, 1920, 1.0f, {1080, 1920}},
+           Case{"half-size phone", 540, 960, 0.5f, {1080, 1920}},
+           Case{"tall phone grows taller", 1080, 2340, 1.0f, {1080, 2340}},
+           Case{"tablet grows wider", 1536, 2048, 1.0666667f, {1440, 1920}},
+           Case{"landscape phone", 2340, 1080, 0.5625f, {4160, 1920}},
+           Case{"landscape tablet", 2048, 1536, 0.8f, {2560, 1920}},
+       }) {
+    SCOPED_TRACE(c.name);
+    UiFixture fx(c.width, c.height);
+    fx.canvas->settings.scaleMode = engine::Canvas::ScaleMode::Expand;
+    EXPECT_NEAR(fx.canvas->scaleFactor(), c.scale, 1e-5f);
+    EXPECT_NEAR(fx.canvas->size().x, c.size.x, 0.05f);
+    EXPECT_NEAR(fx.canvas->size().y, c.size.y, 0.05f);
+  }
+}

@@ -216,8 +216,7 @@ TEST(Spawning, TallScreensRaiseThePlayersCameraBeforeItsStartHeightIsTaken) {
            Case{"19.5:9 phone", 1080, 2340, 19.5f, 21.51f},
        }) {
     SCOPED_TRACE(c.name);
-    GameFixture fx;
-    fx.engine.system<engine::Screen>().setSize(c.width, c.height);
+    GameFixture fx(c.width, c.height);
     ActorManager& am = fx.am();
     GameManager::instance->GameEndFlag = true;
     am.enemyNum = 1;

@@ -53,13 +53,13 @@ std::vector<std::string> labels(const engine::InspectorSheet& sheet) {
 
 TEST(EditorCommands, RemoveAllChildEmptiesThePlayersTeamAtTheEndOfTheFrameAndKeepsFaceChildren) {
   CommandFixture fx;
-  ASSERT_EQ(fx.sizes(), (std::vector<int>{kPlayerStart, 4, 4, 4}));
+  ASSERT_EQ(fx.sizes(), (std::vector<int>{kPlayerStart, 3, 4, 4}));
   engine::Transform& master = fx.player().master->transform();
   fx.object("LeftFace", &master);
   ASSERT_TRUE(fx.run("removeAllChild"));
   EXPECT_EQ(fx.player().ChildCount(), kPlayerStart);  // destruction waits for the end of the frame
   fx.frame();
-  EXPECT_EQ(fx.sizes(), (std::vector<int>{0, 4, 4, 4}));
+  EXPECT_EQ(fx.sizes(), (std::vector<int>{0, 3, 4, 4}));
   EXPECT_TRUE(fx.player().IsAlive());
   std::vector<std::string> left;
   for (int i = 0; i < master.childCount(); ++i) left.push_back(master.getChild(i).gameObject().name());
@@ -71,9 +71,9 @@ TEST(EditorCommands, ATargetAfterTheAtSignPicksATeamByItsNameOrAnObjectByItsName
     const char* call;
     std::vector<int> sizes;  // the player's team, then enemies 0 to 2
   };
-  for (const Case& c : {Case{"removeAllChild@Enemy1", {kPlayerStart, 4, 0, 4}},
+  for (const Case& c : {Case{"removeAllChild@Enemy1", {kPlayerStart, 3, 0, 4}},
                         Case{"removeAllChild@Enemy0", {kPlayerStart, 0, 4, 4}},
-                        Case{"removeAllChild@Player", {0, 4, 4, 4}}}) {
+                        Case{"removeAllChild@Player", {0, 3, 4, 4}}}) {
     SCOPED_TRACE(c.call);
     CommandFixture fx;
     ASSERT_TRUE(fx.run(c.call));

@@ -19,7 +19,7 @@ constexpr float kDt = 0.1f;
 
 /// The game scene before its first frame, with the advertising back end set as a test asks.
 struct AdFixture : testing_support::GameFixture {
-  explicit AdFixture(float fillRate = 1.0f, float latency = 1.0f) : GameFixture(3, false) {
+  explicit AdFixture(float fillRate = 1.0f, float latency = 1.0f) : GameFixture(std::uint64_t{3}, false) {
     ads().settings.fillRate = fillRate;
     ads().settings.latency = latency;
     frame(kDt);

@@ -91,7 +91,7 @@ std::vector<std::string> reasons(const std::filesystem::path& dir) {
 }
 
 TEST(TenjinManager, ConnectsWhenFirstActiveAndOnEveryResumeOnly) {
-  testing_support::GameFixture fx(1, false);
+  testing_support::GameFixture fx(std::uint64_t{1}, false);
   EXPECT_TRUE(reasons(fx.dir.path()).empty());
   fx.frame();
   EXPECT_EQ(reasons(fx.dir.path()), (std::vector<std::string>{"start"}));
@@ -116,7 +116,7 @@ TEST(TenjinManager, AnAdvertClosingIsAReturnToTheGame) {
 }
 
 TEST(TenjinManager, KeyIsMaskedInEveryLineWritten) {
-  testing_support::GameFixture fx(1, false);
+  testing_support::GameFixture fx(std::uint64_t{1}, false);
   auto* tenjin = fx.engine.findObject("TenjinManager")->getComponent<game::TenjinManager>();
   ASSERT_NE(tenjin, nullptr);
   tenjin->API_KEY = "QWER0123456789ASDFGHJKLZXCVBNM00";

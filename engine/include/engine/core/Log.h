@@ -9,7 +9,7 @@
 
 namespace engine {
 
-enum class LogLevel { Info, Error };
+enum class LogLevel { Debug, Info, Error };
 
 struct LogLine {
   LogLevel level;
@@ -17,8 +17,11 @@ struct LogLine {
 };
 
 /// The platform log: UTF-8 lines to stderr and, once a file is set, appended to it. Thread-safe.
+/// Debug lines (chatter that would drown a run's story, such as every haptic buzz) reach stderr and
+/// the file only after setDebug(true); captures always see them.
 class Log {
  public:
+  static void debug(std::string_view text);
   static void info(std::string_view text);
   static void error(std::string_view text);
   static void write(LogLevel level, std::string_view text);
@@ -28,6 +31,7 @@ class Log {
   static void setFile(const std::filesystem::path& path, std::uintmax_t maxBytes = kDefaultMaxFileBytes);
   static constexpr std::uintmax_t kDefaultMaxFileBytes = 4u << 20;
   static void setQuiet(bool quiet);
+  static void setDebug(bool shown);
 };
 
 /// Records every line logged while it lives (tests). Nested captures each see every line.

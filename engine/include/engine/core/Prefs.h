@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 
 namespace engine {
 
@@ -17,6 +18,22 @@ namespace engine {
 /// save tries the file again.
 class Prefs {
  public:
+  /// While one lives, save() only notes that a save is wanted; when the outermost batch ends, the
+  /// changes made under it go to the file in one transaction, so a kill or a crash in the middle
+  /// leaves the file before the group or after it, never between. Main thread; batches nest.
+  class Batch {
+   public:
+    explicit Batch(Prefs& prefs) : prefs_(prefs) { ++prefs_.batchDepth_; }
+    ~Batch() {
+      if (--prefs_.batchDepth_ == 0 && std::exchange(prefs_.saveWanted_, false)) prefs_.save();
+    }
+    Batch(const Batch&) = delete;
+    Batch& operator=(const Batch&) = delete;
+
+   private:
+    Prefs& prefs_;
+  };
+
   /// An empty path keeps every value in memory for the life of the store (saves report false).
   explicit Prefs(std::filesystem::path file);
   ~Prefs();
@@ -28,7 +45,7 @@ class Prefs {
   bool hasKey(const std::string& key) const;
   void deleteKey(const std::string& key);
   /// False (and logged at error level) if the changes did not reach the file; they are kept for the
-  /// next save.
+  /// next save. Inside a Batch nothing is written yet, and it returns false.
   bool save();
 
   /// The key's value is brought into [min, max] now and whenever the file is read again, with one log
@@ -61,6 +78,8 @@ class Prefs {
   // Pending writes: a value, or none for a deleted key.
   std::map<std::string, std::optional<int>> pending_;
   std::map<std::string, std::pair<int, int>> ranges_;
+  int batchDepth_ = 0;
+  bool saveWanted_ = false;
 };
 
 }  // namespace engine

@@ -29,6 +29,8 @@ class Camera : public Component {
   /// Valid for the current call only.
   static Camera* main(Engine& engine);
 
+  /// Always false: every camera here projects in perspective.
+  bool orthographic() const { return false; }
   float fieldOfView() const { return s_.fieldOfView; }
   void setFieldOfView(float degrees) { s_.fieldOfView = degrees; }
   float nearClipPlane() const { return s_.nearClipPlane; }

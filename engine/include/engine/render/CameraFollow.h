@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "engine/core/Component.h"
+#include "engine/core/Math.h"
 #include "engine/core/Object.h"
 
 namespace engine {
@@ -27,6 +28,10 @@ class CameraFollow : public Component {
   /// Jumps to the rig's pose now.
   void snapToRig();
   CameraFollowSettings& settings() { return s_; }
+  /// Added to the eased position from the next step on, itself not eased (a shake, a framing shift):
+  /// the easing goes on from where the camera would be without it.
+  void setOffset(Vec3 offset) { offset_ = offset; }
+  Vec3 offset() const { return offset_; }
 
   /// One easing step of dt seconds (the renderer calls it after lateUpdate).
   void follow(float dt);
@@ -39,6 +44,8 @@ class CameraFollow : public Component {
 
   CameraFollowSettings s_;
   Ref<Transform> rig_;
+  Vec3 offset_{0.0f};
+  Vec3 applied_{0.0f};
   std::int64_t slot_ = -1;
 };
 

@@ -11,6 +11,7 @@ namespace engine {
 
 class Engine;
 class Object;
+class ScrollRect;
 class Transform;
 
 /// Builds tweens, DOTween-like: each starts when built and runs in the tweens phase on scaled frame time;
@@ -33,6 +34,8 @@ class Tween {
   /// swings per second, elasticity (0..1) how far each swing goes back past the start.
   static TweenHandle punchPosition(Transform& target, Vec3 punch, float duration, int vibrato = 10,
                                    float elasticity = 1.0f);
+  /// A scroll view's horizontal normalised position (0 start, 1 end of the strip), without snapping.
+  static TweenHandle horizontalNormalizedPos(ScrollRect& target, float to, float duration);
   /// setter gets each value; target (a component or object) is what the tween belongs to and dies with.
   static TweenHandle intTo(Object& target, int from, int to, float duration, std::function<void(int)> setter);
   static TweenHandle floatTo(Object& target, float from, float to, float duration,

@@ -12,8 +12,18 @@ namespace engine {
 /// the order they were enabled; a nested canvas is drawn as part of its parent.
 class Canvas : public Component {
  public:
+  enum class ScaleMode {
+    /// Blends the width's and the height's scale (matchWidthOrHeight).
+    MatchWidthOrHeight,
+    /// The largest scale at which the whole reference resolution fits on the screen: a layout made for
+    /// it is never cut, on a landscape screen or a window of any shape; the canvas grows along the
+    /// screen's longer side instead.
+    Expand,
+  };
+
   struct Settings {
     Vec2 referenceResolution{1080.0f, 1920.0f};
+    ScaleMode scaleMode = ScaleMode::MatchWidthOrHeight;
     /// 0 matches the screen's width, 1 its height; in between, a logarithmic blend.
     float matchWidthOrHeight = 0.5f;
     int sortOrder = 0;
