@@ -113,6 +113,13 @@ int App::runGame() {
       return 2;
     }
   }
+  if (!options_.frameLog.empty()) {
+    if (std::string why = frameLog_.open(options_.frameLog); !why.empty()) {
+      std::fprintf(stderr, "cubeswarm: cannot write the frame log %s: %s\n", options_.frameLog.c_str(),
+                   why.c_str());
+      return 2;
+    }
+  }
   bool windowed = !options_.headless && options_.screenshot.empty();
   std::filesystem::path dataDir =
       options_.dataDir.empty() ? engine::Engine::defaultDataDir() : std::filesystem::path(options_.dataDir);
@@ -133,6 +140,7 @@ int App::runGame() {
   // On the heap: in a browser the engine outlives this call (see the main loop below).
   auto owned = std::make_unique<engine::Engine>(settings);
   engine::Engine& eng = *owned;
+  eng.setPhaseTiming(frameLog_.isOpen());
   // The other process owns the log file (and turns it over); this one writes to standard error only.
   engine::Log::setDebug(options_.verbose);
   if (lock.held()) engine::Log::setFile(eng.dataDir() / "cubeswarm.log");
@@ -293,8 +301,13 @@ std::optional<std::string> App::step(engine::Engine& eng, const StopSignals& sig
   if (st.shot && window && st.elapsed + dt >= st.limit - kScreenshotDrawnSeconds - 1e-9)
     window->setDrawing(true);
   Clock::time_point start = Clock::now();
+  double cpuStart = frameLog_.isOpen() ? FrameLog::threadCpuMs() : 0.0;
   eng.frame(dt);
-  recordFrame(msSince(start) - (window ? window->swapWaitMs() : 0.0));
+  double wallMs = msSince(start) - (window ? window->swapWaitMs() : 0.0);
+  recordFrame(wallMs);
+  if (frameLog_.isOpen())
+    frameLog_.add(eng.time().frameCount(), st.elapsed + dt, wallMs, FrameLog::threadCpuMs() - cpuStart,
+                  eng.lastFramePhases());
   st.elapsed += dt;
   afterFrame(eng, st.elapsed);
   if (recorder_ && recorder_->finishedMatches() > st.finished) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/FrameHistogram.h"
+#include "app/FrameLog.h"
 #include "app/Options.h"
 #include "app/TimelineRecorder.h"
 
@@ -75,6 +76,7 @@ class App {
   double wallStart_ = 0, lastProgress_ = 0;
   /// CPU time of each frame (simulation and rendering, not the wait for the display).
   FrameHistogram frameMs_;
+  FrameLog frameLog_;
   // --at-screen: set when that screen first opens; the game time at the end of that frame.
   bool screenOpened_ = false;
   std::optional<double> screenOrigin_;

@@ -83,6 +83,7 @@ std::string Options::usage() {
          "  --timeline FILE.png   draw one chart per match of the run (team sizes, walls, kills, end)\n"
          "  --record-audio FILE   render the sound of the run offline at the frame time to a WAV file\n"
          "                        (no audio device is opened)\n"
+         "  --frame-log FILE.csv  write each frame's time, by phase, and the objects it made and removed\n"
          "  --verbose             log debug lines too (every vibration, ...)\n"
          "  --help                this list\n"
          "Exit codes: 0 done (also when stopped by SIGTERM, SIGINT or SIGHUP), 1 failure, 2 bad command "
@@ -150,6 +151,9 @@ std::string Options::parse(const std::vector<std::string>& args) {
     } else if (a == "--record-audio") {
       if (!value(recordAudio) || recordAudio.size() <= 4 || !recordAudio.ends_with(".wav"))
         return "--record-audio needs a file name (FILE.wav)";
+    } else if (a == "--frame-log") {
+      if (!value(frameLog) || frameLog.size() <= 4 || !frameLog.ends_with(".csv"))
+        return "--frame-log needs a file name (FILE.csv)";
     } else if (a == "--at-screen") {
       if (!value(atScreen) || !game::ScreenEvents::known(atScreen))
         return "--at-screen needs a screen name (title, match, win, lose, skins)";

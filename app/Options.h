@@ -38,6 +38,7 @@ struct Options {
   std::string command;      // NAME or NAME@Object, checked against the editor commands
   std::string timeline;     // PNG file of the run's match charts
   std::string recordAudio;  // a WAV file, or empty
+  std::string frameLog;     // a CSV file of every frame's time by phase, or empty
 
   /// Empty on success, else a message naming the bad argument.
   std::string parse(const std::vector<std::string>& args);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -68,6 +69,46 @@ TEST(AppRun, ReportListsEachMatchWithFrameTimes) {
   EXPECT_GT(m["player_distance"].get<double>(), 1.0);  // the bot steered
   EXPECT_GT(m["duration"].get<double>(), 4.0);
   EXPECT_GE(m["max_team_size"].get<int>(), m["final_team_sizes"][0].get<int>());
+}
+
+TEST(AppRun, FrameLogHasALineForEveryFrameWithItsPhasesAndTheObjectsItMade) {
+  testing_support::TempDir dir;
+  std::string file = (dir.path() / "frames.csv").string();
+  testing::internal::CaptureStdout();
+  int code = run({"--autoplay", "--seconds", "3", "--report", "json", "--frame-log", file}, dir);
+  std::string out = testing::internal::GetCapturedStdout();
+  ASSERT_EQ(code, 0);
+  auto report = nlohmann::json::parse(out);
+  std::ifstream in(file);
+  std::string line;
+  ASSERT_TRUE(std::getline(in, line));
+  EXPECT_EQ(line,
+            "frame,game_s,wall_ms,cpu_ms,input_ms,physics_ms,starts_ms,update_ms,streams_ms,routines_ms,"
+            "tweens_ms,late_update_ms,destruction_ms,render_ms,created,removed");
+  long frames = 0, mostCreated = 0;
+  while (std::getline(in, line)) {
+    SCOPED_TRACE(line);
+    long frame = 0;
+    double gameSeconds = 0, wall = 0, cpu = 0, phase[10] = {};
+    unsigned long created = 0, removed = 0;
+    ASSERT_EQ(
+        std::sscanf(line.c_str(), "%ld,%lf,%lf,%lf,%lf,%lf,%lf,%lf,%lf,%lf,%lf,%lf,%lf,%lf,%lu,%lu", &frame,
+                    &gameSeconds, &wall, &cpu, &phase[0], &phase[1], &phase[2], &phase[3], &phase[4],
+                    &phase[5], &phase[6], &phase[7], &phase[8], &phase[9], &created, &removed),
+        16);
+    EXPECT_EQ(frame, ++frames);
+    double phases = 0;
+    for (double p : phase) {
+      EXPECT_GE(p, 0.0);
+      phases += p;
+    }
+    EXPECT_LE(phases, wall + 0.01) << "the phases are parts of the frame";
+    mostCreated = std::max(mostCreated, long(created));
+  }
+  EXPECT_EQ(frames, 180);
+  EXPECT_EQ(report["frames"].get<long>(), frames);
+  // The frame that starts the match makes the teams and at least the scene's 240 mobs and 30 more.
+  EXPECT_GE(mostCreated, 270);
 }
 
 TEST(AppRun, ReportedCoinsAreWhatTheStoreBankedAndKillsNeverOutnumberTheEnemies) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <chrono>
 #include <cstdlib>
 #include <utility>
 
@@ -49,25 +50,60 @@ Prefs& Engine::prefs() {
   return *prefs_;
 }
 
+namespace {
+using PhaseClock = std::chrono::steady_clock;
+
+/// Adds the time since the last mark to one phase of the frame, when phases are timed.
+class PhaseTimer {
+ public:
+  explicit PhaseTimer(bool on) : on_(on) {
+    if (on_) last_ = PhaseClock::now();
+  }
+  void mark(double& phase) {
+    if (!on_) return;
+    PhaseClock::time_point now = PhaseClock::now();
+    phase += std::chrono::duration<double, std::milli>(now - last_).count();
+    last_ = now;
+  }
+
+ private:
+  bool on_;
+  PhaseClock::time_point last_;
+};
+}  // namespace
+
 void Engine::frame(float unscaledDelta) {
+  std::uint64_t created = createdObjects_, removed = removedObjects_;
+  phases_ = {};
+  PhaseTimer timer(phaseTiming_);
   time_.beginFrame(unscaledDelta, suspended_);
   for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i]->input();
   mainThreadQueue_.drain();
-  if (suspended_) {
-    draw();
-    return;
+  timer.mark(phases_.input);
+  if (!suspended_) {
+    for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i]->physics(time_.deltaTime());
+    timer.mark(phases_.physics);
+    runStarts();
+    timer.mark(phases_.starts);
+    runUpdates(false);
+    timer.mark(phases_.update);
+    for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i]->afterUpdate();
+    timer.mark(phases_.streams);
+    for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i]->routines();
+    timer.mark(phases_.routines);
+    for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i]->tweens();
+    timer.mark(phases_.tweens);
+    runUpdates(true);
+    for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i]->afterLateUpdate();
+    timer.mark(phases_.lateUpdate);
+    processDestruction();
+    if (!pendingScene_.empty()) loadScene(std::exchange(pendingScene_, {}));
+    timer.mark(phases_.destruction);
   }
-  for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i]->physics(time_.deltaTime());
-  runStarts();
-  runUpdates(false);
-  for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i]->afterUpdate();
-  for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i]->routines();
-  for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i]->tweens();
-  runUpdates(true);
-  for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i]->afterLateUpdate();
-  processDestruction();
-  if (!pendingScene_.empty()) loadScene(std::exchange(pendingScene_, {}));
   draw();
+  timer.mark(phases_.render);
+  phases_.created = createdObjects_ - created;
+  phases_.removed = removedObjects_ - removed;
 }
 
 void Engine::draw() {

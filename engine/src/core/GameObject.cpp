@@ -16,9 +16,11 @@ GameObject::GameObject(Engine& engine, std::string name)
   transform_ = t.get();
   t->gameObject_ = this;
   components_.push_back(std::move(t));
+  ++engine_->createdObjects_;
 }
 
 GameObject::~GameObject() {
+  ++engine_->removedObjects_;
   // Children first, then our components, while our transform still exists for them to look at.
   transform_->children_.clear();
   while (components_.size() > 1) components_.pop_back();

@@ -22,6 +22,15 @@ namespace engine {
 
 class Prefs;
 
+/// Where the last frame's time went, in milliseconds of wall-clock time, and what it made and removed.
+/// Filled only while Engine::setPhaseTiming is on.
+struct FramePhases {
+  double input = 0, physics = 0, starts = 0, update = 0, streams = 0, routines = 0, tweens = 0,
+         lateUpdate = 0, destruction = 0, render = 0;
+  /// Objects created (instantiated trees count each of their objects) and removed in the frame.
+  std::uint64_t created = 0, removed = 0;
+};
+
 struct EngineSettings {
   /// None: seeded from entropy.
   std::optional<std::uint64_t> seed;
@@ -121,6 +130,10 @@ class Engine {
   /// Number of live components that receive frame callbacks.
   std::size_t frameComponentCount() const;
 
+  /// Times each phase of the coming frames (a few clock reads a frame) for lastFramePhases().
+  void setPhaseTiming(bool on) { phaseTiming_ = on; }
+  const FramePhases& lastFramePhases() const { return phases_; }
+
  private:
   friend class Component;
   friend class GameObject;
@@ -165,6 +178,9 @@ class Engine {
   };
   std::vector<Delayed> delayedDestroy_;
   std::string pendingScene_;
+  bool phaseTiming_ = false;
+  FramePhases phases_;
+  std::uint64_t createdObjects_ = 0, removedObjects_ = 0;
 };
 
 }  // namespace engine
