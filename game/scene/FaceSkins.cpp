@@ -108,12 +108,11 @@ class FacePainter {
         col);
   }
 
-  std::shared_ptr<engine::Sprite> sprite() const {
+  engine::Bitmap bitmap() const {
     engine::Bitmap image(size_, size_);
     for (int y = 0; y < size_; ++y)
       for (int x = 0; x < size_; ++x) image.setPixel(x, y, pixels_[index(x, y)]);
-    auto texture = engine::Texture2D::create(std::move(image));
-    return engine::Sprite::create(texture);
+    return image;
   }
 
  private:
@@ -292,7 +291,7 @@ void drawMouth(FacePainter& f, Mouth mouth) {
   }
 }
 
-std::shared_ptr<engine::Sprite> paint(const FaceRecipe& r) {
+engine::Bitmap paint(const FaceRecipe& r) {
   FacePainter f(FaceSkins::kSize);
   if (r.mask) f.box({0.5f, 0.6f}, {0.42f, 0.1f}, 0.05f, Color{0.1f, 0.1f, 0.14f, 0.9f});
   if (r.blush) {
@@ -314,7 +313,7 @@ std::shared_ptr<engine::Sprite> paint(const FaceRecipe& r) {
     f.ellipse({0.42f, 0.42f}, {0.09f, 0.035f}, Color{0.3f, 0.18f, 0.1f, 1});
     f.ellipse({0.58f, 0.42f}, {0.09f, 0.035f}, Color{0.3f, 0.18f, 0.1f, 1});
   }
-  return f.sprite();
+  return f.bitmap();
 }
 
 const std::vector<FaceRecipe>& recipes() {
@@ -350,7 +349,9 @@ const std::vector<FaceRecipe>& recipes() {
 
 std::vector<std::shared_ptr<engine::Sprite>> FaceSkins::build() {
   std::vector<std::shared_ptr<engine::Sprite>> out;
-  for (const FaceRecipe& r : recipes()) out.push_back(paint(r));
+  // Painted when first drawn or looked at: a headless run shows no face.
+  for (const FaceRecipe& r : recipes())
+    out.push_back(engine::Sprite::create(engine::Texture2D::painted(kSize, kSize, [r] { return paint(r); })));
   return out;
 }
 

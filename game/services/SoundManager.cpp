@@ -21,7 +21,10 @@ void SoundManager::cue(Cue c, int amount) {
 void SoundManager::awake() {
   if (!engine::claimSingleton(Instance, *this, engine::DuplicateRemoval::Object)) return;
   auto& audio = engine().system<engine::Audio>();
-  for (const SoundSynth::Clip& clip : SoundSynth::all()) audio.add(clip.first, clip.second);
+  // A silent run (headless, no recording) never hears them, so they are made on first hearing.
+  const std::vector<std::string>& names = SoundSynth::names();
+  for (std::size_t i = 0; i < names.size(); ++i)
+    audio.add(names[i], std::function<std::vector<float>()>([i] { return SoundSynth::all()[i].second; }));
   GameSettings::apply(engine());
 }
 

@@ -225,21 +225,42 @@ std::vector<float> SoundSynth::matchMusic() {
   return s;
 }
 
-const std::vector<SoundSynth::Clip>& SoundSynth::all() {
-  static const std::vector<Clip> clips = {
-      {"pop", pop()},
-      {"crunch", crunch()},
-      {"kill", kill()},
-      {"wall", wallWarning()},
-      {"tick", coinTick()},
-      {"jingle", jingle()},
-      {"click", click()},
-      {"win", win()},
-      {"loss", loss()},
-      {"music.title", titleMusic()},
-      {"music.match", matchMusic()},
+namespace {
+using Recipe = std::pair<const char*, std::vector<float> (*)()>;
+const std::vector<Recipe>& recipes() {
+  static const std::vector<Recipe> list = {
+      {"pop", SoundSynth::pop},
+      {"crunch", SoundSynth::crunch},
+      {"kill", SoundSynth::kill},
+      {"wall", SoundSynth::wallWarning},
+      {"tick", SoundSynth::coinTick},
+      {"jingle", SoundSynth::jingle},
+      {"click", SoundSynth::click},
+      {"win", SoundSynth::win},
+      {"loss", SoundSynth::loss},
+      {"music.title", SoundSynth::titleMusic},
+      {"music.match", SoundSynth::matchMusic},
   };
+  return list;
+}
+}  // namespace
+
+const std::vector<SoundSynth::Clip>& SoundSynth::all() {
+  static const std::vector<Clip> clips = [] {
+    std::vector<Clip> out;
+    for (const Recipe& r : recipes()) out.emplace_back(r.first, r.second());
+    return out;
+  }();
   return clips;
+}
+
+const std::vector<std::string>& SoundSynth::names() {
+  static const std::vector<std::string> list = [] {
+    std::vector<std::string> out;
+    for (const Recipe& r : recipes()) out.emplace_back(r.first);
+    return out;
+  }();
+  return list;
 }
 
 }  // namespace game

@@ -10,8 +10,10 @@ namespace game {
 class SoundSynth {
  public:
   using Clip = std::pair<std::string, std::vector<float>>;
-  /// Built once per process (the same samples every time) and shared.
+  /// Built once per process, on the first call (the same samples every time), and shared.
   static const std::vector<Clip>& all();
+  /// The names of all(), in its order, without making any sound.
+  static const std::vector<std::string>& names();
 
   static std::vector<float> pop();
   static std::vector<float> crunch();

@@ -26,6 +26,16 @@ int Audio::deviceOpenAttempts() {
 SoundId Audio::add(const std::string& name, std::vector<float> samples) {
   if (SoundId id = find(name); id != kNoSound) return id;
   sounds_.push_back(std::make_unique<Sound>(std::move(samples)));
+  makers_.emplace_back();
+  names_.push_back(name);
+  plays_.push_back(0);
+  return SoundId(sounds_.size() - 1);
+}
+
+SoundId Audio::add(const std::string& name, std::function<std::vector<float>()> make) {
+  if (SoundId id = find(name); id != kNoSound) return id;
+  sounds_.emplace_back();
+  makers_.push_back(std::move(make));
   names_.push_back(name);
   plays_.push_back(0);
   return SoundId(sounds_.size() - 1);
@@ -37,8 +47,16 @@ SoundId Audio::find(const std::string& name) const {
   return kNoSound;
 }
 
+bool Audio::known(SoundId id) const {
+  return id >= 0 && id < SoundId(sounds_.size());
+}
+
 const Sound* Audio::sound(SoundId id) const {
-  return id >= 0 && id < SoundId(sounds_.size()) ? sounds_[std::size_t(id)].get() : nullptr;
+  if (!known(id)) return nullptr;
+  std::unique_ptr<Sound>& s = sounds_[std::size_t(id)];
+  if (!s)
+    s = std::make_unique<Sound>(makers_[std::size_t(id)] ? makers_[std::size_t(id)]() : std::vector<float>{});
+  return s.get();
 }
 
 int Audio::playCount(SoundId id) const {
@@ -54,16 +72,15 @@ bool Audio::deviceOpen() const {
 }
 
 void Audio::play(SoundId id, float volume, float pitch) {
-  const Sound* s = sound(id);
-  if (!s) return;
+  if (!known(id)) return;
   ++plays_[std::size_t(id)];
   if (!live() || !effectsOn_ || paused_) return;
-  mixer_.play(*s, volume, pitch);
+  mixer_.play(*sound(id), volume, pitch);
 }
 
 void Audio::playMusic(SoundId id, float volume) {
   if (id == music_ && volume == musicVolume_) return;
-  music_ = sound(id) ? id : kNoSound;
+  music_ = known(id) ? id : kNoSound;
   musicVolume_ = volume;
   if (live()) mixer_.playMusic(sound(music_), musicVolume_);
 }

@@ -1,5 +1,7 @@
 #include "engine/render/Texture2D.h"
 
+#include <utility>
+
 #include "platform/Gl.h"
 
 #include "platform/GlContext.h"
@@ -18,6 +20,23 @@ std::shared_ptr<Texture2D> Texture2D::create(Bitmap image, TextureSettings setti
   return std::make_shared<Texture2D>(std::move(image), settings);
 }
 
+std::shared_ptr<Texture2D> Texture2D::painted(int width, int height, std::function<Bitmap()> paint,
+                                              TextureSettings settings) {
+  auto texture = create(Bitmap(1, 1, {1, 1, 1, 1}), settings);
+  texture->paint_ = std::move(paint);
+  texture->paintedWidth_ = width;
+  texture->paintedHeight_ = height;
+  return texture;
+}
+
+const Bitmap& Texture2D::bitmap() const {
+  if (paint_) {
+    Bitmap image = std::exchange(paint_, nullptr)();
+    image_ = image.empty() ? Bitmap(1, 1, {1, 1, 1, 1}) : std::move(image);
+  }
+  return image_;
+}
+
 std::shared_ptr<Texture2D> Texture2D::load(const std::filesystem::path& file, TextureSettings settings) {
   Bitmap image = Bitmap::loadPng(file);
   if (image.empty()) image = Bitmap(2, 2, {1, 0, 1, 1});
@@ -31,6 +50,7 @@ const std::shared_ptr<Texture2D>& Texture2D::white() {
 }
 
 void Texture2D::setPixels(Bitmap image) {
+  paint_ = nullptr;
   image_ = image.empty() ? Bitmap(1, 1, {1, 1, 1, 1}) : std::move(image);
   dirty_ = true;
 }
@@ -66,8 +86,9 @@ unsigned int Texture2D::nativeHandle() {
 
   glBindTexture(GL_TEXTURE_2D, glName_);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, image_.width, image_.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-               image_.rgba.data());
+  const Bitmap& image = bitmap();
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, image.width, image.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+               image.rgba.data());
   bool linear = settings_.filter == FilterMode::Linear;
   if (linear) glGenerateMipmap(GL_TEXTURE_2D);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, linear ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST);

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <vector>
 
@@ -96,6 +97,40 @@ TEST(Audio, RecordingRendersTheFrameTimeIntoAWav) {
   EXPECT_EQ(le32(wav, 40), 2u * (44100u + 4u * 735u));
   // 0.375 of full scale in 16 bits.
   EXPECT_EQ(wav[44] | wav[45] << 8, 12288);
+}
+
+TEST(Audio, MadeSoundsAreMadeOnFirstHearingAndASilentRunNeverMakesThem) {
+  testing_support::SceneFixture scene;
+  Audio& audio = scene.engine.system<Audio>();
+  int made = 0;
+  auto maker = [&made](float value) {
+    return std::function<std::vector<float>()>([&made, value] {
+      ++made;
+      return tone(value, 441);
+    });
+  };
+  engine::SoundId beep = audio.add("beep", maker(0.25f));
+  engine::SoundId bed = audio.add("bed", maker(0.125f));
+  EXPECT_EQ(audio.add("beep", maker(0.5f)), beep) << "the name is taken";
+  audio.playMusic(bed, 1.0f);
+  audio.play(beep);
+  scene.step(0.5);
+  EXPECT_EQ(made, 0) << "nobody listens";
+  EXPECT_EQ(audio.playCount(beep), 1);
+  EXPECT_EQ(audio.music(), bed);
+
+  // The recording starts the music, then hears the beep: both are made, once.
+  audio.startRecording(scene.dir.path() / "mix.wav");
+  EXPECT_EQ(made, 1);
+  audio.play(beep);
+  audio.play(beep);
+  EXPECT_EQ(made, 2);
+  scene.frame();
+  ASSERT_FALSE(audio.recorded().empty());
+  EXPECT_NEAR(audio.recorded()[10], 0.625f, 1e-6f);
+  EXPECT_EQ(audio.sound(beep)->size(), 441u);
+  EXPECT_EQ(made, 2);
+  EXPECT_TRUE(audio.finishRecording());
 }
 
 TEST(Audio, UnwritableRecordingIsAnError) {

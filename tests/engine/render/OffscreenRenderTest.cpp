@@ -166,6 +166,26 @@ TEST(OffscreenRender, TexturesMapTheirFirstPixelToUvZeroAndTranslucencyBlends) {
   EXPECT_NEAR(mixed.g, 0.5f, 0.03f);
 }
 
+TEST(OffscreenRender, APaintedTextureIsPaintedWhenFirstDrawn) {
+  GpuScene fx;
+  SKIP_WITHOUT_GPU(fx);
+  Camera& cam = fx.camera({0, 0, 5}, {0, 0, 0});
+  int paints = 0;
+  auto tex = Texture2D::painted(1, 1,
+                                [&paints] {
+                                  ++paints;
+                                  return Bitmap(1, 1, {0, 1, 0, 1});
+                                },
+                                {.filter = FilterMode::Nearest});
+  auto& quad = fx.object("quad");
+  quad.transform().setLocalScale(Vec3(2.0f));
+  quad.addComponent<MeshRenderer>(Mesh::quad(), Material::create({.mainTexture = tex, .unlit = true}));
+  EXPECT_EQ(paints, 0);
+  EXPECT_EQ(at(fx.render(), cam.worldToScreenPoint({0, 0, 0})), (Color{0, 1, 0, 1}));
+  EXPECT_EQ(at(fx.render(), cam.worldToScreenPoint({0, 0, 0})), (Color{0, 1, 0, 1}));
+  EXPECT_EQ(paints, 1);
+}
+
 TEST(OffscreenRender, DeviceProfileSetsTheFrameAndTheSafeArea) {
   GpuScene fx("phone-tall");
   SKIP_WITHOUT_GPU(fx);

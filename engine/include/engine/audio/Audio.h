@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -27,7 +28,11 @@ class Audio : public System {
 
   /// Kept for the life of the system; the same name again gives the same id.
   SoundId add(const std::string& name, std::vector<float> samples);
+  /// The same, with the samples made by make the first time the sound is looked at or heard (a silent
+  /// run never makes them).
+  SoundId add(const std::string& name, std::function<std::vector<float>()> make);
   SoundId find(const std::string& name) const;
+  /// Makes the samples of a sound added with a maker, on the first call.
   const Sound* sound(SoundId id) const;
 
   void play(SoundId id, float volume = 1.0f, float pitch = 1.0f);
@@ -66,10 +71,13 @@ class Audio : public System {
 
  private:
   bool live() const;
+  bool known(SoundId id) const;
   void applyGains();
 
   Mixer mixer_;
-  std::vector<std::unique_ptr<Sound>> sounds_;
+  // A sound is made from its maker on first use; until then its slot holds none.
+  mutable std::vector<std::unique_ptr<Sound>> sounds_;
+  std::vector<std::function<std::vector<float>()>> makers_;
   std::vector<std::string> names_;
   std::vector<int> plays_;
   std::unique_ptr<AudioDevice> device_;

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -28,15 +29,19 @@ class Texture2D {
   Texture2D& operator=(const Texture2D&) = delete;
 
   static std::shared_ptr<Texture2D> create(Bitmap image, TextureSettings settings = {});
+  /// A texture of that size whose pixels paint makes on the first look at them (bitmap, or the GPU
+  /// copy): a run that never draws it never paints it. paint must give a width x height image.
+  static std::shared_ptr<Texture2D> painted(int width, int height, std::function<Bitmap()> paint,
+                                            TextureSettings settings = {});
   /// A PNG (or any image stb reads). A missing or broken file is logged and gives a magenta placeholder,
   /// so the game keeps running and the fault shows.
   static std::shared_ptr<Texture2D> load(const std::filesystem::path& file, TextureSettings settings = {});
   /// 1x1 white: what an untextured material samples.
   static const std::shared_ptr<Texture2D>& white();
 
-  int width() const { return image_.width; }
-  int height() const { return image_.height; }
-  const Bitmap& bitmap() const { return image_; }
+  int width() const { return paint_ ? paintedWidth_ : image_.width; }
+  int height() const { return paint_ ? paintedHeight_ : image_.height; }
+  const Bitmap& bitmap() const;
   void setPixels(Bitmap image);
   FilterMode filter() const { return settings_.filter; }
   void setFilter(FilterMode filter);
@@ -50,7 +55,10 @@ class Texture2D {
  private:
   void releaseGpu();
 
-  Bitmap image_;
+  // Until the first look, paint_ holds the painter and image_ a placeholder.
+  mutable Bitmap image_;
+  mutable std::function<Bitmap()> paint_;
+  int paintedWidth_ = 0, paintedHeight_ = 0;
   TextureSettings settings_;
   unsigned int glName_ = 0;
   std::uint64_t glContext_ = 0;  // the context generation glName_ belongs to
