@@ -407,21 +407,26 @@ static void MatchTransformWalkNaive(benchmark::State& state) {
 }
 BENCHMARK(MatchTransformWalkNaive)->Unit(benchmark::kMicrosecond);
 
-// The render phase alone (headless: culling, batching, trails and particles; no GPU) while the teams move.
+// The render phase alone (headless: no GPU) while the teams move. Arg 0: nobody asks what the frame
+// saw (a headless match between two contacts); 1: the stats are read every frame, which culls and
+// counts every renderer as a drawn frame does.
 static void MatchRender(benchmark::State& state) {
   BigMatch match;
   match.contacts(false);
   MovedRoots roots(match);
   Renderer& renderer = match.engine.system<Renderer>();
   std::int64_t n = 0;
+  int drawn = 0;
   for (auto _ : state) {
     roots.move(++n);
     renderer.render();
+    if (state.range(0) == 1) drawn = renderer.stats().instances;
   }
+  benchmark::DoNotOptimize(drawn);
   state.counters["renderers"] = renderer.meshRendererCount();
   state.counters["drawn"] = renderer.stats().instances;
 }
-BENCHMARK(MatchRender)->Unit(benchmark::kMicrosecond);
+BENCHMARK(MatchRender)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 // Baseline: the same renderers' world boxes in a flat array, recomputed for the moved teams, tested
 // against the main camera's frustum, and the drawn ones' matrices copied out.

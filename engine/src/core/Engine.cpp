@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "core/Guarded.h"
+#include "core/TransformHistory.h"
 #include "engine/core/Log.h"
 #include "engine/core/Prefs.h"
 
@@ -30,7 +31,8 @@ std::filesystem::path Engine::defaultDataDir() {
 Engine::Engine(EngineSettings settings)
     : settings_(std::move(settings)),
       dataDir_(settings_.dataDir.empty() ? defaultDataDir() : settings_.dataDir),
-      random_(settings_.seed ? Random(*settings_.seed) : Random()) {
+      random_(settings_.seed ? Random(*settings_.seed) : Random()),
+      transformHistory_(std::make_unique<TransformHistory>()) {
   root_.reset(new GameObject(*this, "<scene>"));
   root_->sceneRoot_ = true;
 }

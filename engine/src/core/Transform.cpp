@@ -6,6 +6,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtx/matrix_decompose.hpp>
 
+#include "core/TransformHistory.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 
@@ -54,6 +55,7 @@ void Transform::setParent(Transform* newParent, bool keepWorldPosition) {
   if (!newParent) newParent = &gameObject().engine().root_->transform();
   if (newParent == parent_) return;
   assert(!newParent->isChildOf(*this) && "a transform cannot become its own descendant");
+  beforeChange();
 
   Mat4 world = localToWorld();
   auto& siblings = parent_->children_;
@@ -84,16 +86,19 @@ void Transform::setParent(Transform* newParent, bool keepWorldPosition) {
 }
 
 void Transform::setLocalPosition(Vec3 p) {
+  beforeChange();
   localPosition_ = p;
   localChanged();
 }
 
 void Transform::setLocalRotation(Quat q) {
+  beforeChange();
   localRotation_ = q;
   localChanged();
 }
 
 void Transform::setLocalScale(Vec3 s) {
+  beforeChange();
   localScale_ = s;
   localChanged();
 }
@@ -157,6 +162,11 @@ Vec3 Transform::transformPoint(Vec3 p) const {
 
 Vec3 Transform::inverseTransformPoint(Vec3 p) const {
   return Vec3(worldToLocal() * Vec4(p, 1.0f));
+}
+
+void Transform::beforeChange() {
+  TransformHistory& history = gameObject().engine().transformHistory();
+  if (history.recording() && rememberedEpoch_ != history.epoch()) history.remember(*this);
 }
 
 void Transform::localChanged() {

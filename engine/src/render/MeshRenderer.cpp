@@ -29,11 +29,11 @@ MeshRenderer::~MeshRenderer() {
 }
 
 bool MeshRenderer::isVisible() const {
-  return renderer_ && renderer_->culled_[std::size_t(slot_)].visible;
+  return renderer_ && renderer_->visibleAt(slot_);
 }
 
 const Bounds& MeshRenderer::bounds() const {
-  return renderer_ ? renderer_->culled_[std::size_t(slot_)].box : lastBounds_;
+  return renderer_ ? renderer_->boundsAt(slot_) : lastBounds_;
 }
 
 const std::shared_ptr<Mesh>& MeshRenderer::ownMesh() {

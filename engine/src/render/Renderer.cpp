@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <span>
 
+#include "core/TransformHistory.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Layers.h"
 #include "engine/platform/Input.h"
@@ -89,12 +91,23 @@ void Renderer::render() {
   std::sort(cameras.begin(), cameras.end(),
             [](const Camera* a, const Camera* b) { return drawsBefore(*a, *b); });
 
+  // Headless, or while a screenshot waits for its frame, nothing is drawn: the cameras are noted and
+  // the transform history keeps where everything stood, so a cull of this frame can be worked out for
+  // what is asked about it (mostly nothing).
+  Window* drawTo = drawingWindow();
+  TransformHistory& history = engine_.transformHistory();
+  marked_ = drawTo == nullptr;
+  markedCounted_ = false;
+  markedFrusta_.clear();
+  markedMasks_.clear();
+  if (marked_)
+    history.mark();
+  else
+    history.stop();
   // With one camera (the game's case) each renderer is refreshed in the walk that culls it: its
   // objects are read once a frame, not twice.
   bool oneWalk = cameras.size() == 1;
-  if (!oneWalk) refreshBounds();
-  // Headless, or while a screenshot waits for its frame, culling and counting is all a frame needs.
-  Window* drawTo = drawingWindow();
+  if (!oneWalk && !marked_) refreshBounds();
   plan_->begin(drawTo != nullptr);
   for (Camera* camera : cameras) planPass(*camera, oneWalk);
   plan_->finish();
@@ -108,6 +121,16 @@ void Renderer::render() {
   stats_.cpuMs = double(nowNs() - start) / 1e6;
 }
 
+const RenderStats& Renderer::stats() {
+  if (marked_ && !markedCounted_) {
+    markedCounted_ = true;
+    countMarked();
+    stats_.drawCalls = plan_->drawCalls();
+    stats_.instances = plan_->instances();
+  }
+  return stats_;
+}
+
 void Renderer::addMesh(MeshRenderer& mr) {
   if (mr.renderer_) return;
   mr.renderer_ = this;
@@ -115,12 +138,13 @@ void Renderer::addMesh(MeshRenderer& mr) {
   Culled& e = culled_.emplace_back();
   e.renderer = &mr;
   e.transform = &mr.transform();
+  e.joined = engine_.transformHistory().epoch();
 }
 
 void Renderer::removeMesh(MeshRenderer& mr) {
   if (mr.renderer_ != this) return;
   auto i = std::size_t(mr.slot_);
-  mr.lastBounds_ = culled_[i].box;
+  mr.lastBounds_ = boundsAt(mr.slot_);
   mr.renderer_ = nullptr;
   mr.slot_ = -1;
   if (i + 1 != culled_.size()) {
@@ -134,6 +158,48 @@ void Renderer::meshChanged(MeshRenderer& mr) {
   Culled& e = culled_[std::size_t(mr.slot_)];
   e.meshId = -1;
   e.stamp = 0;
+}
+
+bool Renderer::visibleAt(std::int64_t slot) {
+  Culled& e = culled_[std::size_t(slot)];
+  return marked_ ? answer(e).visible : e.visible;
+}
+
+const Bounds& Renderer::boundsAt(std::int64_t slot) {
+  Culled& e = culled_[std::size_t(slot)];
+  return marked_ ? answer(e).box : e.box;
+}
+
+const Renderer::Culled& Renderer::answer(Culled& e) {
+  TransformHistory& history = engine_.transformHistory();
+  if (e.answered == history.epoch()) return e;
+  e.answered = history.epoch();
+  e.visible = false;
+  // Joined since the mark: not culled in that frame, as a full cull would have left it.
+  if (e.joined >= history.epoch()) return e;
+  if (e.meshId < 0) e.meshId = meshes_->resolve(*e.renderer->mesh_);
+  e.box = meshes_->localBounds(e.meshId).transformed(history.worldAtMark(*e.transform));
+  e.stamp = 0;  // the box of the mark, not of now
+  LayerMask layer = Layers::bit(e.renderer->gameObject().layer());
+  for (std::size_t i = 0; i < markedFrusta_.size() && !e.visible; ++i)
+    e.visible = (layer & markedMasks_[i]) && markedFrusta_[i].intersects(e.box);
+  return e;
+}
+
+void Renderer::countMarked() {
+  for (int p = 0; p < plan_->passCount(); ++p) {
+    FramePlan::Pass& pass = plan_->pass(p);
+    const Frustum& frustum = markedFrusta_[std::size_t(p)];
+    LayerMask mask = markedMasks_[std::size_t(p)];
+    for (Culled& e : culled_) {
+      if (!answer(e).visible || !frustum.intersects(e.box)) continue;
+      const MeshRenderer& mr = *e.renderer;
+      if (!(Layers::bit(mr.gameObject().layer()) & mask)) continue;
+      const std::shared_ptr<Material>& material = mr.material_ ? mr.material_ : defaultMaterial_;
+      plan_->add(pass, plan_->batch(pass, e.meshId, material), Mat4(1.0f));
+    }
+  }
+  plan_->finish();
 }
 
 void Renderer::refreshBounds() {
@@ -162,7 +228,11 @@ void Renderer::planPass(Camera& camera, bool refresh) {
   Frustum frustum(pass.viewProjection);
   LayerMask mask = camera.cullingMask();
 
-  for (Culled& e : culled_) {
+  if (marked_) {
+    markedFrusta_.push_back(frustum);
+    markedMasks_.push_back(mask);
+  }
+  for (Culled& e : marked_ ? std::span<Culled>() : std::span<Culled>(culled_)) {
     if (refresh) refreshBounds(e);
     // The box first: most renderers are out of view, and the box is at hand.
     if (!frustum.intersects(e.box)) continue;

@@ -79,6 +79,72 @@ TEST(Culling, VisibilityFollowsMovesCamerasLayersAndEnabling) {
   EXPECT_FALSE(cube.isVisible()) << "no camera, nothing visible";
 }
 
+TEST(Culling, AFrameNotDrawnAnswersForWhereThingsStoodWhenItWasCulled) {
+  RenderScene fx;
+  fx.camera({0, 0, 0}, {0, 0, 1});
+  auto& team = fx.object("team");
+  auto& other = fx.object("other team");
+  MeshRenderer& ahead = fx.cube({0, 0, 10});
+  MeshRenderer& behind = fx.cube({0, 0, -10});
+  MeshRenderer& member = fx.cube({0, 0, 12});
+  member.transform().setParent(&team.transform());
+  MeshRenderer& moved = fx.cube({0, 0, -12});
+  fx.frame();
+
+  // Everything changes after the frame: moves, turns, a parent's move, a change of parent, a new cube.
+  ahead.transform().setPosition({0, 0, -10});
+  behind.transform().setPosition({0, 0, 10});
+  behind.transform().setRotation(eulerDegrees({0, 45, 0}));
+  team.transform().setPosition({0, 0, -40});
+  other.transform().setPosition({0, 0, 30});
+  moved.transform().setParent(&other.transform(), false);
+  moved.transform().setLocalPosition({0, 0, -1});
+  MeshRenderer& late = fx.cube({0, 0, 10});
+  struct Case {
+    const char* what;
+    MeshRenderer* cube;
+    bool visible;
+    Vec3 center;
+  };
+  const Case asked[] = {
+      {"moved out of view", &ahead, true, {0, 0, 10}},
+      {"moved and turned into view", &behind, false, {0, 0, -10}},
+      {"its parent moved away", &member, true, {0, 0, 12}},
+      {"given a new parent in view", &moved, false, {0, 0, -12}},
+      {"made after the frame", &late, false, {0, 0, 0}},
+  };
+  // The stats are read among the answers: they count the same frame.
+  EXPECT_EQ(fx.renderer().stats().instances, 2);
+  for (const Case& c : asked) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(c.cube->isVisible(), c.visible);
+    EXPECT_NEAR(c.cube->bounds().center.x, c.center.x, 1e-5f);
+    EXPECT_NEAR(c.cube->bounds().center.z, c.center.z, 1e-5f);
+  }
+  EXPECT_EQ(fx.renderer().stats().instances, 2);
+
+  // Turned off and on again after the frame, it was not culled in it.
+  ahead.setEnabled(false);
+  ahead.setEnabled(true);
+  EXPECT_FALSE(ahead.isVisible());
+
+  fx.frame();
+  const Case next[] = {
+      {"moved out of view", &ahead, false, {0, 0, -10}},
+      {"moved and turned into view", &behind, true, {0, 0, 10}},
+      {"its parent moved away", &member, false, {0, 0, -28}},
+      {"given a new parent in view", &moved, true, {0, 0, 29}},
+      {"made after the frame", &late, true, {0, 0, 10}},
+  };
+  for (const Case& c : next) {
+    SCOPED_TRACE(std::string("next frame: ") + c.what);
+    EXPECT_EQ(c.cube->isVisible(), c.visible);
+    EXPECT_NEAR(c.cube->bounds().center.x, c.center.x, 1e-5f);
+    EXPECT_NEAR(c.cube->bounds().center.z, c.center.z, 1e-5f);
+  }
+  EXPECT_EQ(fx.renderer().stats().instances, 3);
+}
+
 TEST(Batching, DrawCallsGrowWithMaterialsNotWithCubes) {
   RenderScene fx;
   fx.camera({0, 80, -120}, {0, 0, 0}, {.farClipPlane = 1000});

@@ -21,6 +21,7 @@
 namespace engine {
 
 class Prefs;
+class TransformHistory;
 
 /// Where the last frame's time went, in milliseconds of wall-clock time, and what it made and removed.
 /// Filled only while Engine::setPhaseTiming is on.
@@ -130,6 +131,9 @@ class Engine {
   /// Number of live components that receive frame callbacks.
   std::size_t frameComponentCount() const;
 
+  /// Where the transforms stood at the renderer's last frame that was not drawn (engine internals).
+  TransformHistory& transformHistory() { return *transformHistory_; }
+
   /// Times each phase of the coming frames (a few clock reads a frame) for lastFramePhases().
   void setPhaseTiming(bool on) { phaseTiming_ = on; }
   const FramePhases& lastFramePhases() const { return phases_; }
@@ -156,6 +160,7 @@ class Engine {
   Time time_;
   Random random_;
   std::unique_ptr<Prefs> prefs_;
+  std::unique_ptr<TransformHistory> transformHistory_;
   std::unique_ptr<GameObject> root_;
   // Before the systems: their worker threads post into it until they are torn down.
   MainThreadQueue mainThreadQueue_;

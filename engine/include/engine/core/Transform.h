@@ -68,7 +68,10 @@ class Transform final : public Component {
   friend class Engine;
   friend class GameObject;
   friend class PhysicsWorld;  // watches the transforms its colliders follow
+  friend class TransformHistory;
 
+  /// Before any change of our local values or parent: the engine's history may keep where we stood.
+  void beforeChange();
   /// Our own position, rotation or scale changed.
   void localChanged();
   /// Our world matrix may have changed: an ancestor moved, or we did.
@@ -87,6 +90,9 @@ class Transform final : public Component {
   mutable bool dirty_ = true;
   std::uint64_t changeStamp_ = 1;
   int watchers_ = 0;
+  // The history's epoch in which it last kept our world matrix, and where.
+  mutable std::uint64_t rememberedEpoch_ = 0;
+  mutable std::uint32_t rememberedSlot_ = 0;
 };
 
 }  // namespace engine

@@ -45,16 +45,19 @@ struct LightingSettings {
 };
 
 /// Culls and draws the 3D scene every frame: cameras, mesh renderers, particles and trails, instanced
-/// by mesh and material. Without a GPU (headless) it still culls, batches and counts, so isVisible and
-/// the stats behave the same. Draws through the engine's Window when one is open; after its render
-/// phase the frame target stays bound with a full viewport and depth test, blending and face culling
-/// off, for the overlay phase. F1 toggles the frame overlay.
+/// by mesh and material. A frame that is not drawn (headless, or before a screenshot) is culled only
+/// as far as somebody asks: isVisible, bounds and the stats give the answers of a full cull of that
+/// frame, worked out when they are read (the engine's transform history keeps where things stood). Draws
+/// through the engine's Window when one is open; after its render phase the frame target stays bound with a
+/// full viewport and depth test, blending and face culling off, for the overlay phase. F1 toggles the frame
+/// overlay.
 class Renderer : public System {
  public:
   explicit Renderer(Engine& engine);
   ~Renderer() override;
 
-  const RenderStats& stats() const { return stats_; }
+  /// After a frame that was not drawn, its mesh renderers are counted on this call.
+  const RenderStats& stats();
   LightingSettings& lighting() { return lighting_; }
   bool overlayVisible() const { return overlayVisible_; }
   void setOverlayVisible(bool visible) { overlayVisible_ = visible; }
@@ -110,7 +113,12 @@ class Renderer : public System {
     int meshId = -1;
     bool visible = false;
     Bounds box;
+    // The history's epoch when it joined (it was there for the marks after it), and the epoch whose
+    // frame visible and box answer for, in a frame not drawn.
+    std::uint64_t joined = 0;
+    std::uint64_t answered = 0;
   };
+
   void addMesh(MeshRenderer& renderer);
   void removeMesh(MeshRenderer& renderer);
   void meshChanged(MeshRenderer& renderer);
@@ -122,6 +130,13 @@ class Renderer : public System {
   void addParticles(int pass, const Frustum& frustum, LayerMask mask);
   void addTrails(int pass, const Frustum& frustum, LayerMask mask);
   void drawOverlay(Window& window);
+  /// In a frame not drawn: the entry's box and visibility as a full cull of that frame gives them.
+  const Culled& answer(Culled& entry);
+  /// In a frame not drawn: counts its mesh renderers into the plan, as a full cull would have.
+  void countMarked();
+  /// MeshRenderer::isVisible and bounds.
+  bool visibleAt(std::int64_t slot);
+  const Bounds& boundsAt(std::int64_t slot);
 
   std::vector<Ref<Camera>> cameras_;
   std::vector<Ref<CameraFollow>> followers_;
@@ -133,6 +148,11 @@ class Renderer : public System {
   LightingSettings lighting_;
   RenderStats stats_;
   bool overlayVisible_ = false;
+  // The last frame was not drawn: its cameras, and whether its renderers are counted in the stats yet.
+  bool marked_ = false;
+  bool markedCounted_ = false;
+  std::vector<Frustum> markedFrusta_;
+  std::vector<LayerMask> markedMasks_;
   double frameIntervalMs_ = 0.0;
   std::int64_t lastFrameStartNs_ = 0;
 
