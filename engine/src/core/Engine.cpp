@@ -144,6 +144,11 @@ void Engine::endBatch() {
     batchQueue_.clear();
     for (auto& ref : queue)
       if (Component* c = ref.get()) applyRefresh(*c);
+    // The next batch (a match start makes thousands) fills this storage instead of growing its own.
+    if (batchQueue_.empty()) {
+      queue.clear();
+      batchQueue_.swap(queue);
+    }
   }
 }
 

@@ -1,5 +1,6 @@
 #include "engine/core/GameObject.h"
 
+#include "core/TransformHistory.h"
 #include "engine/core/Engine.h"
 
 namespace engine {
@@ -15,6 +16,7 @@ GameObject::GameObject(Engine& engine, std::string name)
   auto t = std::make_unique<Transform>();
   transform_ = t.get();
   t->gameObject_ = this;
+  engine.transformHistory().born(*t);
   components_.push_back(std::move(t));
   ++engine_->createdObjects_;
 }

@@ -16,6 +16,11 @@ void TransformHistory::remember(Transform& t) {
   worldAtMark(t);
 }
 
+void TransformHistory::born(Transform& t) const {
+  t.rememberedEpoch_ = epoch_;
+  t.rememberedSlot_ = kBorn;
+}
+
 void TransformHistory::keep(const Transform& t, const Mat4& world) {
   worlds_.push_back(world);
   t.rememberedEpoch_ = epoch_;
@@ -30,6 +35,8 @@ Mat4 TransformHistory::worldAtMark(const Transform& t) {
   path_.clear();
   const Transform* known = &t;
   for (; known && known->rememberedEpoch_ != epoch_; known = known->parent_) path_.push_back(known);
+  // Made after the mark: it has no place of the mark (see worldAtMark), what it has now will do.
+  if (known && known->rememberedSlot_ == kBorn) return t.localToWorld();
   Mat4 world = known ? worlds_[known->rememberedSlot_] : Mat4(1.0f);
   for (auto it = path_.rbegin(); it != path_.rend(); ++it) {
     const Transform& node = **it;

@@ -26,6 +26,8 @@ class TransformHistory {
 
   /// Called just before t changes, while recording.
   void remember(Transform& t);
+  /// t is new: it was not there at the mark, so its changes need not be kept.
+  void born(Transform& t) const;
   /// t's world matrix at the mark (or, before any mark or after stop, its world matrix now). For a
   /// transform made after the mark the answer means nothing. Each one worked out is kept until the next
   /// mark, so asking about a whole team costs one product per transform.
@@ -33,6 +35,7 @@ class TransformHistory {
 
  private:
   void keep(const Transform& t, const Mat4& world);
+  static constexpr std::uint32_t kBorn = ~std::uint32_t(0);
 
   std::vector<Mat4> worlds_;  // by Transform::rememberedSlot_
   std::vector<const Transform*> path_;
