@@ -20,18 +20,27 @@ struct Seen {
 thread_local std::vector<std::vector<Seen>> seenByTarget;
 std::atomic<std::size_t> lookupTargets{0};
 
-bool convertsKept(Component& c, std::vector<Seen>& seen, bool (*convert)(Component&)) {
-  const std::type_info* type = &typeid(c);
-  for (const Seen& s : seen)
-    if (s.type == type) return s.converts;
+// Kept apart from the scans so they stay small enough to inline.
+[[gnu::noinline]] bool learn(Component& c, std::vector<Seen>& seen, bool (*convert)(Component&)) {
   bool converts = convert(c);
-  seen.push_back({type, converts});
+  seen.push_back({&typeid(c), converts});
   return converts;
 }
 
-std::vector<Seen>& seenFor(std::size_t target) {
-  if (target >= seenByTarget.size()) seenByTarget.resize(target + 1);
+[[gnu::noinline]] std::vector<Seen>& grow(std::size_t target) {
+  seenByTarget.resize(target + 1);
   return seenByTarget[target];
+}
+
+inline std::vector<Seen>& seenFor(std::size_t target) {
+  return target < seenByTarget.size() ? seenByTarget[target] : grow(target);
+}
+
+inline bool convertsKept(Component& c, std::vector<Seen>& seen, bool (*convert)(Component&)) {
+  const std::type_info* type = &typeid(c);
+  for (const Seen& s : seen)
+    if (s.type == type) return s.converts;
+  return learn(c, seen, convert);
 }
 }  // namespace
 
