@@ -22,6 +22,10 @@ concept ComponentBelow = requires(Component* c) {
   static_cast<T*>(c);
 };
 
+// Whether a component type converts to T never changes, so the engine keeps the answer per dynamic
+// type (in its sources): a lookup then costs a typeid, not a dynamic_cast, for every component it
+// tries. Below is the lookup's side of it.
+
 /// A number of its own for a component type that lookups ask for.
 std::size_t newLookupTarget();
 /// The first component that converts to the type numbered target (convert answers for one
@@ -31,8 +35,6 @@ Component* firstConverting(const std::vector<std::unique_ptr<Component>>& compon
 /// Whether c converts to the type numbered target.
 bool converts(Component& c, std::size_t target, bool (*convert)(Component&));
 
-/// Whether a component type converts to T never changes, so the engine keeps the answer per dynamic
-/// type: a lookup then costs a typeid, not a dynamic_cast, for every component it tries.
 template <class T>
 std::size_t lookupTarget() {
   static const std::size_t target = newLookupTarget();
