@@ -225,18 +225,23 @@ std::vector<float> SoundSynth::matchMusic() {
   return s;
 }
 
+namespace {
+// An effect cut off while its last note still rings clicks as it stops (the pop and the jingle's bells do);
+// the last 10 ms fall to nothing. Music loops run into their own start instead and keep their ends.
+std::vector<float> endInSilence(std::vector<float> s) {
+  std::size_t n = std::min(s.size(), std::size_t(0.01f * kRate));
+  for (std::size_t i = 0; i < n; ++i) s[s.size() - 1 - i] *= float(i) / float(n);
+  return s;
+}
+}  // namespace
+
 const std::vector<SoundSynth::Clip>& SoundSynth::all() {
   static const std::vector<Clip> clips = {
-      {"pop", pop()},
-      {"crunch", crunch()},
-      {"kill", kill()},
-      {"wall", wallWarning()},
-      {"tick", coinTick()},
-      {"jingle", jingle()},
-      {"click", click()},
-      {"win", win()},
-      {"loss", loss()},
-      {"music.title", titleMusic()},
+      {"pop", endInSilence(pop())},       {"crunch", endInSilence(crunch())},
+      {"kill", endInSilence(kill())},     {"wall", endInSilence(wallWarning())},
+      {"tick", endInSilence(coinTick())}, {"jingle", endInSilence(jingle())},
+      {"click", endInSilence(click())},   {"win", endInSilence(win())},
+      {"loss", endInSilence(loss())},     {"music.title", titleMusic()},
       {"music.match", matchMusic()},
   };
   return clips;
