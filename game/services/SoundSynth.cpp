@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <numbers>
+#include <utility>
 
 #include "engine/audio/Mixer.h"
 
@@ -227,7 +228,7 @@ std::vector<float> SoundSynth::matchMusic() {
 
 namespace {
 // An effect cut off while its last note still rings clicks as it stops (the pop and the jingle's bells do);
-// the last 10 ms fall to nothing. Music loops run into their own start instead and keep their ends.
+// the last 10 ms of every effect fall to nothing. Music loops run into their own start and keep their ends.
 std::vector<float> endInSilence(std::vector<float> s) {
   std::size_t n = std::min(s.size(), std::size_t(0.01f * kRate));
   for (std::size_t i = 0; i < n; ++i) s[s.size() - 1 - i] *= float(i) / float(n);
@@ -236,14 +237,24 @@ std::vector<float> endInSilence(std::vector<float> s) {
 }  // namespace
 
 const std::vector<SoundSynth::Clip>& SoundSynth::all() {
-  static const std::vector<Clip> clips = {
-      {"pop", endInSilence(pop())},       {"crunch", endInSilence(crunch())},
-      {"kill", endInSilence(kill())},     {"wall", endInSilence(wallWarning())},
-      {"tick", endInSilence(coinTick())}, {"jingle", endInSilence(jingle())},
-      {"click", endInSilence(click())},   {"win", endInSilence(win())},
-      {"loss", endInSilence(loss())},     {"music.title", titleMusic()},
-      {"music.match", matchMusic()},
-  };
+  static const std::vector<Clip> clips = [] {
+    std::vector<Clip> out = {
+        {"pop", pop()},
+        {"crunch", crunch()},
+        {"kill", kill()},
+        {"wall", wallWarning()},
+        {"tick", coinTick()},
+        {"jingle", jingle()},
+        {"click", click()},
+        {"win", win()},
+        {"loss", loss()},
+        {"music.title", titleMusic()},
+        {"music.match", matchMusic()},
+    };
+    for (auto& [name, samples] : out)
+      if (!name.starts_with("music.")) samples = endInSilence(std::move(samples));
+    return out;
+  }();
   return clips;
 }
 
