@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <numbers>
+#include <utility>
 
 #include "engine/audio/Mixer.h"
 
@@ -226,6 +227,14 @@ std::vector<float> SoundSynth::matchMusic() {
 }
 
 namespace {
+// An effect cut off while its last note still rings clicks as it stops (the pop and the jingle's bells do);
+// the last 10 ms of every effect fall to nothing. Music loops run into their own start and keep their ends.
+std::vector<float> endInSilence(std::vector<float> s) {
+  std::size_t n = std::min(s.size(), std::size_t(0.01f * kRate));
+  for (std::size_t i = 0; i < n; ++i) s[s.size() - 1 - i] *= float(i) / float(n);
+  return s;
+}
+
 using Recipe = std::pair<const char*, std::vector<float> (*)()>;
 const std::vector<Recipe>& recipes() {
   static const std::vector<Recipe> list = {
@@ -249,6 +258,8 @@ const std::vector<SoundSynth::Clip>& SoundSynth::all() {
   static const std::vector<Clip> clips = [] {
     std::vector<Clip> out;
     for (const Recipe& r : recipes()) out.emplace_back(r.first, r.second());
+    for (auto& [name, samples] : out)
+      if (!name.starts_with("music.")) samples = endInSilence(std::move(samples));
     return out;
   }();
   return clips;

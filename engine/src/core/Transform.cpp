@@ -7,6 +7,7 @@
 #include <glm/gtx/matrix_decompose.hpp>
 
 #include "core/TransformHistory.h"
+#include "core/WatchedTransforms.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 
@@ -18,7 +19,7 @@ std::uint64_t watchedChangeCount = 0;
 
 Transform::~Transform() = default;
 
-std::uint64_t Transform::watchedChanges() {
+std::uint64_t watchedTransformChanges() {
   return watchedChangeCount;
 }
 
