@@ -119,7 +119,7 @@ GameObject& Engine::createObject(std::string name, Transform* parent) {
   GameObject& obj = *owned;
   Transform& p = parent ? *parent : root_->transform();
   obj.transform_->parent_ = &p;
-  p.children_.push_back(std::move(owned));
+  p.addChild(std::move(owned));
   p.gameObject().hierarchyChanged();
   obj.activeInHierarchy_ = p.gameObject().activeInHierarchy_;
   return obj;
@@ -295,12 +295,8 @@ void Engine::notifyDestroy(GameObject& object) {
 void Engine::destroyTree(GameObject& object) {
   notifyDestroy(object);
   Transform* parent = object.transform_->parent_;
-  auto& siblings = parent->children_;
-  auto it = std::find_if(siblings.begin(), siblings.end(),
-                         [&](const std::unique_ptr<GameObject>& o) { return o.get() == &object; });
-  if (it == siblings.end()) return;
-  std::unique_ptr<GameObject> doomed = std::move(*it);
-  siblings.erase(it);
+  std::unique_ptr<GameObject> doomed = parent->takeChild(object);
+  if (!doomed) return;
   parent->gameObject().hierarchyChanged();
   doomed.reset();
 }

@@ -75,7 +75,7 @@ GameObject::GameObject(Engine& engine, std::string name)
 GameObject::~GameObject() {
   ++engine_->removedObjects_;
   // Children first, then our components, while our transform still exists for them to look at.
-  transform_->children_.clear();
+  transform_->clearChildren();
   while (components_.size() > 1) components_.pop_back();
   components_.clear();
 }

@@ -27,9 +27,27 @@ Transform* Transform::parent() const {
   return parent_ && !parent_->gameObject().sceneRoot_ ? parent_ : nullptr;
 }
 
-Transform& Transform::getChild(int index) const {
-  assert(index >= 0 && index < childCount());
-  return children_[static_cast<std::size_t>(index)]->transform();
+void Transform::addChild(std::unique_ptr<GameObject> child) {
+  childTransforms_.push_back(&child->transform());
+  children_.push_back(std::move(child));
+}
+
+std::unique_ptr<GameObject> Transform::takeChild(const GameObject& child) {
+  auto it = std::find(childTransforms_.begin(), childTransforms_.end(), &child.transform());
+  if (it == childTransforms_.end()) return nullptr;
+  auto i = it - childTransforms_.begin();
+  std::unique_ptr<GameObject> owned = std::move(children_[std::size_t(i)]);
+  children_.erase(children_.begin() + i);
+  childTransforms_.erase(it);
+  return owned;
+}
+
+void Transform::clearChildren() {
+  // In their order, as a plain clear would; the lists are empty while they go.
+  std::vector<std::unique_ptr<GameObject>> doomed = std::move(children_);
+  children_.clear();
+  childTransforms_.clear();
+  doomed.clear();
 }
 
 Transform* Transform::find(std::string_view name) const {
@@ -59,14 +77,10 @@ void Transform::setParent(Transform* newParent, bool keepWorldPosition) {
   beforeChange();
 
   Mat4 world = localToWorld();
-  auto& siblings = parent_->children_;
-  auto it = std::find_if(siblings.begin(), siblings.end(),
-                         [&](const std::unique_ptr<GameObject>& o) { return o.get() == &gameObject(); });
-  assert(it != siblings.end());
-  std::unique_ptr<GameObject> self = std::move(*it);
-  siblings.erase(it);
+  std::unique_ptr<GameObject> self = parent_->takeChild(gameObject());
+  assert(self);
   parent_->gameObject().hierarchyChanged();
-  newParent->children_.push_back(std::move(self));
+  newParent->addChild(std::move(self));
   parent_ = newParent;
   newParent->gameObject().hierarchyChanged();
 
@@ -182,7 +196,7 @@ void Transform::markDirty() {
   // so the walk can stop here.
   if (dirty_) return;
   dirty_ = true;
-  for (auto& c : children_) c->transform().markDirty();
+  for (Transform* c : childTransforms_) c->markDirty();
 }
 
 }  // namespace engine

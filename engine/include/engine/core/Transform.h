@@ -24,7 +24,7 @@ class Transform final : public Component {
   /// None for a root object.
   Transform* parent() const;
   int childCount() const { return static_cast<int>(children_.size()); }
-  Transform& getChild(int index) const;
+  Transform& getChild(int index) const { return *childTransforms_[static_cast<std::size_t>(index)]; }
   /// Direct child with that name, or none.
   Transform* find(std::string_view name) const;
   int siblingIndex() const;
@@ -74,8 +74,20 @@ class Transform final : public Component {
   /// Our world matrix may have changed: an ancestor moved, or we did.
   void markDirty();
   const Mat4& localMatrix() const;
+  /// Children join and leave only through these, which keep the two lists in step.
+  void addChild(std::unique_ptr<GameObject> child);
+  /// Our child's ownership, taken out of our list; none when it is not ours.
+  std::unique_ptr<GameObject> takeChild(const GameObject& child);
+  void clearChildren();
 
   Transform* parent_ = nullptr;  // the owner of our object; outlives us
+  // What markDirty reads of every transform below a moving team root, side by side, and the children's
+  // transforms next to their objects: the walk touches one line of each transform and no object.
+  mutable bool localDirty_ = true;
+  mutable bool dirty_ = true;
+  int watchers_ = 0;
+  std::uint64_t changeStamp_ = 1;
+  std::vector<Transform*> childTransforms_;
   std::vector<std::unique_ptr<GameObject>> children_;
   Vec3 localPosition_{0.0f};
   Quat localRotation_ = kIdentityRotation;
@@ -83,10 +95,6 @@ class Transform final : public Component {
   // A moving team root dirties every world matrix below it, but their local matrices stay put.
   mutable Mat4 local_{1.0f};
   mutable Mat4 world_{1.0f};
-  mutable bool localDirty_ = true;
-  mutable bool dirty_ = true;
-  std::uint64_t changeStamp_ = 1;
-  int watchers_ = 0;
   // The history's epoch in which it last kept our world matrix, and where.
   mutable std::uint64_t rememberedEpoch_ = 0;
   mutable std::uint32_t rememberedSlot_ = 0;
