@@ -144,7 +144,9 @@ void Renderer::addMesh(MeshRenderer& mr) {
 void Renderer::removeMesh(MeshRenderer& mr) {
   if (mr.renderer_ != this) return;
   auto i = std::size_t(mr.slot_);
-  mr.lastBounds_ = boundsAt(mr.slot_);
+  // A box kept for bounds() while disabled; an object on its way out is never asked (and the thousands
+  // of a match's end would each be culled here after a frame not drawn).
+  if (!mr.gameObject().destroyRequested()) mr.lastBounds_ = boundsAt(mr.slot_);
   mr.renderer_ = nullptr;
   mr.slot_ = -1;
   if (i + 1 != culled_.size()) {
