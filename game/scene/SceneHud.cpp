@@ -209,15 +209,19 @@ std::shared_ptr<engine::Sprite> arrowSprite() {
   return engine::Sprite::create(engine::Texture2D::create(std::move(bmp)));
 }
 
-// The screen-edge arrows, one per possible enemy team. Their own nested canvas spans the safe area, so
-// the arrows' border is the safe area's and an anchored position of (0, 0) is its centre.
-engine::Ref<TargetCursorCtrl> buildTargetCursor(engine::Engine& e, engine::Transform& safe) {
+// The screen-edge arrows, one per possible enemy team, each with a tag for its team's size. Their own
+// nested canvas spans the safe area, so the arrows' border is the safe area's and an anchored position of
+// (0, 0) is its centre. They keep clear of the header's plates and the wall banner.
+engine::Ref<TargetCursorCtrl> buildTargetCursor(engine::Engine& e, engine::Transform& safe,
+                                                std::vector<engine::GameObject*> keepOut) {
   auto& holder = node(e, "TargetCursor", safe, kStretch, {0, 0}, {0, 0});
   holder.addComponent<engine::Canvas>();
   auto& ctrl = holder.addComponent<TargetCursorCtrl>();
   // Built before the HUD but not yet awake, so Camera::main does not know it yet.
   if (engine::GameObject* cam = e.findObject("Main Camera"))
     ctrl.targetCamera = cam->getComponent<engine::Camera>();
+  for (engine::GameObject* o : keepOut)
+    if (o) ctrl.keepOut.emplace_back(engine::RectTransform::of(*o));
   auto sprite = arrowSprite();
   for (int i = 0; i < 6; ++i) {
     auto& arrow = node(e, "Cursor", holder.transform(), kCenter, {0, 0}, {90, 90});
@@ -226,6 +230,17 @@ engine::Ref<TargetCursorCtrl> buildTargetCursor(engine::Engine& e, engine::Trans
     // Hidden until a match shows the first off-screen master.
     img.setEnabled(false);
     ctrl.cursor.emplace_back(img);
+  }
+  // After all the arrows, so no arrow is drawn over another one's tag.
+  for (int i = 0; i < 6; ++i) {
+    auto& tag = node(e, "SizeTag", holder.transform(), kCenter, {0, 0}, {124, 58});
+    ctrl.sizeTag.emplace_back(image(tag, TargetCursorCtrl::kEven, 29));
+    auto& label = node(e, "Text", tag.transform(), kStretch, {0, 0}, {0, 0});
+    auto& t = text(label, "", 44, Color{1, 1, 1, 1});
+    t.wrap = false;
+    outline(t, 3);
+    ctrl.sizeText.emplace_back(t);
+    tag.setActive(false);
   }
   return engine::Ref<TargetCursorCtrl>(ctrl);
 }
@@ -267,7 +282,9 @@ SceneHud SceneHud::build(engine::Engine& e) {
   banner.setActive(false);
   hud.headerPnl->setActive(false);
 
-  hud.targetCursor = buildTargetCursor(e, safeObj.transform());
+  engine::GameObject& timerPlate = hud.timerText->transform().parent()->gameObject();
+  hud.targetCursor = buildTargetCursor(
+      e, safeObj.transform(), {&timerPlate, hud.killCountPanel.get(), hud.scoreBoard.get(), &banner});
 
   buildTitle(e, safeObj.transform(), hud);
   auto coin = CoinSprite::build();
