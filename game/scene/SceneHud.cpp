@@ -84,19 +84,22 @@ void buildHeader(engine::Engine& e, engine::Transform& safe, SceneHud& hud) {
 }
 
 // Over the stick's half of the screen, where the thumb goes; it takes no touches, so the drag it asks
-// for reaches the stick beneath.
-void buildDragHint(engine::Engine& e, engine::Transform& safe, engine::Joystick& stick) {
+// for reaches the stick beneath. Returns its line of text, which the screen-edge tags keep clear of.
+engine::GameObject& buildDragHint(engine::Engine& e, engine::Transform& safe, engine::Joystick& stick) {
   auto& holder = node(e, "DragHintCtrl", safe, kStretch, {0, 0}, {0, 0});
   auto& ctrl = holder.addComponent<DragHint>();
   ctrl.joystick = &stick;
   auto& hint = node(e, "DragHint", holder.transform(), kBottom, {0, 300}, {900, 400});
   auto& hand = node(e, "Hand", hint.transform(), kTop, {0, 0}, {230, 230});
   image(hand, Color{1, 1, 1, 1}).sprite = HandSprite::build();
-  auto& says = node(e, "Text", hint.transform(), kBottom, {0, 40}, {900, 110});
-  outline(text(says, "DRAG TO MOVE", 76, Color{1, 1, 1, 1}), 5);
+  auto& says = node(e, "Text", hint.transform(), kBottom, {0, 40}, {760, 110});
+  auto& line = text(says, "DRAG TO MOVE", 76, Color{1, 1, 1, 1});
+  line.wrap = false;
+  outline(line, 5);
   ctrl.hint = engine::Ref<engine::GameObject>(hint);
   ctrl.hand = engine::Ref<engine::Transform>(hand.transform());
   hint.setActive(false);
+  return says;
 }
 
 void buildTitle(engine::Engine& e, engine::Transform& safe, SceneHud& hud,
@@ -244,7 +247,7 @@ std::shared_ptr<engine::Sprite> arrowSprite() {
 
 // The screen-edge arrows, one per possible enemy team, each with a tag for its team's size. Their own
 // nested canvas spans the safe area, so the arrows' border is the safe area's and an anchored position of
-// (0, 0) is its centre. They keep clear of the header's plates and the wall banner.
+// (0, 0) is its centre. They keep clear of the header's plates, the wall banner and the drag hint.
 engine::Ref<TargetCursorCtrl> buildTargetCursor(engine::Engine& e, engine::Transform& safe,
                                                 std::vector<engine::GameObject*> keepOut) {
   auto& holder = node(e, "TargetCursor", safe, kStretch, {0, 0}, {0, 0});
@@ -297,7 +300,7 @@ SceneHud SceneHud::build(engine::Engine& e) {
 
   auto& stick = node(e, "Joystick", safeObj.transform(), {{0, 0}, {1, 0.55f}, {0.5f, 0.5f}}, {0, 0}, {0, 0});
   hud.joystick = &stick.addComponent<engine::Joystick>();
-  buildDragHint(e, safeObj.transform(), *hud.joystick);
+  engine::GameObject& hintText = buildDragHint(e, safeObj.transform(), *hud.joystick);
 
   // Drawn under the header, so the scoreboard wins where the two meet.
   auto& you = node(e, "YouMarker", safeObj.transform(), kCenter, {0, 0}, {10, 10});
@@ -317,8 +320,9 @@ SceneHud SceneHud::build(engine::Engine& e) {
   hud.headerPnl->setActive(false);
 
   engine::GameObject& timerPlate = hud.timerText->transform().parent()->gameObject();
-  hud.targetCursor = buildTargetCursor(
-      e, safeObj.transform(), {&timerPlate, hud.killCountPanel.get(), hud.scoreBoard.get(), &banner});
+  hud.targetCursor =
+      buildTargetCursor(e, safeObj.transform(),
+                        {&timerPlate, hud.killCountPanel.get(), hud.scoreBoard.get(), &banner, &hintText});
 
   auto coin = CoinSprite::build();
   buildTitle(e, safeObj.transform(), hud, coin);
