@@ -20,6 +20,8 @@ namespace game {
 
 /// Screen-edge arrows pointing at the enemy masters that are out of view: target i, cursor i and enemy
 /// team 10 + i belong together. Idle until the first setTarget, then it follows every frame for good.
+/// Each shown arrow is moved the least it takes to keep it and its size tag clear of the HUD and of the
+/// arrows before it; where it points stays as the border spot it started from says.
 class TargetCursorCtrl : public engine::Component {
  public:
   // Set by the scene.

@@ -249,8 +249,9 @@ async function main() {
 const titleColours = [
   { name: 'START button', at: [0.24, 0.709], rgb: [255, 107, 54] },
   { name: 'SKINS button', at: [0.33, 0.83], rgb: [41, 158, 245] },
-  // Inside the logo plate, which keeps a margin from the screen's edges.
-  { name: 'title panel', at: [0.15, 0.15], rgb: [123, 118, 120] },
+  // Inside the logo plate, which keeps a margin from the screen's edges; opaque, so the scene behind it
+  // never shows through.
+  { name: 'title panel', at: [0.15, 0.15], rgb: [26, 26, 41] },
   // The warm sand in front of the camera, now framed lower under the team.
   { name: 'ground near the bottom', at: [0.5, 0.96], rgb: [227, 192, 161] },
 ];
