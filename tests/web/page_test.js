@@ -252,8 +252,8 @@ const titleColours = [
   // Inside the logo plate, which keeps a margin from the screen's edges; opaque, so the scene behind it
   // never shows through.
   { name: 'title panel', at: [0.15, 0.15], rgb: [26, 26, 41] },
-  // The warm sand in front of the camera, now framed lower under the team.
-  { name: 'ground near the bottom', at: [0.5, 0.96], rgb: [227, 192, 161] },
+  // The centre mark's translucent orange over the sand in front of the camera, framed low under the team.
+  { name: 'ground near the bottom', at: [0.5, 0.96], rgb: [236, 185, 138] },
 ];
 const startButton = [195, 598];  // CSS pixels, the centre of START on this phone
 const sameColour = (a, b) => a.every((v, i) => Math.abs(v - b[i]) <= 12);
