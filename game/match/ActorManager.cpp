@@ -27,8 +27,6 @@
 namespace game {
 
 namespace {
-const char* kPlayCountKey = "PLAY_COUNT";
-
 std::string killLabel(int kills) {
   return "<size=40>x </size>" + std::to_string(kills);
 }

@@ -38,6 +38,8 @@ class TitlePnlCtrl;
 class ActorManager : public engine::Component {
  public:
   static inline engine::Ref<ActorManager> Instance;
+  /// The store's count of finished matches.
+  static constexpr const char* kPlayCountKey = "PLAY_COUNT";
 
   // Title and flow.
   engine::Ref<engine::GameObject> TitleActor;

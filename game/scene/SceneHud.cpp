@@ -20,7 +20,10 @@
 #include "game/panels/GameoverPnlCtrl.h"
 #include "game/panels/TargetCursorCtrl.h"
 #include "game/panels/TitlePnlCtrl.h"
+#include "game/scene/CoinBalanceLabel.h"
 #include "game/scene/CoinSprite.h"
+#include "game/scene/DragHint.h"
+#include "game/scene/HandSprite.h"
 #include "game/scene/ScoreRowLook.h"
 #include "game/scene/UiKit.h"
 #include "game/scene/WallWarning.h"
@@ -80,15 +83,48 @@ void buildHeader(engine::Engine& e, engine::Transform& safe, SceneHud& hud) {
   hud.popupParent = engine::Ref<engine::Transform>(popups.transform());
 }
 
-void buildTitle(engine::Engine& e, engine::Transform& safe, SceneHud& hud) {
+// Over the stick's half of the screen, where the thumb goes; it takes no touches, so the drag it asks
+// for reaches the stick beneath. Returns its line of text, which the screen-edge tags keep clear of.
+engine::GameObject& buildDragHint(engine::Engine& e, engine::Transform& safe, engine::Joystick& stick) {
+  auto& holder = node(e, "DragHintCtrl", safe, kStretch, {0, 0}, {0, 0});
+  auto& ctrl = holder.addComponent<DragHint>();
+  ctrl.joystick = &stick;
+  auto& hint = node(e, "DragHint", holder.transform(), kBottom, {0, 300}, {900, 400});
+  auto& hand = node(e, "Hand", hint.transform(), kTop, {0, 0}, {230, 230});
+  image(hand, Color{1, 1, 1, 1}).sprite = HandSprite::build();
+  auto& says = node(e, "Text", hint.transform(), kBottom, {0, 40}, {760, 110});
+  auto& line = text(says, "DRAG TO MOVE", 76, Color{1, 1, 1, 1});
+  line.wrap = false;
+  outline(line, 5);
+  ctrl.hint = engine::Ref<engine::GameObject>(hint);
+  ctrl.hand = engine::Ref<engine::Transform>(hand.transform());
+  hint.setActive(false);
+  return says;
+}
+
+void buildTitle(engine::Engine& e, engine::Transform& safe, SceneHud& hud,
+                const std::shared_ptr<engine::Sprite>& coin) {
   auto& panel = node(e, "TitlePnl", safe, kStretch, {0, 0}, {0, 0});
   auto& ctrl = panel.addComponent<TitlePnlCtrl>();
+  shadow(e, panel.transform(), kTop, {0, -120}, {980, 300}, 60);
   auto& plate = node(e, "LogoPlate", panel.transform(), kTop, {0, -120}, {980, 300});
-  image(plate, Color{0.1f, 0.1f, 0.16f, 0.55f}, 60);
+  image(plate, Color{0.1f, 0.1f, 0.16f, 1}, 60);
   auto& name = node(e, "Logo", plate.transform(), kTop, {0, -30}, {960, 170});
   text(name, "CUBESWARM", 120, Color{1, 1, 1, 1}).wrap = false;
   auto& tag = node(e, "Tagline", plate.transform(), kBottom, {0, 36}, {900, 70});
   text(tag, "recruit \xC2\xB7 crush \xC2\xB7 survive", 46, Color{1.0f, 0.78f, 0.3f, 1});
+
+  // The balance a player spends on skins, under the name where the eye lands first.
+  shadow(e, panel.transform(), kTop, {0, -460}, {360, 110}, 55);
+  auto& balance = node(e, "CoinBalance", panel.transform(), kTop, {0, -460}, {360, 110});
+  image(balance, Color{0.13f, 0.15f, 0.22f, 1}, 55);
+  auto& icon = node(e, "CoinIcon", balance.transform(), kLeft, {10, 0}, {90, 90});
+  image(icon, Color{1, 1, 1, 1}).sprite = coin;
+  auto& coins = node(e, "Coins", balance.transform(), kStretch, {50, 0}, {-120, 0});
+  auto& coinText = text(coins, "0", 66, Color{1, 1, 1, 1});
+  coinText.wrap = false;
+  outline(coinText, 3);
+  balance.addComponent<CoinBalanceLabel>().label = &coinText;
   ctrl.startBtn =
       &button(e, "StartBtn", panel.transform(), kBottom, {0, 520}, {640, 190}, kAccent, "START", 96);
   ctrl.changeSkinBtn =
@@ -209,15 +245,19 @@ std::shared_ptr<engine::Sprite> arrowSprite() {
   return engine::Sprite::create(engine::Texture2D::create(std::move(bmp)));
 }
 
-// The screen-edge arrows, one per possible enemy team. Their own nested canvas spans the safe area, so
-// the arrows' border is the safe area's and an anchored position of (0, 0) is its centre.
-engine::Ref<TargetCursorCtrl> buildTargetCursor(engine::Engine& e, engine::Transform& safe) {
+// The screen-edge arrows, one per possible enemy team, each with a tag for its team's size. Their own
+// nested canvas spans the safe area, so the arrows' border is the safe area's and an anchored position of
+// (0, 0) is its centre. They keep clear of the header's plates, the wall banner and the drag hint.
+engine::Ref<TargetCursorCtrl> buildTargetCursor(engine::Engine& e, engine::Transform& safe,
+                                                std::vector<engine::GameObject*> keepOut) {
   auto& holder = node(e, "TargetCursor", safe, kStretch, {0, 0}, {0, 0});
   holder.addComponent<engine::Canvas>();
   auto& ctrl = holder.addComponent<TargetCursorCtrl>();
   // Built before the HUD but not yet awake, so Camera::main does not know it yet.
   if (engine::GameObject* cam = e.findObject("Main Camera"))
     ctrl.targetCamera = cam->getComponent<engine::Camera>();
+  for (engine::GameObject* o : keepOut)
+    if (o) ctrl.keepOut.emplace_back(engine::RectTransform::of(*o));
   auto sprite = arrowSprite();
   for (int i = 0; i < 6; ++i) {
     auto& arrow = node(e, "Cursor", holder.transform(), kCenter, {0, 0}, {90, 90});
@@ -226,6 +266,17 @@ engine::Ref<TargetCursorCtrl> buildTargetCursor(engine::Engine& e, engine::Trans
     // Hidden until a match shows the first off-screen master.
     img.setEnabled(false);
     ctrl.cursor.emplace_back(img);
+  }
+  // After all the arrows, so no arrow is drawn over another one's tag.
+  for (int i = 0; i < 6; ++i) {
+    auto& tag = node(e, "SizeTag", holder.transform(), kCenter, {0, 0}, {124, 58});
+    ctrl.sizeTag.emplace_back(image(tag, TargetCursorCtrl::kEven, 29));
+    auto& label = node(e, "Text", tag.transform(), kStretch, {0, 0}, {0, 0});
+    auto& t = text(label, "", 44, Color{1, 1, 1, 1});
+    t.wrap = false;
+    outline(t, 3);
+    ctrl.sizeText.emplace_back(t);
+    tag.setActive(false);
   }
   return engine::Ref<TargetCursorCtrl>(ctrl);
 }
@@ -249,6 +300,7 @@ SceneHud SceneHud::build(engine::Engine& e) {
 
   auto& stick = node(e, "Joystick", safeObj.transform(), {{0, 0}, {1, 0.55f}, {0.5f, 0.5f}}, {0, 0}, {0, 0});
   hud.joystick = &stick.addComponent<engine::Joystick>();
+  engine::GameObject& hintText = buildDragHint(e, safeObj.transform(), *hud.joystick);
 
   // Drawn under the header, so the scoreboard wins where the two meet.
   auto& you = node(e, "YouMarker", safeObj.transform(), kCenter, {0, 0}, {10, 10});
@@ -267,10 +319,13 @@ SceneHud SceneHud::build(engine::Engine& e) {
   banner.setActive(false);
   hud.headerPnl->setActive(false);
 
-  hud.targetCursor = buildTargetCursor(e, safeObj.transform());
+  engine::GameObject& timerPlate = hud.timerText->transform().parent()->gameObject();
+  hud.targetCursor =
+      buildTargetCursor(e, safeObj.transform(),
+                        {&timerPlate, hud.killCountPanel.get(), hud.scoreBoard.get(), &banner, &hintText});
 
-  buildTitle(e, safeObj.transform(), hud);
   auto coin = CoinSprite::build();
+  buildTitle(e, safeObj.transform(), hud, coin);
   hud.clearPnl = buildResult<ClearPnlCtrl>(e, canvasObj.transform(),
                                            {"ClearPnl", "WIN", Color{0.96f, 0.52f, 0.08f, 1}, 0.3f}, coin);
   hud.gameoverPnl = buildResult<GameoverPnlCtrl>(

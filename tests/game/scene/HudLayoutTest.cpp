@@ -57,7 +57,7 @@ TEST_P(HudLayout, NoTwoRectanglesIntersect) {
   auto& screen = fx.engine.system<engine::Screen>();
   int w = screen.width(), h = screen.height();
 
-  expectApartAndOnScreen(rects(fx, {"LogoPlate", "StartBtn", "SkinBtn"}), w, h);
+  expectApartAndOnScreen(rects(fx, {"LogoPlate", "CoinBalance", "StartBtn", "SkinBtn"}), w, h);
 
   fx.duringNextFrame([&] { fx.am().startGame(); });
   fx.am().killCountPanel->setActive(true);
