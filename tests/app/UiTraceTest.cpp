@@ -67,6 +67,20 @@ TEST(UiTrace, LogsTheTitleButtonsInWindowPointsFromTheTopOnceTheyHoldStill) {
 
   fx.step(2.0);
   EXPECT_EQ(buttonLines(log).size(), 2u) << "a place is logged once, not every frame";
+
+  // Shown again while START breathes about its centre: it counts as still.
+  auto& start = engine::RectTransform::of(title.startBtn->gameObject());
+  start.pivot = engine::Vec2(0.5f);
+  start.setAnchoredPosition({550, 240});
+  title.showPnl();
+  for (int i = 0; i < 60; ++i) {
+    title.startBtn->transform().setLocalScale(engine::Vec3(i % 2 == 0 ? 1.1f : 0.9f));
+    fx.frame();
+  }
+  std::vector<std::string> lines = buttonLines(log);
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_TRUE(lines[2].starts_with("buttons title: start=")) << lines[2];
+  EXPECT_TRUE(lines[2].ends_with(" skins=600,1780,200,100")) << lines[2];
 }
 
 TEST(UiTrace, EachScreenListsItsOwnButtonsAndLogsThemAgainWhenSeenAgain) {
