@@ -22,6 +22,7 @@
 #include "app/NoticeCard.h"
 #include "app/StopSignals.h"
 #include "app/TimelineChart.h"
+#include "app/UiTrace.h"
 #include "engine/audio/Audio.h"
 #include "engine/core/DataDirLock.h"
 #include "engine/core/Engine.h"
@@ -48,6 +49,8 @@ namespace {
 using Clock = std::chrono::steady_clock;
 // The frames a screenshot draws before its own: one would do, a few more cost little.
 constexpr double kScreenshotDrawnSeconds = 0.1;
+// Often enough for a script to see which way a short drag moved the team.
+constexpr double kTracePlayerEvery = 0.25;
 double msSince(Clock::time_point t) {
   return std::chrono::duration<double, std::milli>(Clock::now() - t).count();
 }
@@ -142,6 +145,8 @@ int App::runGame() {
   if (!openPlatform(eng)) return 1;
   openDevices(eng);
   // Subscribed before the scene exists: the title opens in the very first frame.
+  eng.system<game::ScreenEvents>().onOpened().subscribe(
+      [](const std::string& name) { engine::Log::info("screen: " + name); });
   if (!options_.atScreen.empty())
     eng.system<game::ScreenEvents>().onOpened().subscribe([this](const std::string& name) {
       if (name == options_.atScreen) screenOpened_ = true;
@@ -401,6 +406,11 @@ std::string App::buildScene(engine::Engine& eng) {
     eng.system<engine::Adverts>().settings.closeItself = true;
   }
   if (!options_.timeline.empty()) timelineRecorder_ = &tools.addComponent<TimelineRecorder>();
+  if (options_.trace) {
+    tools.addComponent<UiTrace>();
+    recorder_->tracePlayerEvery = kTracePlayerEvery;
+    recorder_->traceEnemies = true;
+  }
   return {};
 }
 
