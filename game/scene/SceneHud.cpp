@@ -24,6 +24,7 @@
 #include "game/scene/CoinSprite.h"
 #include "game/scene/DragHint.h"
 #include "game/scene/HandSprite.h"
+#include "game/scene/ScoreBoardFit.h"
 #include "game/scene/ScoreRowLook.h"
 #include "game/scene/UiKit.h"
 #include "game/scene/WallWarning.h"
@@ -59,12 +60,14 @@ void buildHeader(engine::Engine& e, engine::Transform& safe, SceneHud& hud) {
   hud.killCountPanel = engine::Ref<engine::GameObject>(kills);
   kills.setActive(false);
 
-  auto& board = node(e, "ScoreBoard", header.transform(), kTopRight, {-24, -28}, {330, 7 * 58.0f + 16});
+  auto& board = node(e, "ScoreBoard", header.transform(), kTopRight, {-24, -28},
+                     {330, 7 * ScoreBoardFit::kRowPitch + ScoreBoardFit::kPadding});
   image(board, Color{0, 0, 0, 0.18f}, 22);
+  board.addComponent<ScoreBoardFit>();
   hud.scoreBoard = engine::Ref<engine::GameObject>(board);
   for (int i = 0; i < 7; ++i) {
-    auto& row =
-        node(e, "ScoreRow", board.transform(), kTop, {0, -8 - 58.0f * static_cast<float>(i)}, {314, 52});
+    auto& row = node(e, "ScoreRow", board.transform(), kTop,
+                     {0, -8 - ScoreBoardFit::kRowPitch * static_cast<float>(i)}, {314, 52});
     auto& ctrl = row.addComponent<ScorePnlCtrl>();
     ctrl.bgImg = &image(row, kPlate, 16);
     auto& label = node(e, "Text", row.transform(), kStretch, {0, 0}, {-28, 0});
