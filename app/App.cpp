@@ -309,10 +309,10 @@ std::optional<std::string> App::step(engine::Engine& eng, const StopSignals& sig
   }
   if (screenOpened_ && !screenOrigin_) {
     screenOrigin_ = st.elapsed;
-    st.limit = st.elapsed + *options_.screenshotAt;
+    // The opening frame went undrawn (nobody knew it would be the one): --at 0 shows the next one.
+    st.limit = st.elapsed + std::max(*options_.screenshotAt, static_cast<double>(dt));
     engine::Log::info("screen " + options_.atScreen + " opened at " + std::to_string(st.elapsed) +
                       " s of game time");
-    if (st.elapsed >= st.limit - 1e-9) return "screenshot";
   }
   if (signals.received()) return stopBySignal();
   // An advert shown after the last match is seen through to its close, as a player would.
