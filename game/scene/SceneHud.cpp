@@ -26,6 +26,7 @@
 #include "game/scene/HandSprite.h"
 #include "game/scene/ScoreBoardFit.h"
 #include "game/scene/ScoreRowLook.h"
+#include "game/scene/TitleButtonsFit.h"
 #include "game/scene/UiKit.h"
 #include "game/scene/WallWarning.h"
 #include "game/scene/YouMarker.h"
@@ -128,10 +129,12 @@ void buildTitle(engine::Engine& e, engine::Transform& safe, SceneHud& hud,
   coinText.wrap = false;
   outline(coinText, 3);
   balance.addComponent<CoinBalanceLabel>().label = &coinText;
+  auto& buttons = node(e, "TitleButtons", panel.transform(), kStretch, {0, 0}, {0, 0});
+  buttons.addComponent<TitleButtonsFit>();
   ctrl.startBtn =
-      &button(e, "StartBtn", panel.transform(), kBottom, {0, 520}, {640, 190}, kAccent, "START", 96);
+      &button(e, "StartBtn", buttons.transform(), kBottom, {0, 520}, {640, 190}, kAccent, "START", 96);
   ctrl.changeSkinBtn =
-      &button(e, "SkinBtn", panel.transform(), kBottom, {0, 290}, {420, 140}, kButton, "SKINS", 60);
+      &button(e, "SkinBtn", buttons.transform(), kBottom, {0, 290}, {420, 140}, kButton, "SKINS", 60);
   auto& badge = node(e, "Badge", ctrl.changeSkinBtn->transform(), kTopRight, {14, 14}, {52, 52});
   image(badge, Color{0.93f, 0.16f, 0.2f, 1}, 26);
   ctrl.changeSkinBadge = engine::Ref<engine::GameObject>(badge);
