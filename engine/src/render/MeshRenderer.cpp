@@ -28,6 +28,11 @@ MeshRenderer::~MeshRenderer() {
   if (renderer_) renderer_->removeMesh(*this);
 }
 
+void MeshRenderer::setDrawScale(float scale, Vec3 pivot) {
+  drawScale_ = scale;
+  drawPivot_ = pivot;
+}
+
 bool MeshRenderer::isVisible() const {
   return renderer_ && renderer_->culled_[std::size_t(slot_)].visible;
 }

@@ -506,3 +506,34 @@ TEST(CubeContacts, EachTeamIsOneCollisionGroupAndMobsAreInNone) {
   EXPECT_TRUE(enemy.IsAlive());
   EXPECT_EQ(player.ChildCount(), 2);
 }
+
+// The recruit pops as it is drawn, and only there: its transform and collider never change size, and
+// after the pop it is drawn at exactly its own size again.
+TEST(RecruitPop, TheRecruitSwellsAndSettlesToItsExactSizeWhileItsColliderStaysPut) {
+  ContactFixture fx;
+  ActorBase& player = fx.team(0, {30, 0, 0});
+  CubeController& mob = fx.mob({33, 0, 0});
+  fx.steps(2);
+  EXPECT_EQ(mob.body->drawScale(), 1.0f) << "a mob on the floor";
+  mob.transform().setPosition({30.9f, 0, 0});
+  auto* collider = mob.getComponent<engine::BoxCollider>();
+  const Vec3 size = collider->size();
+
+  float peak = 0.0f, dip = 2.0f;
+  for (int i = 0; i < 25; ++i) {  // 0.5 s
+    fx.steps(1);
+    ASSERT_EQ(mob.transform().parent(), &rightMember(fx, player).transform());
+    EXPECT_EQ(mob.transform().localScale(), Vec3(1.0f));
+    EXPECT_EQ(collider->size(), size);
+    EXPECT_EQ(mob.face->drawScale(), mob.body->drawScale()) << "the face swells with its cube";
+    peak = std::max(peak, mob.body->drawScale());
+    dip = std::min(dip, mob.body->drawScale());
+  }
+  EXPECT_GT(peak, 1.25f);
+  EXPECT_LT(peak, 1.36f);
+  EXPECT_LT(dip, 1.0f);
+  EXPECT_GT(dip, 0.85f);
+  EXPECT_EQ(mob.body->drawScale(), 1.0f);
+  EXPECT_EQ(mob.face->drawScale(), 1.0f);
+  EXPECT_EQ(rightMember(fx, player).body->drawScale(), 1.0f) << "the recruiter does not pop";
+}
