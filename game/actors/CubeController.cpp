@@ -69,14 +69,16 @@ void CubeController::onTriggerEnter(engine::Collider& other) {
   lostContact_ = true;
 
   destroy(gameObject());
+  // This cube and everything below it go together.
+  int lost = GetAllChildren::Count(gameObject()) + 1;
   // Once the result panel has banked the match's coins, nothing more is earned until the next match.
-  if (cube->teamID == 0 && !am.matchEnded())
-    am.crntEarnedCoinNum =
-        engine::addSaturated(am.crntEarnedCoinNum, GetAllChildren::Count(gameObject()) + 1);
+  bool paid = cube->teamID == 0 && !am.matchEnded();
+  if (paid) am.crntEarnedCoinNum = engine::addSaturated(am.crntEarnedCoinNum, lost);
   if (body && body->isVisible()) {
     am.createMobFx(transform().position(), teamID);
-    SoundManager::cue(SoundManager::Cue::Destroyed, GetAllChildren::Count(gameObject()) + 1);
+    SoundManager::cue(SoundManager::Cue::Destroyed, lost);
     if (teamID == 0) am.Vibrate(3);
+    if (paid) am.createCoinPopup(transform().position(), lost);
   } else {
     engine::Log::info("not visible to create fx teamID:" + std::to_string(teamID));
   }

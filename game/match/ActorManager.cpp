@@ -14,6 +14,7 @@
 #include "engine/ui/Text.h"
 #include "game/actors/ActorBase.h"
 #include "game/actors/JoystickPlayerController.h"
+#include "game/match/CoinPopupCtrl.h"
 #include "game/panels/ClearPnlCtrl.h"
 #include "game/panels/GameoverPnlCtrl.h"
 #include "game/panels/ScreenEvents.h"
@@ -221,6 +222,13 @@ void ActorManager::createPopup() {
   popup.transform().setLocalPosition(engine::Vec3(0.0f));
   engine::Tween::localMoveY(popup.transform(), 260.0f, 0.5f).setEase(engine::Ease::OutCubic);
   destroy(popup, 1.5f);
+}
+
+void ActorManager::createCoinPopup(engine::Vec3 worldPoint, int coins) {
+  if (!PopupParent || !coinPopupPrefab) return;
+  auto* popup = engine().instantiate<CoinPopupCtrl>(coinPopupPrefab, engine::Vec3(0.0f),
+                                                    engine::kIdentityRotation, PopupParent.get());
+  if (popup) popup->show(worldPoint, coins);
 }
 
 engine::GameObject& ActorManager::createConfettiFx(engine::Vec3 offset) {

@@ -88,6 +88,8 @@ class ActorManager : public engine::Component {
 
   engine::Ref<TargetCursorCtrl> targetCursor;
   engine::Template popupPrefab;
+  /// The "+N" popup where the player's team destroyed cubes (a CoinPopupCtrl on a UI label).
+  engine::Template coinPopupPrefab;
   engine::Template confettiPrefab;
   engine::Subscription mobSpawnTimer;
 
@@ -121,6 +123,8 @@ class ActorManager : public engine::Component {
   void updateClock();
   int addEarnedCoin();
   void createPopup();
+  /// Shows "+coins" over that world point, under PopupParent.
+  void createCoinPopup(engine::Vec3 worldPoint, int coins);
   engine::GameObject& createConfettiFx(engine::Vec3 offset);
   void Vibrate(int milliseconds);
   engine::Vec3 PlayerPos() const;

@@ -116,6 +116,7 @@ void wireHud(const SceneHud& hud, ActorManager& am) {
   am.scorePanels = hud.scorePanels;
   am.PopupParent = hud.popupParent;
   am.popupPrefab = hud.popupPrefab;
+  am.coinPopupPrefab = hud.coinPopupPrefab;
   am.joystick = hud.joystick;
   am.titlePnl = hud.titlePnl;
   am.gameoverPnl = hud.gameoverPnl;

@@ -15,6 +15,7 @@
 #include "engine/ui/Joystick.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "game/match/CoinPopupCtrl.h"
 #include "game/match/ScorePnlCtrl.h"
 #include "game/panels/ClearPnlCtrl.h"
 #include "game/panels/GameoverPnlCtrl.h"
@@ -287,6 +288,24 @@ SceneHud SceneHud::build(engine::Engine& e) {
                        lrt.sizeDelta = {0, 0};
                        outline(text(label, "Kill +1", 96, Color{1.0f, 0.85f, 0.2f, 1}), 5);
                      }};
+  // Coin gold with a dark rim, big enough to read at a glance over the sand and over a crowd of cubes.
+  hud.coinPopupPrefab = {"CoinPopup", [coin](engine::GameObject& root) {
+                           root.setLayer(engine::Layers::kUI);
+                           engine::RectTransform::of(root).sizeDelta = {360, 110};
+                           auto& e = root.engine();
+                           auto& label = node(e, "Text", root.transform(), kStretch, {0, 0}, {0, 0});
+                           auto& t = text(label, "+0", 76, Color{1.0f, 0.84f, 0.18f, 1});
+                           t.wrap = false;
+                           t.raycastTarget = false;
+                           outline(t, 5).m_EffectColor = Color{0.2f, 0.1f, 0.0f, 0.9f};
+                           auto& icon = node(e, "Coin", root.transform(), kCenter, {0, 0}, {64, 64});
+                           auto& img = image(icon, Color{1, 1, 1, 1});
+                           img.sprite = coin;
+                           img.raycastTarget = false;
+                           auto& ctrl = root.addComponent<CoinPopupCtrl>();
+                           ctrl.label = &t;
+                           ctrl.icon = engine::Ref<engine::Transform>(icon.transform());
+                         }};
   return hud;
 }
 

@@ -13,6 +13,7 @@
 #include "engine/render/TrailRenderer.h"
 #include "engine/ui/Text.h"
 #include "game/ContactFixture.h"
+#include "game/match/CoinPopupCtrl.h"
 #include "game/panels/ClearPnlCtrl.h"
 #include "game/panels/GameoverPnlCtrl.h"
 #include "game/progress/SkinManager.h"
@@ -537,3 +538,91 @@ TEST(RecruitPop, TheRecruitSwellsAndSettlesToItsExactSizeWhileItsColliderStaysPu
   EXPECT_EQ(mob.face->drawScale(), 1.0f);
   EXPECT_EQ(rightMember(fx, player).body->drawScale(), 1.0f) << "the recruiter does not pop";
 }
+
+namespace {
+struct CoinPopupCase {
+  const char* name;
+  /// Sets up a contact in view of the title camera, near the arena's centre.
+  std::function<void(ContactFixture&)> contact;
+  /// The popups' texts, in the order they appear; none when the player earns nothing.
+  std::vector<std::string> popups;
+  int coins;
+};
+
+std::ostream& operator<<(std::ostream& out, const CoinPopupCase& c) {
+  return out << c.name;
+}
+
+std::vector<std::string> popupTexts(ActorManager& am) {
+  std::vector<std::string> out;
+  for (int i = 0; i < am.PopupParent->childCount(); ++i)
+    if (auto* p = am.PopupParent->getChild(i).gameObject().getComponent<CoinPopupCtrl>())
+      out.push_back(p->label->text());
+  return out;
+}
+
+const CoinPopupCase kCoinPopupCases[] = {
+    {"PlayerMemberCrushesAMemberWithFourBelow",
+     [](ContactFixture& fx) {
+       fx.team(0, {0, 0, 0});
+       ActorBase& enemy = fx.team(12, {0, 0, 10});
+       CubeController& e = tail(fx, enemy);
+       for (int i = 0; i < 4; ++i) e.addFriend(fx.mob({6.0f + static_cast<float>(i), 0, 12}));
+       fx.steps(2);
+       placeTailAt(enemy, {0.6f, 0, 0.4f});
+     },
+     {"+5"},
+     5},
+    {"PlayerMemberCrushesAMasterOfFourCubes",
+     [](ContactFixture& fx) {
+       fx.team(0, {0, 0, 0});
+       ActorBase& enemy = fx.team(10, {0, 0, 10}, 1);  // corner: master and four members
+       fx.steps(2);
+       enemy.transform().setPosition({0.9f, 0, 0.1f});  // its master on the player's right member
+     },
+     {"+5"},
+     5},
+    {"TwoEnemyTeamsCrushEachOther",
+     [](ContactFixture& fx) {
+       fx.team(11, {0, 0, 0});
+       ActorBase& enemy = fx.team(12, {0, 0, 10});
+       fx.steps(2);
+       placeTailAt(enemy, {0.6f, 0, 0.4f});
+     },
+     {},
+     0},
+};
+
+class CoinPopups : public testing::TestWithParam<CoinPopupCase> {};
+}  // namespace
+
+// A "+N" rises where the player's team destroyed cubes, N being what the match pays for them; it
+// stays pinned over that spot on the screen and is gone after a little more than a second.
+TEST_P(CoinPopups, ShowWhatThePlayerEarnsWhereTheCubesWere) {
+  ContactFixture fx;
+  ActorManager& am = fx.am();
+  am.headerPnl->setActive(true);  // as in a match: the popups live in the header
+  GetParam().contact(fx);
+  fx.steps(1);
+  EXPECT_EQ(am.crntEarnedCoinNum, GetParam().coins);
+  EXPECT_EQ(popupTexts(am), GetParam().popups);
+  if (GetParam().popups.empty()) return;
+
+  engine::Transform& popup = am.PopupParent->getChild(0);
+  engine::Vec3 first = popup.position();
+  // The contact at about x = 0.6, z = 0.4 as the title camera sees it from above the arena's centre:
+  // a little right of the middle of the 1080 x 1920 headless screen (pixels, origin bottom-left).
+  EXPECT_GT(first.x, 560.0f);
+  EXPECT_LT(first.x, 760.0f);
+  EXPECT_GT(first.y, 900.0f);
+  EXPECT_LT(first.y, 1060.0f);
+  fx.step(0.6);
+  ASSERT_EQ(popupTexts(am).size(), GetParam().popups.size());
+  EXPECT_NEAR(popup.position().x, first.x, 1.0f);
+  EXPECT_GT(popup.position().y, first.y + 30.0f) << "it rises";
+  fx.step(0.6);
+  EXPECT_TRUE(popupTexts(am).empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Contacts, CoinPopups, testing::ValuesIn(kCoinPopupCases),
+                         [](const auto& info) { return std::string(info.param.name); });
