@@ -64,6 +64,15 @@ void shrinkArenaTo20(ActorManager& am) {
   am.boxWalls[3]->setLocalPosition({-20, 0, 0});
 }
 
+// The texts of the "+N" coin popups on screen, oldest first.
+std::vector<std::string> popupTexts(ActorManager& am) {
+  std::vector<std::string> out;
+  for (int i = 0; i < am.PopupParent->childCount(); ++i)
+    if (auto* p = am.PopupParent->getChild(i).gameObject().getComponent<CoinPopupCtrl>())
+      out.push_back(p->label->text());
+  return out;
+}
+
 const std::vector<std::int64_t>& vibrations(ContactFixture& fx) {
   return fx.engine.system<engine::Device>().vibrations();
 }
@@ -265,7 +274,8 @@ TEST(CubeContacts, ADeathSeenByTwoContactsInOneStepIsReportedAndPaidOnce) {
     // Sets up the two contacts so that the next step delivers both.
     std::function<void(ContactFixture&)> arrange;
     int kills;
-    int popups;
+    int popups;  // "Kill +1"
+    std::vector<std::string> coinPopups;
     std::vector<std::int64_t> vibrations;
     int bursts;
     int banked;
@@ -285,6 +295,7 @@ TEST(CubeContacts, ADeathSeenByTwoContactsInOneStepIsReportedAndPaidOnce) {
        },
        1,
        1,
+       {"+5"},
        {250, 1000},
        1,
        5,
@@ -304,6 +315,7 @@ TEST(CubeContacts, ADeathSeenByTwoContactsInOneStepIsReportedAndPaidOnce) {
        },
        0,
        0,
+       {},
        {3},
        1,
        0,
@@ -319,7 +331,8 @@ TEST(CubeContacts, ADeathSeenByTwoContactsInOneStepIsReportedAndPaidOnce) {
     fx.steps(1);  // both contacts
     fx.steps(1);  // the elimination check
     EXPECT_EQ(am.killCount, c.kills);
-    EXPECT_EQ(am.PopupParent->childCount(), c.popups);
+    EXPECT_EQ(am.PopupParent->childCount() - static_cast<int>(popupTexts(am).size()), c.popups);
+    EXPECT_EQ(popupTexts(am), c.coinPopups);
     EXPECT_EQ(vibrations(fx), c.vibrations);
     EXPECT_EQ(am.FxParent->childCount(), c.bursts);
     EXPECT_EQ(SkinManager::Instance->coinNum, c.banked);
@@ -551,14 +564,6 @@ struct CoinPopupCase {
 
 std::ostream& operator<<(std::ostream& out, const CoinPopupCase& c) {
   return out << c.name;
-}
-
-std::vector<std::string> popupTexts(ActorManager& am) {
-  std::vector<std::string> out;
-  for (int i = 0; i < am.PopupParent->childCount(); ++i)
-    if (auto* p = am.PopupParent->getChild(i).gameObject().getComponent<CoinPopupCtrl>())
-      out.push_back(p->label->text());
-  return out;
 }
 
 const CoinPopupCase kCoinPopupCases[] = {
