@@ -94,6 +94,9 @@ void ActorManager::startGame() {
   crntTime = 0.0f;
   wallIndex = 0;
   matchEnded_ = false;
+  resultRank_ = 0;
+  crushedByTeam_ = -1;
+  crushedByName_.clear();
   resetBoxWall();
   inGame = true;
   initScoreBoard();
@@ -120,6 +123,11 @@ void ActorManager::updateClock() {
 
 void ActorManager::masterDied(int teamID, int killedBy) {
   if (teamID == 0) {
+    if (!matchEnded_) {
+      crushedByTeam_ = killedBy;
+      ActorBase* killer = getTeamActor(killedBy);
+      crushedByName_ = killer ? killer->actorName : std::string();
+    }
     updateScore();
     endGame(false);
     return;
@@ -163,13 +171,8 @@ void ActorManager::endGame(bool win) {
   prefs.save();
   engine::Log::info("playCount:" + std::to_string(n));
 
-  if (n <= 3) {
-    int rank = 1;
-    if (!win)
-      for (auto& e : enemyActor)
-        if (e && e->IsAlive()) ++rank;
-    if (FirebaseManager::Instance) FirebaseManager::Instance->logRank(rank);
-  }
+  resultRank_ = rankNow(win);
+  if (n <= 3 && FirebaseManager::Instance) FirebaseManager::Instance->logRank(resultRank_);
 
   updateScore();
   inGame = false;
@@ -187,6 +190,14 @@ void ActorManager::endGame(bool win) {
     if (clearPnl) clearPnl->showPnl();
   }
   if (AdManager::instance) AdManager::instance->checkInterstitial();
+}
+
+int ActorManager::rankNow(bool win) const {
+  int rank = 1;
+  if (!win)
+    for (auto& e : enemyActor)
+      if (e && e->IsAlive()) ++rank;
+  return rank;
 }
 
 void ActorManager::restart() {

@@ -50,13 +50,6 @@ void tuckSideMembers(ContactFixture& fx, ActorBase& player) {
   members[1]->transform().setPosition(m + Vec3(0.5f, 0, -2));
 }
 
-// A member of `team` on its own: a mob its master recruits where the mob lies, clear of every other cube.
-CubeController& loneMember(ContactFixture& fx, ActorBase& team, Vec3 at) {
-  CubeController& m = fx.mob(at);
-  team.master->getComponent<CubeController>()->addFriend(m);
-  return m;
-}
-
 void shrinkArenaTo20(ActorManager& am) {
   am.boxWalls[0]->setLocalPosition({0, 0, 20});  // getWallSize reads wall0
   am.boxWalls[1]->setLocalPosition({20, 0, 0});
@@ -288,8 +281,8 @@ TEST(CubeContacts, ADeathSeenByTwoContactsInOneStepIsReportedAndPaidOnce) {
          ActorBase& player = fx.team(0, {0, 0, -3});
          // A wedge, every member ahead of its master (+z), waiting on screen.
          ActorBase& enemy = fx.team(10, {0, 0, 8}, 5);
-         loneMember(fx, player, {-0.3f, 0, 2.7f});
-         loneMember(fx, player, {0.3f, 0, 2.7f});
+         fx.loneMember(player, {-0.3f, 0, 2.7f});
+         fx.loneMember(player, {0.3f, 0, 2.7f});
          fx.steps(1);
          enemy.transform().setPosition({0, 0, 3});
        },
@@ -307,8 +300,8 @@ TEST(CubeContacts, ADeathSeenByTwoContactsInOneStepIsReportedAndPaidOnce) {
          ActorBase& a = fx.team(10, {-30, 0, 30});
          ActorBase& b = fx.team(11, {30, 0, 30});
          tuckSideMembers(fx, player);
-         CubeController& fromA = loneMember(fx, a, {-25, 0, 25});
-         CubeController& fromB = loneMember(fx, b, {25, 0, 25});
+         CubeController& fromA = fx.loneMember(a, {-25, 0, 25});
+         CubeController& fromB = fx.loneMember(b, {25, 0, 25});
          fx.steps(1);
          fromA.transform().setPosition({-0.3f, 0, 0.3f});
          fromB.transform().setPosition({0.3f, 0, 0.3f});
@@ -353,9 +346,9 @@ TEST(CubeContacts, LossByAContactBanksTheMatchAndLaterContactsEarnNothingUntilTh
   ActorBase& late = fx.team(11, {-30, 0, -30}, 5);
   ActorBase& early = fx.team(12, {30, 0, -30}, 5);
   tuckSideMembers(fx, player);
-  CubeController& fromKiller = loneMember(fx, killer, {-25, 0, 25});
-  loneMember(fx, player, {9.7f, 0, -0.3f});    // where team 12's master will come
-  loneMember(fx, player, {-10.3f, 0, -0.3f});  // where team 11's master will come
+  CubeController& fromKiller = fx.loneMember(killer, {-25, 0, 25});
+  fx.loneMember(player, {9.7f, 0, -0.3f});    // where team 12's master will come
+  fx.loneMember(player, {-10.3f, 0, -0.3f});  // where team 11's master will come
   fx.steps(1);
 
   // A kill while the match runs: team 12's master and its four members.
