@@ -22,6 +22,8 @@
 #include "game/panels/TargetCursorCtrl.h"
 #include "game/panels/TitlePnlCtrl.h"
 #include "game/scene/CoinSprite.h"
+#include "game/scene/ConfettiRain.h"
+#include "game/scene/ScenePalette.h"
 #include "game/scene/ScoreRowLook.h"
 #include "game/scene/UiKit.h"
 #include "game/scene/WallWarning.h"
@@ -110,6 +112,8 @@ struct ResultLook {
   float backdropAlpha;
   /// The loss card says who crushed the player's master, on a plate under the headline.
   bool crushedBy;
+  /// The win card's confetti falls in front of the dimmed screen and behind the card.
+  bool confetti;
 };
 
 // One of the card's two stat tiles: a small grey caption over a big dark value.
@@ -140,6 +144,11 @@ engine::Ref<Panel> buildResult(engine::Engine& e, engine::Transform& canvas, con
   auto& panel = node(e, look.name, canvas, kStretch, {0, 0}, {0, 0});
   image(panel, Color{0.04f, 0.05f, 0.09f, look.backdropAlpha}, 0, true);
   auto& ctrl = panel.addComponent<Panel>();
+  if (look.confetti) {
+    auto& rain = node(e, "Confetti", panel.transform(), kStretch, {0, 0}, {0, 0});
+    auto& shower = rain.addComponent<ConfettiRain>();
+    for (int i = 0; i < 7; ++i) shower.colors.push_back(ScenePalette::teamColor(i));
+  }
   auto& content = node(e, "Content", panel.transform(), kStretch, {0, 0}, {0, 0});
   content.addComponent<SafeArea>();
   shadow(e, content.transform(), kCenter, cardPos, {kCardWidth, cardHeight}, kRadius);
@@ -306,9 +315,10 @@ SceneHud SceneHud::build(engine::Engine& e) {
   buildTitle(e, safeObj.transform(), hud);
   auto coin = CoinSprite::build();
   hud.clearPnl = buildResult<ClearPnlCtrl>(
-      e, canvasObj.transform(), {"ClearPnl", "WIN", Color{0.96f, 0.52f, 0.08f, 1}, 0.3f, false}, coin);
+      e, canvasObj.transform(), {"ClearPnl", "WIN", Color{0.96f, 0.52f, 0.08f, 1}, 0.3f, false, true}, coin);
   hud.gameoverPnl = buildResult<GameoverPnlCtrl>(
-      e, canvasObj.transform(), {"GameoverPnl", "LOSE", Color{0.36f, 0.4f, 0.52f, 1}, 0.6f, true}, coin);
+      e, canvasObj.transform(), {"GameoverPnl", "LOSE", Color{0.36f, 0.4f, 0.52f, 1}, 0.6f, true, false},
+      coin);
 
   hud.popupPrefab = {"Popup", [](engine::GameObject& root) {
                        root.setLayer(engine::Layers::kUI);
