@@ -237,6 +237,12 @@ void ActorManager::createPopup() {
 
 void ActorManager::createCoinPopup(engine::Vec3 worldPoint, int coins) {
   if (!PopupParent || !coinPopupPrefab) return;
+  for (int i = 0; i < PopupParent->childCount(); ++i)
+    if (auto* near = PopupParent->getChild(i).gameObject().getComponent<CoinPopupCtrl>();
+        near && near->takes(worldPoint)) {
+      near->add(coins);
+      return;
+    }
   auto* popup = engine().instantiate<CoinPopupCtrl>(coinPopupPrefab, engine::Vec3(0.0f),
                                                     engine::kIdentityRotation, PopupParent.get());
   if (popup) popup->show(worldPoint, coins);

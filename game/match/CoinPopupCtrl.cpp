@@ -14,18 +14,34 @@ namespace game {
 namespace {
 // From the label's left edge to the coin's centre, in canvas units.
 constexpr float kIconGap = 40.0f;
+// A burst of contacts in one spot (a team crushed cube by cube) reads as one growing sum.
+constexpr float kJoinAge = 0.35f;
+constexpr float kJoinDistance = 2.5f;
 }  // namespace
 
 void CoinPopupCtrl::show(engine::Vec3 worldPoint, int coins) {
   worldPoint_ = worldPoint;
   age_ = 0.0f;
-  if (label) {
-    label->setText("+" + std::to_string(coins));
-    labelAlpha_ = label->color.a;
-    if (icon) icon->setLocalPosition({-label->preferredSize().x * 0.5f - kIconGap, 0.0f, 0.0f});
-  }
+  coins_ = coins;
+  if (label) labelAlpha_ = label->color.a;
+  setLabel();
   place();
   destroy(gameObject(), lifetime);
+}
+
+void CoinPopupCtrl::add(int coins) {
+  coins_ = engine::addSaturated(coins_, coins);
+  setLabel();
+}
+
+bool CoinPopupCtrl::takes(engine::Vec3 worldPoint) const {
+  return age_ < kJoinAge && glm::length(worldPoint - worldPoint_) < kJoinDistance;
+}
+
+void CoinPopupCtrl::setLabel() {
+  if (!label) return;
+  label->setText("+" + std::to_string(coins_));
+  if (icon) icon->setLocalPosition({-label->preferredSize().x * 0.5f - kIconGap, 0.0f, 0.0f});
 }
 
 void CoinPopupCtrl::lateUpdate() {

@@ -29,6 +29,12 @@ class CoinPopupCtrl : public engine::Component {
 
   /// Shows "+coins" over the world point; the popup destroys itself after its lifetime.
   void show(engine::Vec3 worldPoint, int coins);
+  /// Counts more coins into this popup: cubes destroyed at the same spot a moment later.
+  void add(int coins);
+  /// Whether coins earned at this world point now belong in this popup rather than in a new one that
+  /// would cover it.
+  bool takes(engine::Vec3 worldPoint) const;
+  int coins() const { return coins_; }
   float age() const { return age_; }
 
   void lateUpdate() override;
@@ -36,7 +42,10 @@ class CoinPopupCtrl : public engine::Component {
  private:
   void place();
 
+  void setLabel();
+
   engine::Vec3 worldPoint_{0.0f};
+  int coins_ = 0;
   float age_ = 0.0f;
   float labelAlpha_ = 1.0f;
 };

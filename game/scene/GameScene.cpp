@@ -7,6 +7,7 @@
 #include "engine/render/Camera.h"
 #include "engine/render/CameraFollow.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/render/Renderer.h"
 #include "game/match/ActorManager.h"
 #include "game/panels/TitlePnlCtrl.h"
 #include "game/progress/SkinManager.h"
@@ -67,6 +68,16 @@ void buildArena(engine::Engine& e, const ScenePalette& p, ActorManager& am) {
   logo.transform().setLocalRotation(engine::eulerDegrees({0, 45, 0}));
   logo.addComponent<engine::MeshRenderer>(p.unitCube, p.logo);
   am.TitleLogoOnGround = engine::Ref<engine::GameObject>(logo);
+}
+
+// The sun stands high behind the cameras (which look along +z), a little to the left: the cubes' faces,
+// on their -z side, are the brightest side the player sees, so their dark features read; the tops come
+// next and the sides last, so a cube's three visible faces still differ.
+void light(engine::Engine& e) {
+  engine::LightingSettings& l = e.system<engine::Renderer>().lighting();
+  l.sunDirection = glm::normalize(Vec3(0.3f, -0.72f, 0.95f));
+  l.sunColor = {0.6f, 0.58f, 0.54f, 1};
+  l.ambient = {0.5f, 0.51f, 0.55f, 1};
 }
 
 // The screen classifier comes after the camera, so it finds the main camera when it measures.
@@ -153,6 +164,7 @@ void buildMain(engine::Engine& e) {
   object(e, "TenjinManager").addComponent<TenjinManager>();
 
   buildArena(e, palette, am);
+  light(e);
   buildCamera(e, am);
   am.ActorParent = engine::Ref<engine::Transform>(object(e, "ActorParent").transform());
   am.MobParent = engine::Ref<engine::Transform>(object(e, "MobParent").transform());

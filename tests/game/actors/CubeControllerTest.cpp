@@ -580,6 +580,19 @@ const CoinPopupCase kCoinPopupCases[] = {
      },
      {"+5"},
      5},
+    {"TwoMembersCrushedSideBySideMakeOneSum",
+     [](ContactFixture& fx) {
+       fx.team(0, {1, 0, 0});  // members at x = 0.5 and 1.5
+       ActorBase& enemy = fx.team(12, {0, 0, 10});
+       CubeController& a = fx.loneMember(enemy, {-6, 0, 12});
+       CubeController& b = fx.loneMember(enemy, {6, 0, 12});
+       fx.steps(2);
+       // Each on one player member, clear of the player's master.
+       a.transform().setPosition({0.4f, 0, 0.45f});
+       b.transform().setPosition({1.6f, 0, 0.45f});
+     },
+     {"+2"},
+     2},
     {"TwoEnemyTeamsCrushEachOther",
      [](ContactFixture& fx) {
        fx.team(11, {0, 0, 0});
