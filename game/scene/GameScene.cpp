@@ -76,8 +76,9 @@ void buildArena(engine::Engine& e, const ScenePalette& p, ActorManager& am) {
 void light(engine::Engine& e) {
   engine::LightingSettings& l = e.system<engine::Renderer>().lighting();
   l.sunDirection = glm::normalize(Vec3(0.3f, -0.72f, 0.95f));
-  l.sunColor = {0.6f, 0.58f, 0.54f, 1};
-  l.ambient = {0.5f, 0.51f, 0.55f, 1};
+  // Strong enough that the floor, lit from higher up than before, stays pale sand.
+  l.sunColor = {0.78f, 0.76f, 0.71f, 1};
+  l.ambient = {0.52f, 0.53f, 0.57f, 1};
 }
 
 // The screen classifier comes after the camera, so it finds the main camera when it measures.
