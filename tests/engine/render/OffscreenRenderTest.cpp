@@ -297,7 +297,7 @@ TEST(OffscreenRender, FramesWithDrawingOffLeadToTheSamePicture) {
 
 // A draw scale grows only the picture, while the object's box, which culling and isVisible use, keeps
 // its size.
-TEST(OffscreenRender, DrawScaleGrowsThePictureAboutItsPivotButNotTheBox) {
+TEST(OffscreenRender, DrawScaleGrowsThePictureButNotTheBox) {
   CubeOnFloor fx;
   SKIP_WITHOUT_GPU(fx);
   // Beside the cube's right face, low down: floor at its own size, inside it at 1.5 times.
