@@ -375,13 +375,9 @@ void App::openDevices(engine::Engine& eng) {
   engine::Window* window = eng.findSystem<engine::Window>();
   // Headless runs and screenshots are silent: no device is opened at all.
   if (options_.headless || !options_.screenshot.empty() || !window || !window->isOpen()) return;
-#ifdef __EMSCRIPTEN__
-  // The page stalls in SDL's audio and gamepad start-up in this build; it plays silently for now and
-  // vibrates through the browser directly.
-  (void)audio;
-  engine::Log::info("audio: the page plays silently");
-#else
   audio.openDevice();
+#ifndef __EMSCRIPTEN__
+  // The page vibrates through the browser itself; a gamepad's rumble is for the desktop.
   eng.system<engine::Device>().openHaptics();
 #endif
 }

@@ -11,9 +11,9 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "game/match/ActorManager.h"
+#include "game/panels/CoinCount.h"
 #include "game/panels/ScreenEvents.h"
 #include "game/progress/SkinManager.h"
-#include "game/services/SoundManager.h"
 
 namespace game {
 
@@ -112,16 +112,13 @@ void ResultPanel::startCountUp(const Timing& timing, int from, int to) {
   engine::Ref<ResultPanel> self(this);
   engine::Sequence seq = engine::Tween::sequence(engine());
   seq.appendInterval(timing.countUpWait);
-  seq.append(engine::Tween::intTo(*this, from, to, kCountUpDuration,
-                                  [self](int v) {
-                                    if (self) self->displayedCoinNum_ = v;
-                                  })
-                 .onUpdate([self, shown = from]() mutable {
-                   if (!self) return;
-                   if (self->coinText) self->coinText->setText(std::to_string(self->displayedCoinNum_));
-                   // A soft tick for each change of the balance; the sound side spaces them out.
-                   if (self->displayedCoinNum_ != shown) SoundManager::cue(SoundManager::Cue::CoinTick);
-                   shown = self->displayedCoinNum_;
+  seq.append(CoinCount::start(*this, from, to, kCountUpDuration,
+                              [self](int v) {
+                                if (self) self->displayedCoinNum_ = v;
+                              })
+                 .onUpdate([self] {
+                   if (self && self->coinText)
+                     self->coinText->setText(std::to_string(self->displayedCoinNum_));
                  })
                  .onComplete([self] {
                    if (self && self->coinFxContainer) self->coinFxContainer->gameObject().setActive(false);
