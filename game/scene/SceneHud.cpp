@@ -15,6 +15,7 @@
 #include "engine/ui/Joystick.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "game/match/CoinPopupCtrl.h"
 #include "game/match/ScorePnlCtrl.h"
 #include "game/panels/ClearPnlCtrl.h"
 #include "game/panels/GameoverPnlCtrl.h"
@@ -22,8 +23,10 @@
 #include "game/panels/TitlePnlCtrl.h"
 #include "game/scene/CoinBalanceLabel.h"
 #include "game/scene/CoinSprite.h"
+#include "game/scene/ConfettiRain.h"
 #include "game/scene/DragHint.h"
 #include "game/scene/HandSprite.h"
+#include "game/scene/ScenePalette.h"
 #include "game/scene/ScoreBoardFit.h"
 #include "game/scene/ScoreRowLook.h"
 #include "game/scene/TitleButtonsFit.h"
@@ -149,24 +152,49 @@ struct ResultLook {
   Color band;
   /// The win card lets the match's confetti show through around it.
   float backdropAlpha;
+  /// The loss card says who crushed the player's master, on a plate under the headline.
+  bool crushedBy;
+  /// The win card's confetti falls in front of the dimmed screen and behind the card.
+  bool confetti;
 };
 
-// A result card a player reads at a glance: the headline on a coloured band, the coins earned, the
-// balance box that the coins fly into, and one big way back to the title.
+// One of the card's two stat tiles: a small grey caption over a big dark value.
+engine::Text& statTile(engine::Engine& e, engine::Transform& card, const char* name, const char* caption,
+                       Vec2 pos) {
+  auto& tile = node(e, name, card, kTop, pos, {390, 170});
+  image(tile, Color{0.93f, 0.94f, 0.96f, 1}, 34);
+  auto& cap = node(e, "Caption", tile.transform(), kTop, {0, -12}, {360, 56});
+  text(cap, caption, 40, Color{0.45f, 0.48f, 0.56f, 1});
+  auto& value = node(e, "Value", tile.transform(), kBottom, {0, 10}, {370, 110});
+  auto& t = text(value, "0", 92, Color{0.12f, 0.14f, 0.22f, 1});
+  t.wrap = false;
+  return t;
+}
+
+// A result card a player reads at a glance: the headline on a coloured band, on a loss who crushed the
+// player, the rank and the kills, the coins earned, the balance box that the coins fly into, and one
+// big way back to the title.
 template <class Panel>
 engine::Ref<Panel> buildResult(engine::Engine& e, engine::Transform& canvas, const ResultLook& look,
                                const std::shared_ptr<engine::Sprite>& coin) {
-  constexpr float kCardWidth = 900, kCardHeight = 1000, kRadius = 56, kBand = 300;
+  constexpr float kCardWidth = 900, kRadius = 56, kBand = 300, kGap = 30, kPlate = 96, kTile = 170;
+  const float crushedRoom = look.crushedBy ? kPlate + kGap : 0.0f;
+  const float cardHeight = 1000 + crushedRoom;
   const Vec2 cardPos{0, 150};
   // The backdrop dims the whole screen, behind a notch too, and takes the touches meant for the arena
   // below; what the player reads keeps to the safe area.
   auto& panel = node(e, look.name, canvas, kStretch, {0, 0}, {0, 0});
   image(panel, Color{0.04f, 0.05f, 0.09f, look.backdropAlpha}, 0, true);
   auto& ctrl = panel.addComponent<Panel>();
+  if (look.confetti) {
+    auto& rain = node(e, "Confetti", panel.transform(), kStretch, {0, 0}, {0, 0});
+    auto& shower = rain.addComponent<ConfettiRain>();
+    for (int i = 0; i < 7; ++i) shower.colors.push_back(ScenePalette::teamColor(i));
+  }
   auto& content = node(e, "Content", panel.transform(), kStretch, {0, 0}, {0, 0});
   content.addComponent<SafeArea>();
-  shadow(e, content.transform(), kCenter, cardPos, {kCardWidth, kCardHeight}, kRadius);
-  auto& card = node(e, "Card", content.transform(), kCenter, cardPos, {kCardWidth, kCardHeight});
+  shadow(e, content.transform(), kCenter, cardPos, {kCardWidth, cardHeight}, kRadius);
+  auto& card = node(e, "Card", content.transform(), kCenter, cardPos, {kCardWidth, cardHeight});
   image(card, Color{1, 1, 1, 1}, kRadius);
 
   // The band is rounded at the top only: a rounded rectangle with its lower corners squared off.
@@ -179,17 +207,32 @@ engine::Ref<Panel> buildResult(engine::Engine& e, engine::Transform& canvas, con
   headline.wrap = false;
   outline(headline, 7);
 
-  auto& caption = node(e, "EarnedCaption", card.transform(), kTop, {0, -kBand - 40}, {800, 70});
-  text(caption, "COINS EARNED", 48, Color{0.45f, 0.48f, 0.56f, 1});
-  const Vec2 earnedPos{0, -kBand - 120};
-  auto& earned = node(e, "Earned", card.transform(), kTop, earnedPos, {820, 190});
-  ctrl.earnedCoinText = &text(earned, "+0", 170, Color{0.95f, 0.6f, 0.02f, 1});
+  if (look.crushedBy) {
+    auto& plate = node(e, "CrushedBy", card.transform(), kTop, {0, -kBand - kGap}, {760, kPlate});
+    ctrl.crushedByPlate = &image(plate, Color{0.5f, 0.5f, 0.5f, 1}, kPlate / 2);
+    auto& says = node(e, "Text", plate.transform(), kStretch, {0, 0}, {-40, 0});
+    ctrl.crushedByText = &text(says, "", 58, Color{1, 1, 1, 1});
+    ctrl.crushedByText->wrap = false;
+    outline(*ctrl.crushedByText, 4);
+    plate.setActive(false);
+  }
+
+  const float tilesTop = -kBand - kGap - crushedRoom;
+  ctrl.rankText = &statTile(e, card.transform(), "Rank", "RANK", {-205, tilesTop});
+  ctrl.killsText = &statTile(e, card.transform(), "Kills", "KILLS", {205, tilesTop});
+
+  const float tilesBottom = tilesTop - kTile;
+  auto& caption = node(e, "EarnedCaption", card.transform(), kTop, {0, tilesBottom - 22}, {800, 60});
+  text(caption, "COINS EARNED", 44, Color{0.45f, 0.48f, 0.56f, 1});
+  const Vec2 earnedPos{0, tilesBottom - 78};
+  auto& earned = node(e, "Earned", card.transform(), kTop, earnedPos, {820, 160});
+  ctrl.earnedCoinText = &text(earned, "+0", 140, Color{0.95f, 0.6f, 0.02f, 1});
   ctrl.earnedCoinText->wrap = false;
   outline(*ctrl.earnedCoinText, 4).m_EffectColor = Color{0.45f, 0.22f, 0.0f, 0.55f};
 
-  auto& bgShadow = node(e, "CoinBGShadow", card.transform(), kBottom, {0, 72}, {600, 158});
+  auto& bgShadow = node(e, "CoinBGShadow", card.transform(), kBottom, {0, 62}, {600, 158});
   image(bgShadow, Color{0, 0, 0, 0.18f}, 79).softness = 10;
-  auto& bg = node(e, "CoinBG", card.transform(), kBottom, {0, 80}, {600, 150});
+  auto& bg = node(e, "CoinBG", card.transform(), kBottom, {0, 70}, {600, 150});
   image(bg, Color{0.13f, 0.15f, 0.22f, 1}, 75);
   ctrl.coinBG = engine::Ref<engine::Transform>(bg.transform());
   auto& icon = node(e, "CoinIcon", bg.transform(), {{0, 0.5f}, {0, 0.5f}, {0, 0.5f}}, {14, 0}, {122, 122});
@@ -202,7 +245,7 @@ engine::Ref<Panel> buildResult(engine::Engine& e, engine::Transform& canvas, con
 
   // Last in the card, so the flying coins pass over the balance box. They pop up around the number
   // earned and fly down into the icon.
-  auto& fx = node(e, "CoinFx", card.transform(), kTop, earnedPos + Vec2(0, -95), {10, 10});
+  auto& fx = node(e, "CoinFx", card.transform(), kTop, earnedPos + Vec2(0, -80), {10, 10});
   ctrl.coinFxContainer = engine::Ref<engine::Transform>(fx.transform());
   for (int i = 0; i < 10; ++i) {
     auto& c = node(e, "Coin", fx.transform(), kCenter, {0, 0}, {96, 96});
@@ -332,10 +375,11 @@ SceneHud SceneHud::build(engine::Engine& e) {
 
   auto coin = CoinSprite::build();
   buildTitle(e, safeObj.transform(), hud, coin);
-  hud.clearPnl = buildResult<ClearPnlCtrl>(e, canvasObj.transform(),
-                                           {"ClearPnl", "WIN", Color{0.96f, 0.52f, 0.08f, 1}, 0.3f}, coin);
+  hud.clearPnl = buildResult<ClearPnlCtrl>(
+      e, canvasObj.transform(), {"ClearPnl", "WIN", Color{0.96f, 0.52f, 0.08f, 1}, 0.3f, false, true}, coin);
   hud.gameoverPnl = buildResult<GameoverPnlCtrl>(
-      e, canvasObj.transform(), {"GameoverPnl", "LOSE", Color{0.36f, 0.4f, 0.52f, 1}, 0.6f}, coin);
+      e, canvasObj.transform(), {"GameoverPnl", "LOSE", Color{0.36f, 0.4f, 0.52f, 1}, 0.6f, true, false},
+      coin);
 
   hud.popupPrefab = {"Popup", [](engine::GameObject& root) {
                        root.setLayer(engine::Layers::kUI);
@@ -348,6 +392,24 @@ SceneHud SceneHud::build(engine::Engine& e) {
                        lrt.sizeDelta = {0, 0};
                        outline(text(label, "Kill +1", 96, Color{1.0f, 0.85f, 0.2f, 1}), 5);
                      }};
+  // Coin gold with a dark rim, big enough to read at a glance over the sand and over a crowd of cubes.
+  hud.coinPopupPrefab = {"CoinPopup", [coin](engine::GameObject& root) {
+                           root.setLayer(engine::Layers::kUI);
+                           engine::RectTransform::of(root).sizeDelta = {360, 110};
+                           auto& e = root.engine();
+                           auto& label = node(e, "Text", root.transform(), kStretch, {0, 0}, {0, 0});
+                           auto& t = text(label, "+0", 76, Color{1.0f, 0.84f, 0.18f, 1});
+                           t.wrap = false;
+                           t.raycastTarget = false;
+                           outline(t, 5).m_EffectColor = Color{0.2f, 0.1f, 0.0f, 0.9f};
+                           auto& icon = node(e, "Coin", root.transform(), kCenter, {0, 0}, {64, 64});
+                           auto& img = image(icon, Color{1, 1, 1, 1});
+                           img.sprite = coin;
+                           img.raycastTarget = false;
+                           auto& ctrl = root.addComponent<CoinPopupCtrl>();
+                           ctrl.label = &t;
+                           ctrl.icon = engine::Ref<engine::Transform>(icon.transform());
+                         }};
   return hud;
 }
 

@@ -87,7 +87,7 @@ ScenePalette ScenePalette::create() {
   p.cube = scaledCube(engine::Vec3(0.5f));
   p.masterCube = scaledCube(engine::Vec3(0.6f));
   p.facePlate = engine::Mesh::quad();
-  for (auto& v : p.facePlate->positions) v *= 0.44f;
+  for (auto& v : p.facePlate->positions) v *= 0.47f;
   p.crownPlate = scaledCube({0.34f, 0.06f, 0.34f});
   p.unitCube = engine::Mesh::cube();
   return p;
