@@ -85,6 +85,9 @@ std::string Options::usage() {
          "                        (no audio device is opened)\n"
          "  --frame-log FILE.csv  write each frame's time, by phase, and the objects it made and removed\n"
          "  --verbose             log debug lines too (every vibration, ...)\n"
+         "  --trace               log what a script playing in the window needs: the places of each\n"
+         "                        screen's buttons in window points (\"buttons title: start=x,y,w,h\n"
+         "                        ...\"), where the teams are four times a second of a match\n"
          "  --help                this list\n"
          "Exit codes: 0 done (also when stopped by SIGTERM, SIGINT or SIGHUP), 1 failure, 2 bad command "
          "line\n"
@@ -113,6 +116,8 @@ std::string Options::parse(const std::vector<std::string>& args) {
       autoplay = true;
     } else if (a == "--verbose") {
       verbose = true;
+    } else if (a == "--trace") {
+      trace = true;
     } else if (a == "--matches") {
       int n = 0;
       if (!value(v) || !parseNumber(v, n) || n < 1) return "--matches needs a whole number of at least 1";

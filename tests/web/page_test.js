@@ -252,10 +252,11 @@ async function main() {
 const titleColours = [
   { name: 'START button', at: [0.24, 0.709], rgb: [255, 107, 54] },
   { name: 'SKINS button', at: [0.33, 0.83], rgb: [41, 158, 245] },
-  // Inside the logo plate, which keeps a margin from the screen's edges.
-  { name: 'title panel', at: [0.15, 0.15], rgb: [123, 118, 120] },
-  // The warm sand in front of the camera, now framed lower under the team.
-  { name: 'ground near the bottom', at: [0.5, 0.96], rgb: [227, 192, 161] },
+  // Inside the logo plate, which keeps a margin from the screen's edges; opaque, so the scene behind it
+  // never shows through.
+  { name: 'title panel', at: [0.15, 0.15], rgb: [26, 26, 41] },
+  // The centre mark's translucent orange over the sand in front of the camera, framed low under the team.
+  { name: 'ground near the bottom', at: [0.5, 0.96], rgb: [236, 185, 138] },
 ];
 const startButton = [195, 598];  // CSS pixels, the centre of START on this phone
 const audioState = 'Module.SDL2 && Module.SDL2.audioContext ? Module.SDL2.audioContext.state : "no audio context"';

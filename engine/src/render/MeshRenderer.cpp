@@ -29,6 +29,11 @@ MeshRenderer::~MeshRenderer() {
   if (renderer_) RendererRegistry::removeMesh(*renderer_, *this);
 }
 
+void MeshRenderer::setDrawScale(float scale, Vec3 pivot) {
+  drawScale_ = scale;
+  drawPivot_ = pivot;
+}
+
 bool MeshRenderer::isVisible() const {
   return renderer_ && RendererRegistry::visible(*renderer_, slot_);
 }

@@ -104,6 +104,8 @@ class Renderer : public System {
   void refreshBounds(Culled& entry);
   /// With refresh, each renderer's refreshBounds comes just before it is culled.
   void planPass(Camera& camera, bool refresh);
+  /// The renderer's world matrix with its draw scale applied.
+  static Mat4 drawMatrix(const MeshRenderer& renderer, const Transform& transform);
   void addParticles(int pass, const Frustum& frustum, LayerMask mask);
   void addTrails(int pass, const Frustum& frustum, LayerMask mask);
   void drawOverlay(Window& window);
