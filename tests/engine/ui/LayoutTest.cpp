@@ -6,6 +6,7 @@
 #include "engine/ui/UiFixture.h"
 #include "support/RectNear.h"
 
+using engine::Rect;
 using engine::RectTransform;
 using engine::Vec2;
 using testing_support::expectRectNear;
