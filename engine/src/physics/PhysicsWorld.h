@@ -75,7 +75,10 @@ class PhysicsWorld {
   enum class Kind { Box, Sphere, Mesh };
   enum class Event { TriggerEnter, TriggerStay, CollisionEnter };
 
+  /// A collider as the world sees it.
   struct Proxy {
+    // Whose it is and where the world keeps it: slot in proxies_, liveIndex in live_; stamp is the
+    // transform's change stamp that the Bullet pose last matched.
     Collider* collider = nullptr;  // cleared in detach, which runs before the collider goes
     Transform* transform = nullptr;
     std::uint32_t id = 0;
@@ -83,7 +86,10 @@ class PhysicsWorld {
     std::size_t liveIndex = 0;
     std::uint64_t stamp = 0;
     Kind kind = Kind::Box;
-    bool dirty = false;
+    bool dirty = false;  // waiting in dirty_ for the next flush
+
+    // How it takes part, as of its last build: when one of these changes, the Bullet object is made
+    // again (only joining a collision group is applied in place).
     bool trigger = false;
     bool simulated = false;  // its Rigidbody is simulated
     bool drives = false;     // it is the shape that simulates its Rigidbody
@@ -98,7 +104,7 @@ class PhysicsWorld {
     float localRadius = 0.5f;
     std::shared_ptr<const Mesh> mesh;
 
-    // World shape as of the last sync.
+    // World shape as of the last sync: the exact trigger tests and the queries read these, not Bullet.
     shapes::Obb box;
     bool boxAligned = false;  // shapes::worldAligned(box)
     shapes::Ball ball;
@@ -112,6 +118,7 @@ class PhysicsWorld {
     Vec3 shapeHalf{0.0f};
     bool shapeSized = false;
 
+    // Bullet's side, owned here; meshData reads mesh in place.
     std::unique_ptr<btTriangleIndexVertexArray> meshData;
     std::unique_ptr<btBvhTriangleMeshShape> meshShape;
     std::unique_ptr<btCollisionShape> shape;

@@ -1,0 +1,54 @@
+#pragma once
+
+// Shared by the PhysicsWorld sources only: the Bullet classes the world is made of and the conversions
+// between our vectors and Bullet's.
+
+#include "physics/PhysicsWorld.h"
+
+static_assert(sizeof(btScalar) == sizeof(float),
+              "Bullet must be built in single precision (pkg-config flags)");
+
+namespace engine {
+
+inline btVector3 bt(Vec3 v) {
+  return {v.x, v.y, v.z};
+}
+inline Vec3 vec(const btVector3& v) {
+  return {v.x(), v.y(), v.z()};
+}
+inline Quat quat(const btQuaternion& q) {
+  return Quat(q.w(), q.x(), q.y(), q.z());
+}
+
+inline constexpr float kMinExtent = 1e-4f;
+
+class PhysicsWorld::Dispatcher final : public btCollisionDispatcher {
+ public:
+  Dispatcher(btCollisionConfiguration* config, PhysicsWorld& owner)
+      : btCollisionDispatcher(config), world(owner) {
+    setNearCallback(&PhysicsWorld::nearCallback);
+  }
+  PhysicsWorld& world;
+};
+
+class PhysicsWorld::DynamicsWorld final : public btDiscreteDynamicsWorld {
+ public:
+  using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+  // Followers get their boxes in syncMoved, and only when their transform changed; here only the
+  // simulated bodies move.
+  void updateAabbs() override {
+    for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) updateSingleAabb(m_nonStaticRigidBodies[i]);
+  }
+};
+
+// Bullet's pair cache, whose scan for a destroyed proxy's pairs can be turned off while removeRetired
+// has already taken those pairs out.
+class PhysicsWorld::PairCache final : public btHashedOverlappingPairCache {
+ public:
+  void removeOverlappingPairsContainingProxy(btBroadphaseProxy* proxy, btDispatcher* dispatcher) override {
+    if (!pairsGone) btHashedOverlappingPairCache::removeOverlappingPairsContainingProxy(proxy, dispatcher);
+  }
+  bool pairsGone = false;
+};
+
+}  // namespace engine

@@ -1,0 +1,129 @@
+#include <algorithm>
+
+#include "engine/core/GameObject.h"
+#include "engine/physics/Collider.h"
+#include "physics/PhysicsWorld.h"
+#include "physics/PhysicsWorldBullet.h"
+
+namespace engine {
+
+namespace {
+// Longer casts than this are as good as endless and keep the maths finite.
+constexpr float kMaxCastDistance = 1e5f;
+btTransform poseOf(const shapes::Obb& box) {
+  const Vec3* a = box.axis;
+  return btTransform(btMatrix3x3(a[0].x, a[1].x, a[2].x, a[0].y, a[1].y, a[2].y, a[0].z, a[1].z, a[2].z),
+                     bt(box.center));
+}
+}  // namespace
+
+std::vector<PhysicsWorld::Proxy*> PhysicsWorld::gather(const shapes::Aabb& area) {
+  struct Collect final : btBroadphaseAabbCallback {
+    std::vector<Proxy*> found;
+    bool process(const btBroadphaseProxy* proxy) override {
+      found.push_back(&proxyOf(proxy));
+      return true;
+    }
+  } collect;
+  broadphase_->aabbTest(bt(area.min), bt(area.max), collect);
+  return std::move(collect.found);
+}
+
+bool PhysicsWorld::inMask(const Proxy& p, LayerMask mask) const {
+  return (Layers::bit(p.collider->gameObject().layer()) & mask) != 0;
+}
+
+std::vector<Collider*> PhysicsWorld::sortedColliders(std::vector<Proxy*>& hits) {
+  std::sort(hits.begin(), hits.end(), [](const Proxy* a, const Proxy* b) { return a->id < b->id; });
+  std::vector<Collider*> out;
+  out.reserve(hits.size());
+  for (Proxy* p : hits) out.push_back(p->collider);
+  return out;
+}
+
+bool PhysicsWorld::meshOverlaps(Proxy& p, const btConvexShape& probe, const btTransform& at) {
+  if (!p.meshShape || !p.object) return false;
+  btCollisionObject query;
+  query.setCollisionShape(const_cast<btConvexShape*>(&probe));
+  query.setWorldTransform(at);
+  struct Deepest final : btCollisionWorld::ContactResultCallback {
+    bool hit = false;
+    btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper*, int, int,
+                             const btCollisionObjectWrapper*, int, int) override {
+      if (cp.getDistance() < -kOverlapEpsilon) hit = true;
+      return 0;
+    }
+  } result;
+  world_->contactPairTest(&query, p.object.get(), result);
+  return result.hit;
+}
+
+bool PhysicsWorld::meshSwept(Proxy& p, const btConvexShape& probe, const btTransform& from,
+                             const btTransform& to) {
+  if (!p.meshShape || !p.object) return false;
+  struct Any final : btCollisionWorld::ConvexResultCallback {
+    bool hit = false;
+    btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool) override {
+      hit = true;
+      return r.m_hitFraction;
+    }
+  } result;
+  btCollisionWorld::objectQuerySingle(&probe, from, to, p.object.get(), p.object->getCollisionShape(),
+                                      p.object->getWorldTransform(), result, 0.0f);
+  return result.hit;
+}
+
+std::vector<Collider*> PhysicsWorld::overlapBox(Vec3 center, Vec3 halfExtents, Quat rotation,
+                                                LayerMask mask) {
+  flush();
+  shapes::Obb query = shapes::boxFromRotation(center, halfExtents, rotation);
+  btBoxShape probe(bt(glm::max(query.half, Vec3(kMinExtent))));
+  std::vector<Proxy*> hits;
+  for (Proxy* p : gather(shapes::aabbOf(query))) {
+    if (!inMask(*p, mask)) continue;
+    bool hit = p->kind == Kind::Box      ? shapes::overlaps(query, p->box, kOverlapEpsilon)
+               : p->kind == Kind::Sphere ? shapes::overlaps(query, p->ball, kOverlapEpsilon)
+                                         : meshOverlaps(*p, probe, poseOf(query));
+    if (hit) hits.push_back(p);
+  }
+  return sortedColliders(hits);
+}
+
+std::vector<Collider*> PhysicsWorld::overlapSphere(Vec3 center, float radius, LayerMask mask) {
+  flush();
+  shapes::Ball query{center, std::abs(radius)};
+  btSphereShape probe(std::max(query.radius, kMinExtent));
+  std::vector<Proxy*> hits;
+  for (Proxy* p : gather(shapes::aabbOf(query))) {
+    if (!inMask(*p, mask)) continue;
+    bool hit = p->kind == Kind::Box ? shapes::overlaps(p->box, query, kOverlapEpsilon)
+               : p->kind == Kind::Sphere
+                   ? shapes::overlaps(query, p->ball, kOverlapEpsilon)
+                   : meshOverlaps(*p, probe, btTransform(btQuaternion::getIdentity(), bt(center)));
+    if (hit) hits.push_back(p);
+  }
+  return sortedColliders(hits);
+}
+
+std::vector<Collider*> PhysicsWorld::boxCast(Vec3 center, Vec3 halfExtents, Vec3 direction, float maxDistance,
+                                             LayerMask mask) {
+  flush();
+  shapes::Obb start = shapes::boxFromRotation(center, halfExtents, kIdentityRotation);
+  Vec3 motion = normalizedOrZero(direction) * std::clamp(maxDistance, 0.0f, kMaxCastDistance);
+  shapes::Obb end = start;
+  end.center += motion;
+  btBoxShape probe(bt(glm::max(start.half, Vec3(kMinExtent))));
+  std::vector<Proxy*> hits;
+  for (Proxy* p : gather(shapes::merge(shapes::aabbOf(start), shapes::aabbOf(end)))) {
+    if (!inMask(*p, mask)) continue;
+    bool hit = p->kind == Kind::Box ? shapes::sweepOverlaps(start, motion, p->box, kOverlapEpsilon)
+               : p->kind == Kind::Sphere
+                   ? shapes::sweepOverlaps(start, motion, p->ball, kOverlapEpsilon)
+                   : meshOverlaps(*p, probe, poseOf(start)) ||
+                         (motion != Vec3(0.0f) && meshSwept(*p, probe, poseOf(start), poseOf(end)));
+    if (hit) hits.push_back(p);
+  }
+  return sortedColliders(hits);
+}
+
+}  // namespace engine
