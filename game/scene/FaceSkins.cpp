@@ -117,7 +117,7 @@ class FacePainter {
   }
 
  private:
-  std::size_t index(int x, int y) const { return static_cast<std::size_t>(y * size_ + x); }
+  std::size_t index(int x, int y) const { return std::size_t(y) * std::size_t(size_) + std::size_t(x); }
   void blend(int x, int y, Color c, float a) {
     Color& d = pixels_[index(x, y)];
     float out = a + d.a * (1 - a);

@@ -9,8 +9,12 @@ Component::~Component() {
   if (registryIndex_ >= 0 && gameObject_) gameObject_->engine().unregisterFrameComponent(*this);
 }
 
-Transform& Component::transform() const { return gameObject_->transform(); }
-Engine& Component::engine() const { return gameObject_->engine(); }
+Transform& Component::transform() const {
+  return gameObject_->transform();
+}
+Engine& Component::engine() const {
+  return gameObject_->engine();
+}
 
 void Component::setEnabled(bool enabled) {
   if (enabled_ == enabled) return;
@@ -22,6 +26,8 @@ void Component::destroy(GameObject& object, float delaySeconds) const {
   engine().destroy(object, delaySeconds);
 }
 
-void Component::destroy(Component& component) const { engine().destroy(component); }
+void Component::destroy(Component& component) const {
+  engine().destroy(component);
+}
 
 }  // namespace engine

@@ -34,7 +34,9 @@ Vec2 Random::insideUnitCircle() {
   }
 }
 
-Guid Random::newGuid() { return Guid{gen_(), gen_()}; }
+Guid Random::newGuid() {
+  return Guid{gen_(), gen_()};
+}
 
 std::string Guid::toString() const {
   char buf[40];
