@@ -3,9 +3,9 @@
 #include <BulletCollision/CollisionShapes/btTriangleIndexVertexArray.h>
 
 #include <algorithm>
-#include <bit>
 #include <cassert>
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "engine/core/GameObject.h"
@@ -23,10 +23,16 @@ namespace engine {
 
 namespace {
 
+std::uint32_t bitsOf(float f) {
+  std::uint32_t bits = 0;
+  std::memcpy(&bits, &f, sizeof bits);
+  return bits;
+}
+
 // Equal bit for bit: the sign of a zero counts, and a NaN equals itself.
 bool sameBits(const Vec3& a, const Vec3& b) {
   for (int i = 0; i < 3; ++i)
-    if (std::bit_cast<std::uint32_t>(a[i]) != std::bit_cast<std::uint32_t>(b[i])) return false;
+    if (bitsOf(a[i]) != bitsOf(b[i])) return false;
   return true;
 }
 
