@@ -22,6 +22,7 @@
 #include "app/NoticeCard.h"
 #include "app/StopSignals.h"
 #include "app/TimelineChart.h"
+#include "app/UiTrace.h"
 #include "engine/audio/Audio.h"
 #include "engine/core/DataDirLock.h"
 #include "engine/core/Engine.h"
@@ -48,6 +49,8 @@ namespace {
 using Clock = std::chrono::steady_clock;
 // The frames a screenshot draws before its own: one would do, a few more cost little.
 constexpr double kScreenshotDrawnSeconds = 0.1;
+// Often enough for a script to see which way a short drag moved the team.
+constexpr double kTracePlayerEvery = 0.25;
 double msSince(Clock::time_point t) {
   return std::chrono::duration<double, std::milli>(Clock::now() - t).count();
 }
@@ -142,6 +145,8 @@ int App::runGame() {
   if (!openPlatform(eng)) return 1;
   openDevices(eng);
   // Subscribed before the scene exists: the title opens in the very first frame.
+  eng.system<game::ScreenEvents>().onOpened().subscribe(
+      [](const std::string& name) { engine::Log::info("screen: " + name); });
   if (!options_.atScreen.empty())
     eng.system<game::ScreenEvents>().onOpened().subscribe([this](const std::string& name) {
       if (name == options_.atScreen) screenOpened_ = true;
@@ -304,10 +309,10 @@ std::optional<std::string> App::step(engine::Engine& eng, const StopSignals& sig
   }
   if (screenOpened_ && !screenOrigin_) {
     screenOrigin_ = st.elapsed;
-    st.limit = st.elapsed + *options_.screenshotAt;
+    // The opening frame went undrawn (nobody knew it would be the one): --at 0 shows the next one.
+    st.limit = st.elapsed + std::max(*options_.screenshotAt, static_cast<double>(dt));
     engine::Log::info("screen " + options_.atScreen + " opened at " + std::to_string(st.elapsed) +
                       " s of game time");
-    if (st.elapsed >= st.limit - 1e-9) return "screenshot";
   }
   if (signals.received()) return stopBySignal();
   // An advert shown after the last match is seen through to its close, as a player would.
@@ -375,13 +380,9 @@ void App::openDevices(engine::Engine& eng) {
   engine::Window* window = eng.findSystem<engine::Window>();
   // Headless runs and screenshots are silent: no device is opened at all.
   if (options_.headless || !options_.screenshot.empty() || !window || !window->isOpen()) return;
-#ifdef __EMSCRIPTEN__
-  // The page stalls in SDL's audio and gamepad start-up in this build; it plays silently for now and
-  // vibrates through the browser directly.
-  (void)audio;
-  engine::Log::info("audio: the page plays silently");
-#else
   audio.openDevice();
+#ifndef __EMSCRIPTEN__
+  // The page vibrates through the browser itself; a gamepad's rumble is for the desktop.
   eng.system<engine::Device>().openHaptics();
 #endif
 }
@@ -405,6 +406,11 @@ std::string App::buildScene(engine::Engine& eng) {
     eng.system<engine::Adverts>().settings.closeItself = true;
   }
   if (!options_.timeline.empty()) timelineRecorder_ = &tools.addComponent<TimelineRecorder>();
+  if (options_.trace) {
+    tools.addComponent<UiTrace>();
+    recorder_->tracePlayerEvery = kTracePlayerEvery;
+    recorder_->traceEnemies = true;
+  }
   return {};
 }
 

@@ -75,6 +75,13 @@ void MatchRecorder::sample() {
     std::snprintf(line, sizeof line, "player at %.2f, %.2f (team of %d)", p.x, p.z,
                   am.playerActor->ChildCount());
     engine::Log::info(line);
+    for (auto& e : am.enemyActor) {
+      if (!traceEnemies || !e || !e->IsAlive()) continue;
+      engine::Vec3 q = e->transform().position();
+      std::snprintf(line, sizeof line, "%s at %.2f, %.2f (team of %d)", e->actorName.c_str(), q.x, q.z,
+                    e->ChildCount());
+      engine::Log::info(line);
+    }
   }
 }
 

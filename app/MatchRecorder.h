@@ -34,6 +34,9 @@ class MatchRecorder : public engine::Component {
   /// Seconds of match time between "player at" log lines; 0 logs none. The browser build turns it on,
   /// where the console is all a page test can see of the game.
   double tracePlayerEvery = 0.0;
+  /// With the player's lines, one for each enemy team still in the match ("Enemy0 at ..."): where a
+  /// player would see them.
+  bool traceEnemies = false;
 
   void start() override;
   void lateUpdate() override;

@@ -77,13 +77,16 @@ std::string Options::usage() {
          "  --report json         print a JSON run report to standard output at exit\n"
          "  --command NAME[@OBJ]  run an editor command once, in the first frame its target exists:\n"
          "                        removeAllChild, resetInspector (the player's team actor, so in a\n"
-         "                        match), Speed0, Speed1 (the game manager); @OBJ picks the first\n"
-         "                        object so named, or the team so named\n"
-         "                        (removeAllChild@Enemy2)\n"
+         "                        match), resetSkinBtns (the skin panel, refills its button list),\n"
+         "                        Speed0, Speed1 (the game manager); @OBJ picks the first object so\n"
+         "                        named, or the team so named (removeAllChild@Enemy2)\n"
          "  --timeline FILE.png   draw one chart per match of the run (team sizes, walls, kills, end)\n"
          "  --record-audio FILE   render the sound of the run offline at the frame time to a WAV file\n"
          "                        (no audio device is opened)\n"
          "  --verbose             log debug lines too (every vibration, ...)\n"
+         "  --trace               log what a script playing in the window needs: the places of each\n"
+         "                        screen's buttons in window points (\"buttons title: start=x,y,w,h\n"
+         "                        ...\"), where the teams are four times a second of a match\n"
          "  --help                this list\n"
          "Exit codes: 0 done (also when stopped by SIGTERM, SIGINT or SIGHUP), 1 failure, 2 bad command "
          "line\n"
@@ -112,6 +115,8 @@ std::string Options::parse(const std::vector<std::string>& args) {
       autoplay = true;
     } else if (a == "--verbose") {
       verbose = true;
+    } else if (a == "--trace") {
+      trace = true;
     } else if (a == "--matches") {
       int n = 0;
       if (!value(v) || !parseNumber(v, n) || n < 1) return "--matches needs a whole number of at least 1";

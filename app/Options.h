@@ -21,6 +21,8 @@ struct Options {
   bool headless = false;
   bool autoplay = false;
   bool verbose = false;  // debug lines in the log too
+  /// Log lines for a script that drives the window: the buttons' places, the player's position.
+  bool trace = false;
   std::optional<int> matches;
   std::optional<double> seconds;
   std::optional<std::uint64_t> seed;

@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "BareBullet.h"
 #include "engine/core/Engine.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/Physics.h"
@@ -138,7 +139,7 @@ struct BigMatch {
     return n;
   }
   int looseMobs() const { return am->MobParent->childCount(); }
-  PhysicsWorld& physics() { return engine.system<Physics>().world(); }
+  PhysicsWorld& physics() { return PhysicsWorld::of(engine); }
 };
 
 void matchFrame(benchmark::State& state, bool contacts) {
@@ -212,79 +213,38 @@ struct BoxSnapshot {
   }
 };
 
-// Bullet alone, tuned as engine/src/physics does it (dbvt with deferred collide, bigger pools, only
-// moved boxes refreshed).
-struct BareBullet {
-  struct MovedOnly final : btCollisionWorld {
-    using btCollisionWorld::btCollisionWorld;
-    void updateAabbs() override {}
-  };
+// The match's boxes in bare Bullet, tuned as engine/src/physics does it; the team members remember
+// where they started.
+struct BareMatch {
   struct Member {
     btCollisionObject* object;
     btVector3 start;
     int team;
   };
 
-  explicit BareBullet(const BoxSnapshot& snapshot) {
-    btDefaultCollisionConstructionInfo info;
-    info.m_defaultMaxPersistentManifoldPoolSize = 16384;
-    info.m_defaultMaxCollisionAlgorithmPoolSize = 16384;
-    config = std::make_unique<btDefaultCollisionConfiguration>(info);
-    dispatcher = std::make_unique<btCollisionDispatcher>(config.get());
-    broadphase = std::make_unique<btDbvtBroadphase>();
-    broadphase->m_deferedcollide = true;
-    world = std::make_unique<MovedOnly>(dispatcher.get(), broadphase.get(), config.get());
+  explicit BareMatch(const BoxSnapshot& snapshot) {
     for (const BoxSnapshot::Box& b : snapshot.boxes) {
       const Vec3* a = b.box.axis;
       btTransform t(btMatrix3x3(a[0].x, a[1].x, a[2].x, a[0].y, a[1].y, a[2].y, a[0].z, a[1].z, a[2].z),
                     btVector3(b.box.center.x, b.box.center.y, b.box.center.z));
-      shapes.push_back(std::make_unique<btBoxShape>(btVector3(b.box.half.x, b.box.half.y, b.box.half.z)));
-      objects.push_back(std::make_unique<btCollisionObject>());
-      btCollisionObject* o = objects.back().get();
-      o->setCollisionShape(shapes.back().get());
-      o->setWorldTransform(t);
       int flags = b.trigger
                       ? btCollisionObject::CF_NO_CONTACT_RESPONSE | btCollisionObject::CF_KINEMATIC_OBJECT
                       : btCollisionObject::CF_STATIC_OBJECT;
-      o->setCollisionFlags(flags);
-      o->forceActivationState(DISABLE_DEACTIVATION);
-      world->addCollisionObject(o);
-      world->updateSingleAabb(o);
+      btCollisionObject* o = bullet.add(t, btVector3(b.box.half.x, b.box.half.y, b.box.half.z), flags);
+      bullet.world->updateSingleAabb(o);
       if (b.team >= 0) members.push_back({o, t.getOrigin(), b.team});
     }
-  }
-  ~BareBullet() {
-    for (auto& o : objects)
-      if (o->getBroadphaseHandle()) world->removeCollisionObject(o.get());
   }
 
   void moveTeams(std::int64_t n) {
     for (Member& m : members) {
       Vec3 d = circleOffset(m.team, n);
       m.object->getWorldTransform().setOrigin(m.start + btVector3(d.x, d.y, d.z));
-      world->updateSingleAabb(m.object);
+      bullet.world->updateSingleAabb(m.object);
     }
-  }
-  // Overlapping pairs found by the narrowphase, as our trigger test would count them.
-  std::int64_t overlaps() {
-    std::int64_t n = 0;
-    for (int i = 0; i < dispatcher->getNumManifolds(); ++i) {
-      const btPersistentManifold* m = dispatcher->getManifoldByIndexInternal(i);
-      for (int j = 0; j < m->getNumContacts(); ++j)
-        if (m->getContactPoint(j).getDistance() < -PhysicsWorld::kOverlapEpsilon) {
-          ++n;
-          break;
-        }
-    }
-    return n;
   }
 
-  std::unique_ptr<btDefaultCollisionConfiguration> config;
-  std::unique_ptr<btCollisionDispatcher> dispatcher;
-  std::unique_ptr<btDbvtBroadphase> broadphase;
-  std::unique_ptr<MovedOnly> world;
-  std::vector<std::unique_ptr<btBoxShape>> shapes;
-  std::vector<std::unique_ptr<btCollisionObject>> objects;
+  BareBullet bullet;
   std::vector<Member> members;
 };
 
@@ -326,16 +286,17 @@ BENCHMARK(MatchPhysicsStep)->Unit(benchmark::kMicrosecond);
 static void MatchPhysicsStepBareBullet(benchmark::State& state) {
   BigMatch match;
   BoxSnapshot snapshot(match);
-  BareBullet bare(snapshot);
+  BareMatch bare(snapshot);
   std::int64_t n = 0, overlaps = 0;
   for (auto _ : state) {
     bare.moveTeams(++n);
-    bare.world->performDiscreteCollisionDetection();
-    overlaps += bare.overlaps();
+    bare.bullet.world->performDiscreteCollisionDetection();
+    overlaps += bare.bullet.overlaps();
   }
   state.counters["colliders"] = double(snapshot.boxes.size());
   state.counters["overlaps"] = benchmark::Counter(double(overlaps), benchmark::Counter::kAvgIterations);
-  state.counters["bp_pairs"] = double(bare.broadphase->getOverlappingPairCache()->getNumOverlappingPairs());
+  state.counters["bp_pairs"] =
+      double(bare.bullet.broadphase->getOverlappingPairCache()->getNumOverlappingPairs());
 }
 BENCHMARK(MatchPhysicsStepBareBullet)->Unit(benchmark::kMicrosecond);
 
@@ -532,14 +493,14 @@ BENCHMARK(MatchTeamDestroyed300Baseline)->Unit(benchmark::kMillisecond)->Iterati
 static void MatchTeamDestroyed300BareBullet(benchmark::State& state) {
   BigMatch match;
   BoxSnapshot snapshot(match);
-  std::unique_ptr<BareBullet> bare;
+  std::unique_ptr<BareMatch> bare;
   for (auto _ : state) {
     state.PauseTiming();
-    bare = std::make_unique<BareBullet>(snapshot);
-    bare->world->performDiscreteCollisionDetection();
+    bare = std::make_unique<BareMatch>(snapshot);
+    bare->bullet.world->performDiscreteCollisionDetection();
     state.ResumeTiming();
-    for (BareBullet::Member& m : bare->members)
-      if (m.team == 1) bare->world->removeCollisionObject(m.object);
+    for (BareMatch::Member& m : bare->members)
+      if (m.team == 1) bare->bullet.world->removeCollisionObject(m.object);
   }
 }
 BENCHMARK(MatchTeamDestroyed300BareBullet)->Unit(benchmark::kMillisecond)->Iterations(10);

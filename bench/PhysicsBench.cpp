@@ -6,6 +6,7 @@
 #include <random>
 #include <vector>
 
+#include "BareBullet.h"
 #include "engine/core/Engine.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/Physics.h"
@@ -121,14 +122,15 @@ void physicsStepOurs(benchmark::State& state, int fallers) {
   for (int i = 0; i < 20; ++i) arena.moveAndStep();
   CallbackCounter::count = 0;
   std::int64_t overlaps = 0;
+  PhysicsWorld& world = PhysicsWorld::of(arena.eng);
   for (auto _ : state) {
     arena.moveAndStep();
-    overlaps += static_cast<std::int64_t>(arena.physics.world().triggerPairCount());
+    overlaps += static_cast<std::int64_t>(world.triggerPairCount());
   }
   state.counters["overlaps"] = benchmark::Counter(double(overlaps), benchmark::Counter::kAvgIterations);
   state.counters["callbacks"] =
       benchmark::Counter(double(CallbackCounter::count), benchmark::Counter::kAvgIterations);
-  state.counters["bpPairs"] = double(arena.physics.world().broadphasePairCount());
+  state.counters["bpPairs"] = double(world.broadphasePairCount());
 }
 
 }  // namespace
@@ -163,56 +165,9 @@ BENCHMARK(PhysicsDestroyTeams)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 namespace {
 
-// Bullet alone: a btCollisionWorld with the same boxes, set up as the notes advise (dbvt with deferred
-// collide, bigger pools, only moved boxes updated), or with Bullet's defaults.
-struct MovedOnlyWorld final : btCollisionWorld {
-  using btCollisionWorld::btCollisionWorld;
-  // Every box is awake (sleeping pairs are skipped), so the base class would refresh them all.
-  void updateAabbs() override {
-    if (!movedOnly) btCollisionWorld::updateAabbs();
-  }
-  bool movedOnly = false;
-};
-
-struct BareWorld {
-  explicit BareWorld(bool tuned) {
-    btDefaultCollisionConstructionInfo info;
-    if (tuned) {
-      info.m_defaultMaxPersistentManifoldPoolSize = 16384;
-      info.m_defaultMaxCollisionAlgorithmPoolSize = 16384;
-    }
-    config = std::make_unique<btDefaultCollisionConfiguration>(info);
-    dispatcher = std::make_unique<btCollisionDispatcher>(config.get());
-    broadphase = std::make_unique<btDbvtBroadphase>();
-    broadphase->m_deferedcollide = tuned;
-    world = std::make_unique<MovedOnlyWorld>(dispatcher.get(), broadphase.get(), config.get());
-    world->movedOnly = tuned;
-  }
-  ~BareWorld() {
-    for (auto& o : objects) world->removeCollisionObject(o.get());
-  }
-  btCollisionObject* add(const btTransform& t, btVector3 half, int flags) {
-    shapes.push_back(std::make_unique<btBoxShape>(half));
-    objects.push_back(std::make_unique<btCollisionObject>());
-    btCollisionObject* o = objects.back().get();
-    o->setCollisionShape(shapes.back().get());
-    o->setWorldTransform(t);
-    o->setCollisionFlags(flags);
-    o->forceActivationState(DISABLE_DEACTIVATION);
-    world->addCollisionObject(o);
-    return o;
-  }
-  std::unique_ptr<btDefaultCollisionConfiguration> config;
-  std::unique_ptr<btCollisionDispatcher> dispatcher;
-  std::unique_ptr<btDbvtBroadphase> broadphase;
-  std::unique_ptr<MovedOnlyWorld> world;
-  std::vector<std::unique_ptr<btBoxShape>> shapes;
-  std::vector<std::unique_ptr<btCollisionObject>> objects;
-};
-
 void physicsStepBare(benchmark::State& state, bool tuned) {
   Layout layout = makeLayout();
-  BareWorld bare(tuned);
+  BareBullet bare(tuned);
   const int trigger = btCollisionObject::CF_NO_CONTACT_RESPONSE | btCollisionObject::CF_KINEMATIC_OBJECT;
   btVector3 half(kHalf, kHalf, kHalf);
   bare.add(btTransform(btQuaternion::getIdentity(), btVector3(0, -0.5f, 0)), btVector3(50, 0.5f, 50),
@@ -249,15 +204,7 @@ void physicsStepBare(benchmark::State& state, bool tuned) {
       }
     }
     bare.world->performDiscreteCollisionDetection();
-    btDispatcher& d = *bare.dispatcher;
-    for (int i = 0; i < d.getNumManifolds(); ++i) {
-      const btPersistentManifold* m = d.getManifoldByIndexInternal(i);
-      for (int j = 0; j < m->getNumContacts(); ++j)
-        if (m->getContactPoint(j).getDistance() < -PhysicsWorld::kOverlapEpsilon) {
-          ++overlaps;
-          break;
-        }
-    }
+    overlaps += bare.overlaps();
   };
   for (int i = 0; i < 20; ++i) run();
   overlaps = 0;

@@ -52,11 +52,15 @@ target_link_options(cubeswarm_web PRIVATE ${WEB_FLAGS}
   -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2
   -sEXIT_RUNTIME=0 -sEXPORTED_RUNTIME_METHODS=[FS,IDBFS,addRunDependency,removeRunDependency]
   -lidbfs.js -lhtml5.js
+  # SDL's Web Audio driver calls emcc's JavaScript helpers from its inline JavaScript. emcc's own SDL port
+  # asks for them; an SDL built from source does not, and without them opening the audio throws inside
+  # main. A file, as their names start with a $ that no shell quoting survives here.
+  "-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${CMAKE_CURRENT_SOURCE_DIR}/web/sdl-js-functions.txt"
   "SHELL:--pre-js ${CMAKE_CURRENT_SOURCE_DIR}/web/pre.js"
   "SHELL:--preload-file ${WEB_FONTS}/DejaVuSans.ttf@/fonts/DejaVuSans.ttf"
   "SHELL:--preload-file ${WEB_FONTS}/DejaVuSans-Bold.ttf@/fonts/DejaVuSans-Bold.ttf")
 set_property(TARGET cubeswarm_web APPEND PROPERTY LINK_DEPENDS
-  ${CMAKE_CURRENT_SOURCE_DIR}/web/pre.js)
+  ${CMAKE_CURRENT_SOURCE_DIR}/web/pre.js ${CMAKE_CURRENT_SOURCE_DIR}/web/sdl-js-functions.txt)
 # The page is index.html beside cubeswarm.js, .wasm and .data.
 add_custom_command(TARGET cubeswarm_web POST_BUILD
   COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_CURRENT_SOURCE_DIR}/web/index.html ${CMAKE_BINARY_DIR}/index.html

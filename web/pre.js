@@ -29,3 +29,25 @@ Module.preRun.push(function () {
     if (document.visibilityState === 'hidden') Module.persistData();
   });
 })();
+
+// Browsers let a page make sound only after a gesture of its user. SDL opens its audio context as main
+// starts, so it waits suspended until the first tap or key, which resumes it. A resume the browser refuses
+// (an event that counts as no gesture there) leaves the listeners for the next one.
+(function () {
+  var gestures = ['pointerup', 'touchend', 'mousedown', 'keydown'], done = false;
+  function started(ctx) {
+    if (done) return;
+    done = true;
+    gestures.forEach(function (g) { window.removeEventListener(g, resume, true); });
+    console.log('[info] audio: the page plays sound at ' + ctx.sampleRate + ' Hz');
+  }
+  function resume() {
+    var ctx = Module.SDL2 && Module.SDL2.audioContext;
+    if (!ctx) return;
+    if (ctx.state === 'running') { started(ctx); return; }
+    ctx.resume().then(function () {
+      if (ctx.state === 'running') started(ctx);
+    }, function () {});
+  }
+  gestures.forEach(function (g) { window.addEventListener(g, resume, true); });
+})();

@@ -10,6 +10,7 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/TrailRenderer.h"
+#include "engine/timing/Tween.h"
 #include "game/actors/ActorBase.h"
 #include "game/actors/GetAllChildren.h"
 #include "game/match/ActorManager.h"
@@ -19,6 +20,13 @@
 namespace game {
 
 namespace {
+// A recruit swells by a third, dips once and settles within 0.3 s: seen at phone size, over before
+// the next recruit of a fast-growing team.
+constexpr float kPopPunch = 0.35f;
+constexpr float kPopDuration = 0.3f;
+constexpr int kPopVibrato = 10;
+constexpr float kPopElasticity = 0.5f;
+
 bool gameEnded() {
   return GameManager::instance && GameManager::instance->GameEndFlag;
 }
@@ -61,14 +69,16 @@ void CubeController::onTriggerEnter(engine::Collider& other) {
   lostContact_ = true;
 
   destroy(gameObject());
+  // This cube and everything below it go together.
+  int lost = GetAllChildren::Count(gameObject()) + 1;
   // Once the result panel has banked the match's coins, nothing more is earned until the next match.
-  if (cube->teamID == 0 && !am.matchEnded())
-    am.crntEarnedCoinNum =
-        engine::addSaturated(am.crntEarnedCoinNum, GetAllChildren::Count(gameObject()) + 1);
+  bool paid = cube->teamID == 0 && !am.matchEnded();
+  if (paid) am.crntEarnedCoinNum = engine::addSaturated(am.crntEarnedCoinNum, lost);
   if (body && body->isVisible()) {
     am.createMobFx(transform().position(), teamID);
-    SoundManager::cue(SoundManager::Cue::Destroyed, GetAllChildren::Count(gameObject()) + 1);
+    SoundManager::cue(SoundManager::Cue::Destroyed, lost);
     if (teamID == 0) am.Vibrate(3);
+    if (paid) am.createCoinPopup(transform().position(), lost);
   } else {
     engine::Log::info("not visible to create fx teamID:" + std::to_string(teamID));
   }
@@ -119,6 +129,21 @@ void CubeController::addFriend(CubeController& cc) {
   cc.changeMaterial(am.getMaterial_Team(teamID), am.getMaterial_Face(teamID));
   if (cc.tr) cc.tr->setEnabled(false);
   if (teamID == 0) SoundManager::cue(SoundManager::Cue::Recruit);
+  cc.pop();
+}
+
+void CubeController::pop() {
+  if (!body) return;
+  engine::Ref<engine::MeshRenderer> b = body, f = face;
+  // The face plate swells about the cube's centre, so it stays on the swollen face instead of sinking in.
+  engine::Vec3 pivot =
+      face ? face->transform().inverseTransformPoint(transform().position()) : engine::Vec3(0);
+  engine::Tween::kill(*body, true);
+  engine::Tween::punch(*body, kPopPunch, kPopDuration, kPopVibrato, kPopElasticity,
+                       [b, f, pivot](float offset) {
+                         if (b) b->setDrawScale(1.0f + offset);
+                         if (f) f->setDrawScale(1.0f + offset, pivot);
+                       });
 }
 
 void CubeController::changeMaterial(std::shared_ptr<engine::Material> bodyMat,

@@ -33,6 +33,9 @@ class CubeController : public engine::Component {
   void changeMaterial(std::shared_ptr<engine::Material> bodyMat, std::shared_ptr<engine::Material> faceMat);
   void drop();
   void dropDone();
+  /// A short swell and settle of the drawn cube and its face; the cube's transform and collider keep
+  /// their size, so the pop changes nothing in the match.
+  void pop();
 
   void awake() override;
   void onTriggerEnter(engine::Collider& other) override;

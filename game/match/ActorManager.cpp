@@ -14,6 +14,7 @@
 #include "engine/ui/Text.h"
 #include "game/actors/ActorBase.h"
 #include "game/actors/JoystickPlayerController.h"
+#include "game/match/CoinPopupCtrl.h"
 #include "game/panels/ClearPnlCtrl.h"
 #include "game/panels/GameoverPnlCtrl.h"
 #include "game/panels/ScreenEvents.h"
@@ -27,8 +28,6 @@
 namespace game {
 
 namespace {
-const char* kPlayCountKey = "PLAY_COUNT";
-
 std::string killLabel(int kills) {
   return "<size=40>x </size>" + std::to_string(kills);
 }
@@ -93,6 +92,9 @@ void ActorManager::startGame() {
   crntTime = 0.0f;
   wallIndex = 0;
   matchEnded_ = false;
+  resultRank_ = 0;
+  crushedByTeam_ = -1;
+  crushedByName_.clear();
   resetBoxWall();
   inGame = true;
   initScoreBoard();
@@ -119,6 +121,11 @@ void ActorManager::updateClock() {
 
 void ActorManager::masterDied(int teamID, int killedBy) {
   if (teamID == 0) {
+    if (!matchEnded_) {
+      crushedByTeam_ = killedBy;
+      ActorBase* killer = getTeamActor(killedBy);
+      crushedByName_ = killer ? killer->actorName : std::string();
+    }
     updateScore();
     endGame(false);
     return;
@@ -162,13 +169,8 @@ void ActorManager::endGame(bool win) {
   prefs.save();
   engine::Log::info("playCount:" + std::to_string(n));
 
-  if (n <= 3) {
-    int rank = 1;
-    if (!win)
-      for (auto& e : enemyActor)
-        if (e && e->IsAlive()) ++rank;
-    if (FirebaseManager::Instance) FirebaseManager::Instance->logRank(rank);
-  }
+  resultRank_ = rankNow(win);
+  if (n <= 3 && FirebaseManager::Instance) FirebaseManager::Instance->logRank(resultRank_);
 
   updateScore();
   inGame = false;
@@ -186,6 +188,14 @@ void ActorManager::endGame(bool win) {
     if (clearPnl) clearPnl->showPnl();
   }
   if (AdManager::instance) AdManager::instance->checkInterstitial();
+}
+
+int ActorManager::rankNow(bool win) const {
+  int rank = 1;
+  if (!win)
+    for (auto& e : enemyActor)
+      if (e && e->IsAlive()) ++rank;
+  return rank;
 }
 
 void ActorManager::restart() {
@@ -221,6 +231,19 @@ void ActorManager::createPopup() {
   popup.transform().setLocalPosition(engine::Vec3(0.0f));
   engine::Tween::localMoveY(popup.transform(), 260.0f, 0.5f).setEase(engine::Ease::OutCubic);
   destroy(popup, 1.5f);
+}
+
+void ActorManager::createCoinPopup(engine::Vec3 worldPoint, int coins) {
+  if (!PopupParent || !coinPopupPrefab) return;
+  for (int i = 0; i < PopupParent->childCount(); ++i)
+    if (auto* near = PopupParent->getChild(i).gameObject().getComponent<CoinPopupCtrl>();
+        near && near->takes(worldPoint)) {
+      near->add(coins);
+      return;
+    }
+  auto* popup = engine().instantiate<CoinPopupCtrl>(coinPopupPrefab, engine::Vec3(0.0f),
+                                                    engine::kIdentityRotation, PopupParent.get());
+  if (popup) popup->show(worldPoint, coins);
 }
 
 engine::GameObject& ActorManager::createConfettiFx(engine::Vec3 offset) {

@@ -38,6 +38,8 @@ class TitlePnlCtrl;
 class ActorManager : public engine::Component {
  public:
   static inline engine::Ref<ActorManager> Instance;
+  /// The store's count of finished matches.
+  static constexpr const char* kPlayCountKey = "PLAY_COUNT";
 
   // Title and flow.
   engine::Ref<engine::GameObject> TitleActor;
@@ -88,6 +90,8 @@ class ActorManager : public engine::Component {
 
   engine::Ref<TargetCursorCtrl> targetCursor;
   engine::Template popupPrefab;
+  /// The "+N" popup where the player's team destroyed cubes (a CoinPopupCtrl on a UI label).
+  engine::Template coinPopupPrefab;
   engine::Template confettiPrefab;
   engine::Subscription mobSpawnTimer;
 
@@ -121,11 +125,22 @@ class ActorManager : public engine::Component {
   void updateClock();
   int addEarnedCoin();
   void createPopup();
+  /// Shows "+coins" over that world point, under PopupParent.
+  void createCoinPopup(engine::Vec3 worldPoint, int coins);
   engine::GameObject& createConfettiFx(engine::Vec3 offset);
   void Vibrate(int milliseconds);
   engine::Vec3 PlayerPos() const;
   /// True from the first endGame of a match until the next startGame.
   bool matchEnded() const { return matchEnded_; }
+  /// The place the match ended on, as the analytics rank counts it: 1 on a win, else 1 + the enemy teams
+  /// still in. 0 before the first end of a match.
+  int resultRank() const { return resultRank_; }
+  /// The teams that started the match: the player's and the enemies'.
+  int teamCount() const { return static_cast<int>(enemyActor.size()) + 1; }
+  /// The team whose cube destroyed the player's master in this match, -1 while it stands, and that
+  /// team's display name.
+  int crushedByTeam() const { return crushedByTeam_; }
+  const std::string& crushedByName() const { return crushedByName_; }
 
   // Spawning.
   void createPlayer();
@@ -181,7 +196,13 @@ class ActorManager : public engine::Component {
       {60, 10, 50, 0.8f}, {75, 10, 50, 0.6f}, {90, 10, 50, 0.3f}, {105, 10, 50, 0.1f}};
   engine::Vec3 fieldUnit{1, 0, 1};
   engine::Vec3 fieldHeight{0, 1, 0};
+  /// 1 on a win, else 1 + the enemy teams whose master still exists.
+  int rankNow(bool win) const;
+
   bool matchEnded_ = false;
+  int resultRank_ = 0;
+  int crushedByTeam_ = -1;
+  std::string crushedByName_;
 };
 
 }  // namespace game

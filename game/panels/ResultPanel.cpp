@@ -8,11 +8,12 @@
 #include "engine/timing/Sequence.h"
 #include "engine/timing/Tween.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "game/match/ActorManager.h"
+#include "game/panels/CoinCount.h"
 #include "game/panels/ScreenEvents.h"
 #include "game/progress/SkinManager.h"
-#include "game/services/SoundManager.h"
 
 namespace game {
 
@@ -65,12 +66,28 @@ void ResultPanel::showPnl() {
   if (coinText) coinText->setText(std::to_string(old));
   if (earned > timing.quietUpTo) startCountUp(timing, old, now);
   if (earnedCoinText) earnedCoinText->setText("+" + std::to_string(earned));
+  showSummary();
   if (earned > timing.quietUpTo) {
     startCoinFlight(timing);
     if (coinFxContainer) coinFxContainer->gameObject().setActive(true);
   }
   gameObject().setActive(true);
   ScreenEvents::opened(engine(), kind_ == Kind::Win ? "win" : "lose");
+}
+
+void ResultPanel::showSummary() {
+  ActorManager* am = ActorManager::Instance.get();
+  if (!am) return;
+  if (rankText)
+    rankText->setText("#" + std::to_string(am->resultRank()) + "<size=56> / " +
+                      std::to_string(am->teamCount()) + "</size>");
+  if (killsText) killsText->setText(std::to_string(am->killCount));
+  bool crushed = kind_ == Kind::Loss && am->crushedByTeam() >= 0 && !am->crushedByName().empty();
+  if (crushedByText) crushedByText->setText(crushed ? "crushed by " + am->crushedByName() : "");
+  if (crushedByPlate) {
+    crushedByPlate->gameObject().setActive(crushed);
+    if (crushed) crushedByPlate->color = am->getTeamColor(am->crushedByTeam());
+  }
 }
 
 void ResultPanel::hidePnl() {
@@ -95,16 +112,13 @@ void ResultPanel::startCountUp(const Timing& timing, int from, int to) {
   engine::Ref<ResultPanel> self(this);
   engine::Sequence seq = engine::Tween::sequence(engine());
   seq.appendInterval(timing.countUpWait);
-  seq.append(engine::Tween::intTo(*this, from, to, kCountUpDuration,
-                                  [self](int v) {
-                                    if (self) self->displayedCoinNum_ = v;
-                                  })
-                 .onUpdate([self, shown = from]() mutable {
-                   if (!self) return;
-                   if (self->coinText) self->coinText->setText(std::to_string(self->displayedCoinNum_));
-                   // A soft tick for each change of the balance; the sound side spaces them out.
-                   if (self->displayedCoinNum_ != shown) SoundManager::cue(SoundManager::Cue::CoinTick);
-                   shown = self->displayedCoinNum_;
+  seq.append(CoinCount::start(*this, from, to, kCountUpDuration,
+                              [self](int v) {
+                                if (self) self->displayedCoinNum_ = v;
+                              })
+                 .onUpdate([self] {
+                   if (self && self->coinText)
+                     self->coinText->setText(std::to_string(self->displayedCoinNum_));
                  })
                  .onComplete([self] {
                    if (self && self->coinFxContainer) self->coinFxContainer->gameObject().setActive(false);

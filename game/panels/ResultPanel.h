@@ -9,6 +9,7 @@
 
 namespace engine {
 class Button;
+class Image;
 class Text;
 class Transform;
 }  // namespace engine
@@ -29,6 +30,12 @@ class ResultPanel : public engine::Component {
   engine::Ref<engine::Text> earnedCoinText;
   engine::Ref<engine::Transform> coinFxContainer;
   std::vector<engine::Ref<engine::Transform>> coinFx;
+  /// The match in short: the place among the teams, the kills, and on a loss who crushed the player's
+  /// master, on a plate in that team's colour (hidden when no team did).
+  engine::Ref<engine::Text> rankText;
+  engine::Ref<engine::Text> killsText;
+  engine::Ref<engine::Text> crushedByText;
+  engine::Ref<engine::Image> crushedByPlate;
 
   void start() override;
   /// Banks the match's coins, starts the animation and shows the panel.
@@ -43,6 +50,7 @@ class ResultPanel : public engine::Component {
   struct Timing;
   static const Timing& timingOf(Kind kind);
 
+  void showSummary();
   void stopPreviousShowing();
   void startCountUp(const Timing& timing, int from, int to);
   void startCoinFlight(const Timing& timing);

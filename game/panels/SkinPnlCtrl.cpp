@@ -11,9 +11,11 @@
 #include "engine/ui/ScrollRect.h"
 #include "engine/ui/Text.h"
 #include "game/match/ActorManager.h"
+#include "game/panels/CoinCount.h"
 #include "game/panels/ScreenEvents.h"
 #include "game/panels/SkinBtnCtrl.h"
 #include "game/progress/SkinManager.h"
+#include "game/services/SoundManager.h"
 
 namespace game {
 
@@ -68,6 +70,7 @@ void SkinPnlCtrl::onGetSkin() {
   if (!skins) return;
   int old = skins->coinNum;
   if (skins->getNewRandomSkin()) {
+    SoundManager::cue(SoundManager::Cue::Draw);
     countDownCoin(old);
     updateSkinBtns(true);
     if (ActorManager::Instance)
@@ -120,10 +123,10 @@ void SkinPnlCtrl::countDownCoin(int oldCoinNum) {
   countDownTwn.kill(false);
   if (!SkinManager::Instance) return;
   engine::Ref<engine::Text> label = coinText;
-  countDownTwn = engine::Tween::intTo(*this, oldCoinNum, SkinManager::Instance->coinNum, kCountDownSeconds,
-                                      [label](int value) {
-                                        if (label) label->setText(std::to_string(value));
-                                      });
+  countDownTwn = CoinCount::start(*this, oldCoinNum, SkinManager::Instance->coinNum, kCountDownSeconds,
+                                  [label](int value) {
+                                    if (label) label->setText(std::to_string(value));
+                                  });
 }
 
 void SkinPnlCtrl::resetSkinBtns() {

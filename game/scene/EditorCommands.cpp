@@ -6,6 +6,7 @@
 #include "game/actors/ActorBase.h"
 #include "game/actors/CountChild.h"
 #include "game/match/ActorManager.h"
+#include "game/panels/SkinPnlCtrl.h"
 #include "game/prototype/GameManager.h"
 
 namespace game {
@@ -31,6 +32,13 @@ engine::Component* componentOn(engine::GameObject& o) {
   return o.getComponent<T>();
 }
 
+/// The panel waits hidden until its first opening, so the search looks at inactive objects too.
+engine::Component* firstSkinPanel(engine::Engine& engine) {
+  for (engine::GameObject* root : engine.roots())
+    if (auto* panel = root->getComponentInChildren<SkinPnlCtrl>(true)) return panel;
+  return nullptr;
+}
+
 const std::vector<Entry>& entries() {
   static const std::vector<Entry> table = {
       {"removeAllChild", "Remove All Child", componentOn<ActorBase>,
@@ -39,6 +47,8 @@ const std::vector<Entry>& entries() {
       {"resetInspector", "ResetInspector", componentOn<CountChild>,
        [](engine::Engine&) { return playerTeam() ? componentOn<CountChild>(*playerTeam()) : nullptr; },
        [](engine::Component& c) { static_cast<CountChild&>(c).resetInspector(); }},
+      {"resetSkinBtns", "ResetSkinBtns", componentOn<SkinPnlCtrl>, firstSkinPanel,
+       [](engine::Component& c) { static_cast<SkinPnlCtrl&>(c).resetSkinBtns(); }},
       {"Speed0", "Speed0", componentOn<GameManager>,
        [](engine::Engine&) -> engine::Component* { return GameManager::instance.get(); },
        [](engine::Component& c) { static_cast<GameManager&>(c).Speed0(); }},

@@ -11,13 +11,14 @@ struct InspectorSheet;
 
 namespace game {
 
-/// The scene editor's commands (removeAllChild, resetInspector, Speed0, Speed1), offered
+/// The scene editor's commands (removeAllChild, resetInspector, resetSkinBtns, Speed0, Speed1), offered
 /// as inspector buttons on the components that have them and by `--command NAME[@Object]`.
 ///
 /// A command runs on one component. Without @Object it is the command's usual one: the player's team
-/// actor for removeAllChild and resetInspector (so only while a match runs), the game manager for
-/// Speed0 and Speed1. With @Object it is the first object in scene
-/// order (depth first) that is named Object, or whose team is (Enemy2), and has the component.
+/// actor for removeAllChild and resetInspector (so only while a match runs), the first skin panel of the
+/// scene, hidden or not, for resetSkinBtns, the game manager for Speed0 and Speed1. With @Object it is the
+/// first object in scene order (depth first) that is named Object, or whose team is (Enemy2), and has the
+/// component.
 class EditorCommands {
  public:
   struct Call {

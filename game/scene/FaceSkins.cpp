@@ -20,14 +20,27 @@ const Color kBlush{1.0f, 0.45f, 0.55f, 0.75f};
 const Color kRed{0.86f, 0.18f, 0.22f, 1};
 const Color kPink{1.0f, 0.55f, 0.65f, 1};
 const Color kGold{1.0f, 0.8f, 0.2f, 1};
-// Strokes a little bolder than they look on the big canvas: a face is read at about 32 pixels.
-constexpr float kStroke = 1.6f;
+const Color kRim{1.0f, 0.98f, 0.95f, 0.95f};
+// A face is read at about 40 pixels on a phone: strokes much bolder than they would be drawn big, the
+// features grown out from the middle of the plate, and a pale rim round every feature so dark ink
+// stands out on every team colour, the dark blue and green ones too.
+constexpr float kStroke = 2.0f;
+constexpr float kFeatureScale = 1.42f;
+const Vec2 kFeatureCentre(0.5f, 0.47f);
+constexpr float kRimWidth = 0.032f;
 
-// Paints shapes with anti-aliased edges into a square canvas whose coordinates run 0..1, y up.
+// Paints shapes with anti-aliased edges into a square canvas whose coordinates run 0..1, y up: features
+// on top with their rim below them, and an under layer (blush) below both.
 class FacePainter {
  public:
   explicit FacePainter(int size)
-      : size_(size), pixels_(static_cast<std::size_t>(size * size), Color{0, 0, 0, 0}) {}
+      : size_(size),
+        pixels_(static_cast<std::size_t>(size * size), Color{0, 0, 0, 0}),
+        under_(pixels_.size(), Color{0, 0, 0, 0}),
+        rim_(pixels_.size(), 0.0f) {}
+
+  /// Shapes from here on go below the features and their rim, without a rim of their own.
+  void paintUnder(bool under) { under_mode_ = under; }
 
   // Fills where the signed distance (in canvas units) is negative; one pixel of soft edge.
   void fill(const std::function<float(Vec2)>& distance, Color c) {
@@ -35,8 +48,17 @@ class FacePainter {
     for (int y = 0; y < size_; ++y)
       for (int x = 0; x < size_; ++x) {
         Vec2 p((static_cast<float>(x) + 0.5f) * px, (static_cast<float>(y) + 0.5f) * px);
-        float coverage = std::clamp(0.5f - distance(p) / px, 0.0f, 1.0f);
-        if (coverage > 0) blend(x, y, c, coverage * c.a);
+        // The features grow about the plate's middle, strokes with them; the blush keeps to the cheeks.
+        float grow = under_mode_ ? 1.0f : kFeatureScale;
+        float d = distance(kFeatureCentre + (p - kFeatureCentre) / grow) * grow;
+        float coverage = std::clamp(0.5f - d / px, 0.0f, 1.0f);
+        if (under_mode_) {
+          if (coverage > 0) blend(under_[index(x, y)], c, coverage * c.a);
+          continue;
+        }
+        if (coverage > 0) blend(pixels_[index(x, y)], c, coverage * c.a);
+        float rim = std::clamp(0.5f - (d - kRimWidth) / px, 0.0f, 1.0f);
+        rim_[index(x, y)] = std::max(rim_[index(x, y)], rim);
       }
   }
 
@@ -111,15 +133,22 @@ class FacePainter {
   std::shared_ptr<engine::Sprite> sprite() const {
     engine::Bitmap image(size_, size_);
     for (int y = 0; y < size_; ++y)
-      for (int x = 0; x < size_; ++x) image.setPixel(x, y, pixels_[index(x, y)]);
+      for (int x = 0; x < size_; ++x) {
+        std::size_t i = index(x, y);
+        Color c = under_[i];
+        blend(c, kRim, rim_[i] * kRim.a);
+        const Color& top = pixels_[i];
+        blend(c, Color{top.r, top.g, top.b, 1}, top.a);
+        image.setPixel(x, y, c);
+      }
     auto texture = engine::Texture2D::create(std::move(image));
     return engine::Sprite::create(texture);
   }
 
  private:
   std::size_t index(int x, int y) const { return std::size_t(y) * std::size_t(size_) + std::size_t(x); }
-  void blend(int x, int y, Color c, float a) {
-    Color& d = pixels_[index(x, y)];
+  // Straight-alpha "over": c at alpha a onto d.
+  static void blend(Color& d, Color c, float a) {
     float out = a + d.a * (1 - a);
     if (out <= 0) return;
     d.r = (c.r * a + d.r * d.a * (1 - a)) / out;
@@ -129,7 +158,10 @@ class FacePainter {
   }
 
   int size_;
-  std::vector<Color> pixels_{};
+  std::vector<Color> pixels_;
+  std::vector<Color> under_;
+  std::vector<float> rim_;  // coverage of the pale rim round the features
+  bool under_mode_ = false;
 };
 
 // Eyes centred at x = 0.5 -+ 0.18, y = 0.6.
@@ -164,7 +196,7 @@ const Vec2 kL(0.32f, 0.6f), kR(0.68f, 0.6f);
 void drawEye(FacePainter& f, Vec2 c, Eyes eyes, bool right) {
   switch (eyes) {
     case Eyes::Dots:
-      f.disc(c, 0.065f, kInk);
+      f.disc(c, 0.085f, kInk);
       break;
     case Eyes::Big:
       f.ellipse(c, {0.1f, 0.12f}, kWhite);
@@ -185,7 +217,7 @@ void drawEye(FacePainter& f, Vec2 c, Eyes eyes, bool right) {
       if (right)
         f.arc(c - Vec2(0, 0.03f), 0.07f, 0.3f, 2.84f, 0.045f, kInk);
       else
-        f.disc(c, 0.07f, kInk);
+        f.disc(c, 0.085f, kInk);
       break;
     case Eyes::Hearts:
       f.heart(c, 0.07f, kRed);
@@ -197,7 +229,7 @@ void drawEye(FacePainter& f, Vec2 c, Eyes eyes, bool right) {
       f.arc(c + Vec2(0, 0.04f), 0.07f, 3.5f, 5.9f, 0.04f, kInk);
       break;
     case Eyes::Angry:
-      f.disc(c - Vec2(0, 0.02f), 0.06f, kInk);
+      f.disc(c - Vec2(0, 0.02f), 0.075f, kInk);
       f.line(c + Vec2(right ? 0.09f : -0.09f, 0.11f), c + Vec2(right ? -0.05f : 0.05f, 0.06f), 0.045f, kInk);
       break;
     case Eyes::Shades:
@@ -207,7 +239,7 @@ void drawEye(FacePainter& f, Vec2 c, Eyes eyes, bool right) {
       f.disc(c, 0.045f, kInk);
       break;
     case Eyes::Sad:
-      f.disc(c - Vec2(0, 0.02f), 0.06f, kInk);
+      f.disc(c - Vec2(0, 0.02f), 0.075f, kInk);
       f.line(c + Vec2(right ? 0.08f : -0.08f, 0.06f), c + Vec2(right ? -0.04f : 0.04f, 0.11f), 0.04f, kInk);
       break;
     case Eyes::Dizzy:
@@ -296,8 +328,10 @@ std::shared_ptr<engine::Sprite> paint(const FaceRecipe& r) {
   FacePainter f(FaceSkins::kSize);
   if (r.mask) f.box({0.5f, 0.6f}, {0.42f, 0.1f}, 0.05f, Color{0.1f, 0.1f, 0.14f, 0.9f});
   if (r.blush) {
+    f.paintUnder(true);
     f.ellipse({0.2f, 0.44f}, {0.08f, 0.045f}, kBlush);
     f.ellipse({0.8f, 0.44f}, {0.08f, 0.045f}, kBlush);
+    f.paintUnder(false);
   }
   if (r.eyes == Eyes::Shades) {
     f.box({0.32f, 0.6f}, {0.14f, 0.08f}, 0.04f, kInk);

@@ -7,6 +7,7 @@
 #include "engine/render/Camera.h"
 #include "engine/render/CameraFollow.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/render/Renderer.h"
 #include "game/match/ActorManager.h"
 #include "game/panels/TitlePnlCtrl.h"
 #include "game/progress/SkinManager.h"
@@ -69,6 +70,17 @@ void buildArena(engine::Engine& e, const ScenePalette& p, ActorManager& am) {
   am.TitleLogoOnGround = engine::Ref<engine::GameObject>(logo);
 }
 
+// The sun stands high behind the cameras (which look along +z), a little to the left: the cubes' faces,
+// on their -z side, are the brightest side the player sees, so their dark features read; the tops come
+// next and the sides last, so a cube's three visible faces still differ.
+void light(engine::Engine& e) {
+  engine::LightingSettings& l = e.system<engine::Renderer>().lighting();
+  l.sunDirection = glm::normalize(Vec3(0.3f, -0.72f, 0.95f));
+  // Strong enough that the floor, lit from higher up than before, stays pale sand.
+  l.sunColor = {0.78f, 0.76f, 0.71f, 1};
+  l.ambient = {0.52f, 0.53f, 0.57f, 1};
+}
+
 // The screen classifier comes after the camera, so it finds the main camera when it measures.
 void buildCamera(engine::Engine& e, ActorManager& am) {
   auto& titleRig = object(e, "TitleCamRig", {0, 15, -15});
@@ -116,6 +128,7 @@ void wireHud(const SceneHud& hud, ActorManager& am) {
   am.scorePanels = hud.scorePanels;
   am.PopupParent = hud.popupParent;
   am.popupPrefab = hud.popupPrefab;
+  am.coinPopupPrefab = hud.coinPopupPrefab;
   am.joystick = hud.joystick;
   am.titlePnl = hud.titlePnl;
   am.gameoverPnl = hud.gameoverPnl;
@@ -152,6 +165,7 @@ void buildMain(engine::Engine& e) {
   object(e, "TenjinManager").addComponent<TenjinManager>();
 
   buildArena(e, palette, am);
+  light(e);
   buildCamera(e, am);
   am.ActorParent = engine::Ref<engine::Transform>(object(e, "ActorParent").transform());
   am.MobParent = engine::Ref<engine::Transform>(object(e, "MobParent").transform());

@@ -42,6 +42,7 @@ class SceneHud {
   engine::Ref<ClearPnlCtrl> clearPnl;
   engine::Ref<TargetCursorCtrl> targetCursor;
   engine::Template popupPrefab;
+  engine::Template coinPopupPrefab;
 
   static SceneHud build(engine::Engine& engine);
 };

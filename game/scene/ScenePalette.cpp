@@ -6,6 +6,7 @@
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/Texture2D.h"
+#include "game/scene/GroundLogo.h"
 
 namespace game {
 
@@ -74,8 +75,11 @@ ScenePalette ScenePalette::create() {
   p.floor = engine::Material::create(
       {.name = "floor", .color = {1, 1, 1, 1}, .mainTexture = floorTile(), .textureScale = {20, 20}});
   p.rim = mat("rim", Color{0.42f, 0.4f, 0.38f, 1});
-  p.logo = engine::Material::create(
-      {.name = "logo", .color = {0.84f, 0.37f, 0.0f, 0.22f}, .transparent = true, .unlit = true});
+  p.logo = engine::Material::create({.name = "logo",
+                                     .color = {1, 1, 1, 1},
+                                     .mainTexture = GroundLogo::build(),
+                                     .transparent = true,
+                                     .unlit = true});
   for (int i = 0; i < 7; ++i)
     p.confetti.push_back(
         engine::Material::create({.name = "confetti", .color = kTeamColors[i], .unlit = true}));
@@ -83,7 +87,7 @@ ScenePalette ScenePalette::create() {
   p.cube = scaledCube(engine::Vec3(0.5f));
   p.masterCube = scaledCube(engine::Vec3(0.6f));
   p.facePlate = engine::Mesh::quad();
-  for (auto& v : p.facePlate->positions) v *= 0.44f;
+  for (auto& v : p.facePlate->positions) v *= 0.47f;
   p.crownPlate = scaledCube({0.34f, 0.06f, 0.34f});
   p.unitCube = engine::Mesh::cube();
   return p;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <numbers>
+#include <utility>
 
 #include "engine/audio/Mixer.h"
 
@@ -225,20 +226,35 @@ std::vector<float> SoundSynth::matchMusic() {
   return s;
 }
 
+namespace {
+// An effect cut off while its last note still rings clicks as it stops (the pop and the jingle's bells do);
+// the last 10 ms of every effect fall to nothing. Music loops run into their own start and keep their ends.
+std::vector<float> endInSilence(std::vector<float> s) {
+  std::size_t n = std::min(s.size(), std::size_t(0.01f * kRate));
+  for (std::size_t i = 0; i < n; ++i) s[s.size() - 1 - i] *= float(i) / float(n);
+  return s;
+}
+}  // namespace
+
 const std::vector<SoundSynth::Clip>& SoundSynth::all() {
-  static const std::vector<Clip> clips = {
-      {"pop", pop()},
-      {"crunch", crunch()},
-      {"kill", kill()},
-      {"wall", wallWarning()},
-      {"tick", coinTick()},
-      {"jingle", jingle()},
-      {"click", click()},
-      {"win", win()},
-      {"loss", loss()},
-      {"music.title", titleMusic()},
-      {"music.match", matchMusic()},
-  };
+  static const std::vector<Clip> clips = [] {
+    std::vector<Clip> out = {
+        {"pop", pop()},
+        {"crunch", crunch()},
+        {"kill", kill()},
+        {"wall", wallWarning()},
+        {"tick", coinTick()},
+        {"jingle", jingle()},
+        {"click", click()},
+        {"win", win()},
+        {"loss", loss()},
+        {"music.title", titleMusic()},
+        {"music.match", matchMusic()},
+    };
+    for (auto& [name, samples] : out)
+      if (!name.starts_with("music.")) samples = endInSilence(std::move(samples));
+    return out;
+  }();
   return clips;
 }
 

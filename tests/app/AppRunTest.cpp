@@ -3,9 +3,11 @@
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <regex>
 
 #include "app/App.h"
 #include "engine/audio/Audio.h"
+#include "engine/core/Log.h"
 #include "engine/core/Prefs.h"
 #include "nlohmann/json.hpp"
 #include "support/TempDir.h"
@@ -110,6 +112,36 @@ TEST(AppRun, SceneOptionPicksTheSceneAndAnUnknownOneIsExitCodeTwo) {
   app::Options options;
   EXPECT_EQ(options.parse({"--scene"}), "--scene needs a name (Main, Prototype)");
   EXPECT_EQ(options.scene, "Main") << "the game unless told otherwise";
+}
+
+TEST(AppRun, EachScreenLogsItsNameAndTheTraceAddsItsButtonPlaces) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> extra;
+    std::vector<std::string> lines;  // regular expressions, in order
+  };
+  // Headless, the places are the phone screen's pixels counted from the top.
+  const std::string place = "=\\d+,\\d+,\\d+,\\d+";
+  for (const Case& c : {
+           Case{"without the trace", {}, {"screen: title", "screen: match"}},
+           Case{"with the trace",
+                {"--trace"},
+                {"screen: title", "buttons title: start" + place + " skins" + place, "screen: match",
+                 "buttons match: stick" + place}},
+       }) {
+    SCOPED_TRACE(c.name);
+    testing_support::TempDir dir;
+    engine::LogCapture log;
+    std::vector<std::string> args = {"--autoplay", "--seconds", "4", "--dt", "0.05"};
+    args.insert(args.end(), c.extra.begin(), c.extra.end());
+    ASSERT_EQ(run(args, dir), 0);
+    std::vector<std::string> seen;
+    for (const engine::LogLine& l : log.lines())
+      if (l.text.starts_with("screen: ") || l.text.starts_with("buttons ")) seen.push_back(l.text);
+    ASSERT_EQ(seen.size(), c.lines.size());
+    for (std::size_t i = 0; i < seen.size(); ++i)
+      EXPECT_TRUE(std::regex_match(seen[i], std::regex(c.lines[i]))) << seen[i];
+  }
 }
 
 TEST(AppRun, HeadlessRunsOpenNoAudioDeviceAndARecordingRepeats) {

@@ -26,6 +26,16 @@ std::string noGpu() {
   return w.open({.visible = false, .samples = 0}) ? "" : w.error();
 }
 
+/// Something was drawn: not one flat colour.
+bool varied(const engine::Bitmap& shot) {
+  if (shot.empty()) return false;
+  engine::Color first = shot.pixel(0, 0);
+  for (int y = 0; y < shot.height; y += 37)
+    for (int x = 0; x < shot.width; x += 41)
+      if (!(shot.pixel(x, y) == first)) return true;
+  return false;
+}
+
 }  // namespace
 
 TEST(AppScreenshot, HeadlessScreenshotWritesAFrameOfTheDeviceSize) {
@@ -44,13 +54,7 @@ TEST(AppScreenshot, HeadlessScreenshotWritesAFrameOfTheDeviceSize) {
     engine::Bitmap shot = engine::Bitmap::loadPng(file);
     EXPECT_EQ(shot.width, c.width);
     EXPECT_EQ(shot.height, c.height);
-    // Something was drawn: not one flat colour.
-    ASSERT_FALSE(shot.empty());
-    engine::Color first = shot.pixel(0, 0);
-    bool varied = false;
-    for (int y = 0; y < shot.height && !varied; y += 37)
-      for (int x = 0; x < shot.width && !varied; x += 41) varied = !(shot.pixel(x, y) == first);
-    EXPECT_TRUE(varied);
+    EXPECT_TRUE(varied(shot));
   }
 }
 
@@ -94,20 +98,23 @@ TEST(AppScreenshot, AtCountsFromTheFirstOpeningOfTheScreen) {
   if (std::string why = noGpu(); !why.empty()) GTEST_SKIP() << "no GL context can be made: " << why;
   struct Case {
     const char* screen;
+    const char* at;
     double seconds;  // game time at the picture
   };
-  // The title opens in the first frame; the bot presses start after a second on it.
-  for (const Case& c : {Case{"title", 0.5167}, Case{"match", 1.51}}) {
-    SCOPED_TRACE(c.screen);
+  // The title opens in the first frame; the bot presses start after a second on it. At 0 the picture is
+  // the frame after the opening one, which went undrawn.
+  for (const Case& c : {Case{"title", "0.5", 0.5167}, Case{"match", "0.5", 1.5167}, Case{"title", "0", 0.0333},
+                        Case{"match", "0", 1.0333}}) {
+    SCOPED_TRACE(std::string(c.screen) + " --at " + c.at);
     testing_support::TempDir dir;
     auto file = dir.path() / "shot.png";
     testing::internal::CaptureStdout();
     int code = runApp({"--headless", "--autoplay", "--screenshot", file.string(), "--at-screen", c.screen,
-                       "--at", "0.5", "--seed", "3", "--report", "json", "--data-dir", dir.path().string()});
+                       "--at", c.at, "--seed", "3", "--report", "json", "--data-dir", dir.path().string()});
     auto report = nlohmann::json::parse(testing::internal::GetCapturedStdout());
     ASSERT_EQ(code, 0);
-    EXPECT_NEAR(report["game_seconds"].get<double>(), c.seconds, 0.02);
-    EXPECT_FALSE(engine::Bitmap::loadPng(file).empty());
+    EXPECT_NEAR(report["game_seconds"].get<double>(), c.seconds, 0.005);
+    EXPECT_TRUE(varied(engine::Bitmap::loadPng(file)));
   }
 }
 

@@ -49,6 +49,14 @@ struct ContactFixture : GameFixture {
     return *cube;
   }
 
+  /// A member of `team` on its own: a mob its master recruits where the mob lies, clear of every other
+  /// cube.
+  game::CubeController& loneMember(game::ActorBase& team, engine::Vec3 at) {
+    game::CubeController& m = mob(at);
+    team.master->getComponent<game::CubeController>()->addFriend(m);
+    return m;
+  }
+
   /// The members of a team below its master, in tree order.
   std::vector<game::CubeController*> members(game::ActorBase& a) {
     std::vector<game::CubeController*> out;

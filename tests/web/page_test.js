@@ -1,7 +1,8 @@
 #!/usr/bin/env node
 // The browser build in headless Chromium, as a phone would run it: a touch viewport of a 390x844 phone at
-// two device pixels per CSS pixel. The title must draw, a tap on START must start a match, a drag must move
-// the team (read from the game's own log in the console), and the coins a match banks must still be there
+// two device pixels per CSS pixel. The title must draw, the sound must wait for the first tap and then play,
+// a tap on START must start a match, a drag must move the team (read from the game's own log in the
+// console), a match's vibrations must reach the browser, and the coins a match banks must still be there
 // after a reload.
 //
 //   node tests/web/page_test.js [BUILD_DIR]     (default build-web; CHROMIUM overrides the browser,
@@ -57,6 +58,8 @@ function launch(profileDir) {
     // WebGL2 on the CPU: headless machines have no GPU.
     '--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--ignore-gpu-blocklist',
     '--no-first-run', '--no-default-browser-check', '--disable-extensions', '--mute-audio',
+    // As a phone's browser has it: no sound before the user's first gesture.
+    '--autoplay-policy=document-user-activation-required',
     '--disable-background-timer-throttling', '--disable-renderer-backgrounding', 'about:blank'];
   // Chromium refuses to start its sandbox as root; anyone else keeps it.
   if (process.getuid && process.getuid() === 0) args.unshift('--no-sandbox');
@@ -249,12 +252,14 @@ async function main() {
 const titleColours = [
   { name: 'START button', at: [0.24, 0.709], rgb: [255, 107, 54] },
   { name: 'SKINS button', at: [0.33, 0.83], rgb: [41, 158, 245] },
-  // Inside the logo plate, which keeps a margin from the screen's edges.
-  { name: 'title panel', at: [0.15, 0.15], rgb: [123, 118, 120] },
-  // The warm sand in front of the camera, now framed lower under the team.
-  { name: 'ground near the bottom', at: [0.5, 0.96], rgb: [227, 192, 161] },
+  // Inside the logo plate, which keeps a margin from the screen's edges; opaque, so the scene behind it
+  // never shows through.
+  { name: 'title panel', at: [0.15, 0.15], rgb: [26, 26, 41] },
+  // The centre mark's translucent orange over the sand in front of the camera, framed low under the team.
+  { name: 'ground near the bottom', at: [0.5, 0.96], rgb: [236, 185, 138] },
 ];
 const startButton = [195, 598];  // CSS pixels, the centre of START on this phone
+const audioState = 'Module.SDL2 && Module.SDL2.audioContext ? Module.SDL2.audioContext.state : "no audio context"';
 const sameColour = (a, b) => a.every((v, i) => Math.abs(v - b[i]) <= 12);
 
 /// Puts one finger down at `from`, slides it to `to` over `ms`, keeps it there for two seconds of game time
@@ -291,12 +296,37 @@ async function cases(page, run) {
     }
   });
 
+  await run('the sound waits for the first tap, which starts it', async () => {
+    assert.equal(await page.evaluate(audioState), 'suspended');
+    // Every block the game mixes for the browser, and the loudest sample in them.
+    await page.evaluate(`(() => {
+      const node = Module.SDL2.audio.scriptProcessorNode, mix = node.onaudioprocess;
+      window.heard = { blocks: 0, peak: 0 };
+      node.onaudioprocess = (e) => {
+        mix(e);
+        heard.blocks++;
+        for (const v of e.outputBuffer.getChannelData(0)) heard.peak = Math.max(heard.peak, Math.abs(v));
+      };
+    })()`);
+    await sleep(500);
+    assert.deepEqual(await page.evaluate('heard'), { blocks: 0, peak: 0 });
+  });
+
   await run('a tap on START starts a match', async () => {
     const started = page.waitFor(/^\[info\] match 1 started: (\d+) teams/, 20, 'the match start');
+    const sound = page.waitFor(/^\[info\] audio: the page plays sound at (\d+) Hz/, 20, 'the sound start');
     await page.touch('touchStart', [[...startButton, 1]]);
     await sleep(80);
     await page.touch('touchEnd', []);
     assert.equal(Number((await started)[1]), 7);
+    await sound;
+    assert.equal(await page.evaluate(audioState), 'running');
+    // The match's music under way: the mix reaches the browser, and is not silence.
+    await sleep(1000);
+    const heard = await page.evaluate('heard');
+    console.log(`     ${heard.blocks} blocks mixed, peak ${heard.peak.toFixed(3)}`);
+    assert.ok(heard.blocks >= 5, `${heard.blocks} blocks mixed in a second`);
+    assert.ok(heard.peak > 0.05 && heard.peak <= 1, `peak ${heard.peak}`);
   });
 
   await run('a drag moves the team the way the finger goes, and only the first finger steers', async () => {
@@ -342,6 +372,9 @@ async function cases(page, run) {
 
   let banked = 0;
   await run('a match played to its end in the page banks coins in the browser\'s store', async () => {
+    // The browser's vibrations, kept instead of felt.
+    const { identifier } = await page.client.Page.addScriptToEvaluateOnNewDocument({ source:
+      'window.vibrations = []; navigator.vibrate = function (ms) { vibrations.push(ms); return true; };' });
     // The bot plays one match on the fixed frame time (no window), against one enemy so it ends soon.
     await page.load('&arg=--headless&arg=--autoplay&arg=--matches&arg=1&arg=--seed&arg=7' +
       '&arg=--set&arg=ActorManager.enemyNum=1');
@@ -351,6 +384,13 @@ async function cases(page, run) {
     banked = Number(end[2]);
     console.log(`     ${end[1]}, ${banked} coins banked`);
     assert.ok(banked > 0, 'the match banked no coins');
+    await page.client.Page.removeScriptToEvaluateOnNewDocument({ identifier });
+    // A cube of the player's lost is a tick, a kill a buzz, a win a long one.
+    const felt = await page.evaluate('vibrations');
+    console.log(`     vibrations: ${felt.length}, lengths ${[...new Set(felt)].sort((a, b) => a - b).join(', ')} ms`);
+    assert.ok(felt.length > 0, 'no vibration reached the browser');
+    assert.deepEqual(felt.filter((ms) => ![3, 250, 1000].includes(ms)), []);
+    if (end[1] === 'win') assert.ok(felt.includes(1000), 'a win without its long vibration');
     await page.waitFor(/^\[info\] data: progress stored in the browser/, 30, 'the store written back', 0);
   });
 

@@ -1,5 +1,8 @@
 #include "engine/core/GameObject.h"
 
+#include <atomic>
+#include <typeinfo>
+
 #include "engine/core/Engine.h"
 
 namespace engine {
@@ -8,7 +11,55 @@ namespace {
 // One sequence for every object of every engine: a stamp names one state of one subtree.
 std::uint64_t lastHierarchyStamp = 0;
 std::uint64_t lastCreationIndex = 0;
+
+struct Seen {
+  const std::type_info* type;
+  bool converts;
+};
+// By lookup target, then by dynamic type; per thread, so a lookup needs no lock.
+thread_local std::vector<std::vector<Seen>> seenByTarget;
+std::atomic<std::size_t> lookupTargets{0};
+
+// Kept apart from the scans so they stay small enough to inline.
+[[gnu::noinline]] bool learn(Component& c, std::vector<Seen>& seen, bool (*convert)(Component&)) {
+  bool converts = convert(c);
+  seen.push_back({&typeid(c), converts});
+  return converts;
+}
+
+[[gnu::noinline]] std::vector<Seen>& grow(std::size_t target) {
+  seenByTarget.resize(target + 1);
+  return seenByTarget[target];
+}
+
+inline std::vector<Seen>& seenFor(std::size_t target) {
+  return target < seenByTarget.size() ? seenByTarget[target] : grow(target);
+}
+
+inline bool convertsKept(Component& c, std::vector<Seen>& seen, bool (*convert)(Component&)) {
+  const std::type_info* type = &typeid(c);
+  for (const Seen& s : seen)
+    if (s.type == type) return s.converts;
+  return learn(c, seen, convert);
+}
 }  // namespace
+
+std::size_t detail::newLookupTarget() {
+  return lookupTargets.fetch_add(1, std::memory_order_relaxed);
+}
+
+Component* detail::firstConverting(const std::vector<std::unique_ptr<Component>>& components,
+                                   std::size_t target, bool (*convert)(Component&)) {
+  if (components.empty()) return nullptr;
+  std::vector<Seen>& seen = seenFor(target);
+  for (const auto& c : components)
+    if (convertsKept(*c, seen, convert)) return c.get();
+  return nullptr;
+}
+
+bool detail::converts(Component& c, std::size_t target, bool (*convert)(Component&)) {
+  return convertsKept(c, seenFor(target), convert);
+}
 
 GameObject::GameObject(Engine& engine, std::string name)
     : engine_(&engine), name_(std::move(name)), hierarchyStamp_(++lastHierarchyStamp) {

@@ -6,6 +6,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtx/matrix_decompose.hpp>
 
+#include "core/WatchedTransforms.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 
@@ -17,7 +18,7 @@ std::uint64_t watchedChangeCount = 0;
 
 Transform::~Transform() = default;
 
-std::uint64_t Transform::watchedChanges() {
+std::uint64_t watchedTransformChanges() {
   return watchedChangeCount;
 }
 

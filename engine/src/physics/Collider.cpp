@@ -5,7 +5,6 @@
 #include "engine/core/Engine.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/MeshCollider.h"
-#include "engine/physics/Physics.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/SphereCollider.h"
 #include "engine/render/Mesh.h"
@@ -14,13 +13,6 @@
 
 namespace engine {
 
-namespace {
-PhysicsWorld* worldOf(const Component& c) {
-  Physics* physics = c.engine().findSystem<Physics>();
-  return physics ? &physics->world() : nullptr;
-}
-}  // namespace
-
 Collider::Collider(Shape shape, bool trigger) : Component(Callbacks::None), shape_(shape), trigger_(trigger) {
   isCollider_ = true;
 }
@@ -28,15 +20,15 @@ Collider::Collider(Shape shape, bool trigger) : Component(Callbacks::None), shap
 Collider::~Collider() {
   // Removal normally comes with onDisable; this covers a collider dropped without one.
   if (slot_ >= 0)
-    if (PhysicsWorld* w = worldOf(*this)) w->detach(*this);
+    if (PhysicsWorld* w = PhysicsWorld::find(engine())) w->detach(*this);
 }
 
 void Collider::onEnable() {
-  engine().system<Physics>().world().attach(*this);
+  PhysicsWorld::of(engine()).attach(*this);
 }
 
 void Collider::onDisable() {
-  if (PhysicsWorld* w = worldOf(*this)) w->detach(*this);
+  if (PhysicsWorld* w = PhysicsWorld::find(engine())) w->detach(*this);
 }
 
 void Collider::setTrigger(bool trigger) {
@@ -53,7 +45,7 @@ void Collider::setCollisionGroup(int group) {
 
 void Collider::shapeChanged() {
   if (slot_ < 0) return;
-  if (PhysicsWorld* w = worldOf(*this)) w->colliderChanged(*this);
+  if (PhysicsWorld* w = PhysicsWorld::find(engine())) w->colliderChanged(*this);
 }
 
 Rigidbody* Collider::attachedRigidbody() const {

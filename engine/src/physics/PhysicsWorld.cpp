@@ -2,8 +2,10 @@
 
 #include <cassert>
 
+#include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/physics/Collider.h"
+#include "engine/physics/Physics.h"
 #include "engine/physics/Rigidbody.h"
 #include "physics/PhysicsWorldBullet.h"
 
@@ -46,6 +48,15 @@ PhysicsWorld::~PhysicsWorld() {
   filter_.reset();
   dispatcher_.reset();
   config_.reset();
+}
+
+PhysicsWorld& PhysicsWorld::of(Engine& engine) {
+  return *engine.system<Physics>().world_;
+}
+
+PhysicsWorld* PhysicsWorld::find(Engine& engine) {
+  Physics* physics = engine.findSystem<Physics>();
+  return physics ? physics->world_.get() : nullptr;
 }
 
 PhysicsWorld::Proxy& PhysicsWorld::proxyOf(const btBroadphaseProxy* proxy) {

@@ -18,6 +18,7 @@ class btBvhTriangleMeshShape;
 namespace engine {
 
 class Collider;
+class Engine;
 class GameObject;
 class Rigidbody;
 class Transform;
@@ -43,6 +44,11 @@ class PhysicsWorld {
   ~PhysicsWorld();
   PhysicsWorld(const PhysicsWorld&) = delete;
   PhysicsWorld& operator=(const PhysicsWorld&) = delete;
+
+  /// The world of the engine's Physics system, which is made on first use.
+  static PhysicsWorld& of(Engine& engine);
+  /// None while the engine has no Physics system: none was used, or the engine is shutting down.
+  static PhysicsWorld* find(Engine& engine);
 
   // Hooks of the components.
   void attach(Collider& collider);
@@ -206,7 +212,7 @@ class PhysicsWorld {
   std::vector<Pair> triggers_, prevTriggers_, contacts_, prevContacts_, sortScratch_;
   btManifoldArray manifolds_;
   std::uint32_t nextId_ = 1;
-  // Transform::watchedChanges() when syncMoved last looked.
+  // watchedTransformChanges() when syncMoved last looked.
   std::uint64_t syncedChanges_ = 0;
   // Colliders that have left the world so far.
   std::uint64_t detaches_ = 0;

@@ -1,5 +1,6 @@
 #include <algorithm>
 
+#include "core/Guarded.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Transform.h"
@@ -178,15 +179,16 @@ void PhysicsWorld::deliver(const Pair& pair, Event event) {
       auto& components = self->gameObject().components();
       if (i >= components.size()) return;
       Component& c = *components[i];
+      // A throw stops that one callback; the others of this pair and the rest of the step still run.
       switch (event) {
         case Event::TriggerEnter:
-          c.onTriggerEnter(*other);
+          detail::guarded(c, "onTriggerEnter", [&] { c.onTriggerEnter(*other); });
           break;
         case Event::TriggerStay:
-          c.onTriggerStay(*other);
+          detail::guarded(c, "onTriggerStay", [&] { c.onTriggerStay(*other); });
           break;
         case Event::CollisionEnter:
-          c.onCollisionEnter(*other);
+          detail::guarded(c, "onCollisionEnter", [&] { c.onCollisionEnter(*other); });
           break;
       }
     }

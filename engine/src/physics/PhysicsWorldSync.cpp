@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 
+#include "core/WatchedTransforms.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Transform.h"
@@ -117,7 +118,7 @@ void PhysicsWorld::syncMoved() {
   // Every built proxy's transform is watched, and all were in step after the last look: unless one
   // of them got a new stamp since, the walk would find nothing. Queries come in bursts (thousands
   // while a match spawns its mobs) with nothing moved in between.
-  if (Transform::watchedChanges() == syncedChanges_) return;
+  if (watchedTransformChanges() == syncedChanges_) return;
   for (Proxy* p : live_) {
     std::uint64_t stamp = p->transform->changeStamp();
     if (stamp == p->stamp) continue;
@@ -128,7 +129,7 @@ void PhysicsWorld::syncMoved() {
     if (!bodyLocal && p->collider->attachedRigidbody() != p->body.get()) markDirty(*p);
     place(*p);
   }
-  syncedChanges_ = Transform::watchedChanges();
+  syncedChanges_ = watchedTransformChanges();
   if (!dirty_.empty()) processDirty();
 }
 

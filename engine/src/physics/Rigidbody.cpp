@@ -1,17 +1,9 @@
 #include "engine/physics/Rigidbody.h"
 
 #include "engine/core/Engine.h"
-#include "engine/physics/Physics.h"
 #include "physics/PhysicsWorld.h"
 
 namespace engine {
-
-namespace {
-PhysicsWorld* worldOf(const Component& c) {
-  Physics* physics = c.engine().findSystem<Physics>();
-  return physics ? &physics->world() : nullptr;
-}
-}  // namespace
 
 Rigidbody::Rigidbody() : Rigidbody(Settings{}) {}
 
@@ -25,16 +17,16 @@ bool Rigidbody::isSimulated() const {
 }
 
 void Rigidbody::onEnable() {
-  engine().system<Physics>().world().bodyChanged(*this);
+  PhysicsWorld::of(engine()).bodyChanged(*this);
 }
 
 void Rigidbody::onDisable() {
-  if (PhysicsWorld* w = worldOf(*this)) w->bodyChanged(*this);
+  if (PhysicsWorld* w = PhysicsWorld::find(engine())) w->bodyChanged(*this);
 }
 
 void Rigidbody::changed() {
   if (!isActiveAndEnabled()) return;
-  if (PhysicsWorld* w = worldOf(*this)) w->bodyChanged(*this);
+  if (PhysicsWorld* w = PhysicsWorld::find(engine())) w->bodyChanged(*this);
 }
 
 void Rigidbody::setMass(float mass) {
@@ -61,14 +53,14 @@ void Rigidbody::setConstraints(Constraints constraints) {
 
 Vec3 Rigidbody::velocity() const {
   if (driver_ >= 0)
-    if (PhysicsWorld* w = worldOf(*this)) return w->bodyVelocity(*this);
+    if (PhysicsWorld* w = PhysicsWorld::find(engine())) return w->bodyVelocity(*this);
   return velocity_;
 }
 
 void Rigidbody::setVelocity(Vec3 velocity) {
   velocity_ = velocity;
   if (driver_ >= 0)
-    if (PhysicsWorld* w = worldOf(*this)) w->setBodyVelocity(*this, velocity);
+    if (PhysicsWorld* w = PhysicsWorld::find(engine())) w->setBodyVelocity(*this, velocity);
 }
 
 }  // namespace engine

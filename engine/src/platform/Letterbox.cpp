@@ -21,4 +21,9 @@ Vec2 Letterbox::toFrame(Vec2 p) const {
   return {(p.x - target_.x) / scale_, (fromBottom - target_.y) / scale_};
 }
 
+Vec2 Letterbox::toDrawable(Vec2 f) const {
+  float fromBottom = f.y * scale_ + target_.y;
+  return {f.x * scale_ + target_.x, float(drawableHeight_) - fromBottom};
+}
+
 }  // namespace engine

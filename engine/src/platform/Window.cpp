@@ -150,6 +150,16 @@ struct Window::Impl {
     float sy = wh > 0 ? d.y / float(wh) : 1.0f;
     return Letterbox(width, height, int(d.x), int(d.y)).toFrame({x * sx, y * sy});
   }
+
+  Vec2 toWindow(Vec2 frame) const {
+    int ww = 0, wh = 0;
+    SDL_GetWindowSize(window, &ww, &wh);
+    Vec2 d = drawableSize();
+    float sx = ww > 0 ? d.x / float(ww) : 1.0f;
+    float sy = wh > 0 ? d.y / float(wh) : 1.0f;
+    Vec2 p = Letterbox(width, height, int(d.x), int(d.y)).toDrawable(frame);
+    return {p.x / sx, p.y / sy};
+  }
 };
 
 Window::Window(Engine& engine) : System(engine), impl_(std::make_unique<Impl>()) {}
@@ -477,6 +487,12 @@ void Window::finish() {
 
 Vec2 Window::windowToFrame(Vec2 p) const {
   return impl_->window ? impl_->toFrame(p.x, p.y) : p;
+}
+
+Vec2 Window::frameToWindow(Vec2 p) const {
+  if (impl_->window && impl_->settings.visible) return impl_->toWindow(p);
+  // Never shown on a desktop: one frame pixel is one point, counted from the top.
+  return {p.x, float(engine_.system<Screen>().height()) - p.y};
 }
 
 float Window::framePixelsPerPoint() const {

@@ -8,6 +8,7 @@
 #include "engine/core/Engine.h"
 #include "engine/platform/Screen.h"
 #include "engine/render/Renderer.h"
+#include "render/RendererRegistry.h"
 
 namespace engine {
 
@@ -63,12 +64,12 @@ Vec3 Camera::viewportToWorldPoint(Vec3 viewport) const {
 
 void Camera::onEnable() {
   Renderer& r = engine().system<Renderer>();
-  r.add(r.cameras_, *this, slot_);
+  RendererRegistry::add(r, *this, &Camera::slot_);
 }
 
 void Camera::onDisable() {
   Renderer& r = engine().system<Renderer>();
-  r.remove(r.cameras_, slot_);
+  RendererRegistry::remove(r, *this, &Camera::slot_);
 }
 
 }  // namespace engine

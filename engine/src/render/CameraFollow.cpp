@@ -4,6 +4,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/render/Renderer.h"
+#include "render/RendererRegistry.h"
 
 namespace engine {
 
@@ -34,12 +35,12 @@ void CameraFollow::follow(float dt) {
 
 void CameraFollow::onEnable() {
   Renderer& r = engine().system<Renderer>();
-  r.add(r.followers_, *this, slot_);
+  RendererRegistry::add(r, *this, &CameraFollow::slot_);
 }
 
 void CameraFollow::onDisable() {
   Renderer& r = engine().system<Renderer>();
-  r.remove(r.followers_, slot_);
+  RendererRegistry::remove(r, *this, &CameraFollow::slot_);
 }
 
 }  // namespace engine

@@ -2,6 +2,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/render/Renderer.h"
+#include "render/RendererRegistry.h"
 
 namespace engine {
 
@@ -20,20 +21,25 @@ MeshRenderer::MeshRenderer(std::shared_ptr<Mesh> mesh, std::shared_ptr<Material>
 void MeshRenderer::setMesh(std::shared_ptr<Mesh> mesh) {
   mesh_ = mesh ? std::move(mesh) : std::shared_ptr<Mesh>(sharedCube());
   ownsMesh_ = false;
-  if (renderer_) renderer_->meshChanged(*this);
+  if (renderer_) RendererRegistry::meshChanged(*renderer_, *this);
 }
 
 MeshRenderer::~MeshRenderer() {
   // Removal normally comes with onDisable; this covers a renderer dropped without one.
-  if (renderer_) renderer_->removeMesh(*this);
+  if (renderer_) RendererRegistry::removeMesh(*renderer_, *this);
+}
+
+void MeshRenderer::setDrawScale(float scale, Vec3 pivot) {
+  drawScale_ = scale;
+  drawPivot_ = pivot;
 }
 
 bool MeshRenderer::isVisible() const {
-  return renderer_ && renderer_->culled_[std::size_t(slot_)].visible;
+  return renderer_ && RendererRegistry::visible(*renderer_, slot_);
 }
 
 const Bounds& MeshRenderer::bounds() const {
-  return renderer_ ? renderer_->culled_[std::size_t(slot_)].box : lastBounds_;
+  return renderer_ ? RendererRegistry::box(*renderer_, slot_) : lastBounds_;
 }
 
 const std::shared_ptr<Mesh>& MeshRenderer::ownMesh() {
@@ -42,16 +48,16 @@ const std::shared_ptr<Mesh>& MeshRenderer::ownMesh() {
     ownsMesh_ = true;
   }
   // The caller is about to edit it: the renderer's copy of the content is out of date.
-  if (renderer_) renderer_->meshChanged(*this);
+  if (renderer_) RendererRegistry::meshChanged(*renderer_, *this);
   return mesh_;
 }
 
 void MeshRenderer::onEnable() {
-  engine().system<Renderer>().addMesh(*this);
+  RendererRegistry::addMesh(engine().system<Renderer>(), *this);
 }
 
 void MeshRenderer::onDisable() {
-  if (renderer_) renderer_->removeMesh(*this);
+  if (renderer_) RendererRegistry::removeMesh(*renderer_, *this);
 }
 
 }  // namespace engine

@@ -7,6 +7,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/render/Renderer.h"
+#include "render/RendererRegistry.h"
 
 namespace engine {
 
@@ -51,13 +52,13 @@ Mat4 ParticleSystem::particleMatrix(const Particle& p, bool billboard, const Qua
 
 void ParticleSystem::onEnable() {
   Renderer& r = engine().system<Renderer>();
-  r.add(r.particleSystems_, *this, slot_);
+  RendererRegistry::add(r, *this, &ParticleSystem::slot_);
   if (s_.playOnEnable) play();
 }
 
 void ParticleSystem::onDisable() {
   Renderer& r = engine().system<Renderer>();
-  r.remove(r.particleSystems_, slot_);
+  RendererRegistry::remove(r, *this, &ParticleSystem::slot_);
   particles_.clear();
 }
 

@@ -4,6 +4,8 @@
 #include <chrono>
 #include <cstdio>
 
+#include <glm/gtc/matrix_transform.hpp>
+
 #include "engine/core/Engine.h"
 #include "engine/core/Layers.h"
 #include "engine/platform/Input.h"
@@ -170,10 +172,18 @@ void Renderer::planPass(Camera& camera, bool refresh) {
     if (!(Layers::bit(mr.gameObject().layer()) & mask)) continue;
     e.visible = true;
     const std::shared_ptr<Material>& material = mr.material_ ? mr.material_ : defaultMaterial_;
-    plan_->add(pass, plan_->batch(pass, e.meshId, material), e.transform->localToWorld());
+    plan_->add(pass, plan_->batch(pass, e.meshId, material), drawMatrix(mr, *e.transform));
   }
   addParticles(plan_->passCount() - 1, frustum, mask);
   addTrails(plan_->passCount() - 1, frustum, mask);
+}
+
+Mat4 Renderer::drawMatrix(const MeshRenderer& mr, const Transform& transform) {
+  const Mat4& world = transform.localToWorld();
+  if (mr.drawScale_ == 1.0f) return world;
+  Mat4 local = glm::translate(Mat4(1.0f), mr.drawPivot_) * glm::scale(Mat4(1.0f), Vec3(mr.drawScale_)) *
+               glm::translate(Mat4(1.0f), -mr.drawPivot_);
+  return world * local;
 }
 
 void Renderer::addParticles(int passIndex, const Frustum& frustum, LayerMask mask) {

@@ -2,6 +2,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/render/Renderer.h"
+#include "render/RendererRegistry.h"
 
 namespace engine {
 
@@ -14,12 +15,12 @@ void TrailRenderer::record(double now) {
 
 void TrailRenderer::onEnable() {
   Renderer& r = engine().system<Renderer>();
-  r.add(r.trails_, *this, slot_);
+  RendererRegistry::add(r, *this, &TrailRenderer::slot_);
 }
 
 void TrailRenderer::onDisable() {
   Renderer& r = engine().system<Renderer>();
-  r.remove(r.trails_, slot_);
+  RendererRegistry::remove(r, *this, &TrailRenderer::slot_);
   points_.clear();
 }
 

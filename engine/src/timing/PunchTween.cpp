@@ -15,6 +15,16 @@ Vec3 clampMagnitude(Vec3 v, float maxLength) {
 
 PunchTween::PunchTween(Transform& target, Vec3 punch, float duration, int vibrato, float elasticity)
     : TweenCore(&target, duration) {
+  buildLegs(punch, duration, vibrato, elasticity);
+}
+
+PunchTween::PunchTween(Object& target, Vec3 punch, float duration, int vibrato, float elasticity,
+                       std::function<void(Vec3)> setter)
+    : TweenCore(&target, duration), setter_(std::move(setter)) {
+  buildLegs(punch, duration, vibrato, elasticity);
+}
+
+void PunchTween::buildLegs(Vec3 punch, float duration, int vibrato, float elasticity) {
   elasticity = std::clamp(elasticity, 0.0f, 1.0f);
   float strength = glm::length(punch);
   int legs = std::max(static_cast<int>(static_cast<float>(vibrato) * duration), 2);
@@ -45,15 +55,18 @@ PunchTween::PunchTween(Transform& target, Vec3 punch, float duration, int vibrat
 }
 
 void PunchTween::begin() {
-  start_ = static_cast<Transform*>(target())->localPosition();
+  if (!setter_) start_ = static_cast<Transform*>(target())->localPosition();
 }
 
 void PunchTween::apply(float t, bool /*callbacks*/) {
-  auto& transform = *static_cast<Transform*>(target());
-  if (t >= 1.0f) {
-    transform.setLocalPosition(start_);
-    return;
-  }
+  Vec3 offset = t >= 1.0f ? Vec3(0.0f) : offsetAt(t);
+  if (setter_)
+    setter_(offset);
+  else
+    static_cast<Transform*>(target())->setLocalPosition(start_ + offset);
+}
+
+Vec3 PunchTween::offsetAt(float t) const {
   float time = t * duration();
   std::size_t leg = 0;
   while (leg + 1 < legEnds_.size() && time > legEnds_[leg]) ++leg;
@@ -63,7 +76,7 @@ void PunchTween::apply(float t, bool /*callbacks*/) {
   float e = evaluate(ease, u);
   Vec3 from = leg == 0 ? Vec3(0.0f) : offsets_[leg - 1];
   Vec3 to = offsets_[leg];
-  transform.setLocalPosition(start_ + from * (1.0f - e) + to * e);
+  return from * (1.0f - e) + to * e;
 }
 
 }  // namespace engine::detail

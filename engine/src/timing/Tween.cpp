@@ -41,13 +41,16 @@ Vec3 onAxis(int axis, float value) {
   return v;
 }
 
+Engine* engineOrError(Object& target) {
+  Engine* engine = engineOf(target);
+  if (!engine) Log::error("Tween: the target is neither a game object nor a component");
+  return engine;
+}
+
 template <class T>
 TweenHandle valueTween(Object& target, T from, T to, float duration, std::function<void(T)> setter) {
-  Engine* engine = engineOf(target);
-  if (!engine) {
-    Log::error("Tween: the target is neither a game object nor a component");
-    return {};
-  }
+  Engine* engine = engineOrError(target);
+  if (!engine) return {};
   return start(*engine,
                std::make_shared<detail::ValueTween<T>>(target, from, to, duration, std::move(setter)));
 }
@@ -89,6 +92,17 @@ TweenHandle Tween::punchPosition(Transform& target, Vec3 punch, float duration, 
                                  float elasticity) {
   return start(target.engine(),
                std::make_shared<detail::PunchTween>(target, punch, duration, vibrato, elasticity));
+}
+
+TweenHandle Tween::punch(Object& target, float punch, float duration, int vibrato, float elasticity,
+                         std::function<void(float)> setter) {
+  Engine* engine = engineOrError(target);
+  if (!engine) return {};
+  auto offset = [setter = std::move(setter)](Vec3 v) {
+    if (setter) setter(v.x);
+  };
+  return start(*engine, std::make_shared<detail::PunchTween>(target, Vec3(punch, 0.0f, 0.0f), duration,
+                                                             vibrato, elasticity, std::move(offset)));
 }
 
 TweenHandle Tween::horizontalNormalizedPos(ScrollRect& target, float to, float duration) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <ostream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,18 @@ struct Recorder : Component {
     log->push_back({gameObject().name(), kind, other.gameObject().name()});
   }
   std::vector<Event>* log;
+};
+
+/// Throws "broken <hook>" from the one physics callback it is told, every time it comes.
+struct Thrower : Component {
+  explicit Thrower(const char* hook) : hook(hook) {}
+  void onTriggerEnter(Collider&) override { fail("onTriggerEnter"); }
+  void onTriggerStay(Collider&) override { fail("onTriggerStay"); }
+  void onCollisionEnter(Collider&) override { fail("onCollisionEnter"); }
+  void fail(const std::string& now) const {
+    if (now == hook) throw std::runtime_error("broken " + now);
+  }
+  std::string hook;
 };
 
 struct BoxShape {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "engine/core/Log.h"
 #include "engine/core/Transform.h"
 #include "engine/physics/MeshCollider.h"
 #include "engine/physics/PhysicsScene.h"
@@ -71,6 +72,22 @@ TEST(PhysicsRigidbody, FallingBoxLandsOnceOnTheFloorAndRestsThere) {
   expectNear(cube.transform().position(), {1, 0.25f, 2}, 0.02f);
   EXPECT_NEAR(glm::dot(cube.transform().rotation(), turned), 1.0f, 1e-5f);
   EXPECT_NEAR(cube.getComponent<Rigidbody>()->velocity().y, 0.0f, 0.05f);
+}
+
+TEST(PhysicsRigidbody, AThrowOnLandingStopsOnlyThatCallbackAndTheCubeStillRests) {
+  LogCapture capture;
+  SceneFixture fx;
+  std::vector<Event> log;
+  addFloor(fx).addComponent<Recorder>(&log);
+  auto& cube = addFaller(fx, {1, 3, 2});
+  cube.addComponent<Thrower>("onCollisionEnter");
+  cube.addComponent<Recorder>(&log);
+  fx.step(2.5);
+  EXPECT_EQ(log, (std::vector<Event>{{"floor", "collision", "cube"}, {"cube", "collision", "floor"}}));
+  expectNear(cube.transform().position(), {1, 0.25f, 2}, 0.02f);
+  EXPECT_EQ(capture.count("exception in"), 1);
+  EXPECT_TRUE(
+      capture.contains("exception in cube.onCollisionEnter: broken onCollisionEnter; the frame goes on"));
 }
 
 TEST(PhysicsRigidbody, LandedCubeTurnsTriggerFreezesAndStaysPut) {

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <tuple>
 
+#include "engine/core/Log.h"
 #include "engine/core/Transform.h"
 #include "engine/physics/PhysicsScene.h"
 #include "engine/physics/SphereCollider.h"
@@ -44,6 +45,44 @@ TEST(PhysicsTriggers, EnterOnceThenStayEveryStepThenNothingAfterSeparation) {
   mover.transform().setPosition({0, 0, 0});
   fx.frame(kStepFrame);
   EXPECT_EQ(log, (std::vector<Event>{{"mover", "enter", "zone"}, {"zone", "enter", "mover"}}));
+}
+
+namespace {
+struct LateCounter : Component {
+  void lateUpdate() override { ++frames; }
+  int frames = 0;
+};
+}  // namespace
+
+// A faulty trigger callback must not end the game: the components after it on the same object and
+// the other side still hear of the contact, the frame runs to its end, and the fault is one log line.
+TEST(PhysicsTriggers, AThrowFromACallbackStopsOnlyThatCallback) {
+  for (const char* hook : {"onTriggerEnter", "onTriggerStay"}) {
+    SCOPED_TRACE(hook);
+    LogCapture capture;
+    SceneFixture fx;
+    std::vector<Event> log;
+    auto& mover = addBox(fx, "mover", {-5, 0, 0});
+    mover.addComponent<Thrower>(hook);
+    mover.addComponent<Recorder>(&log);
+    addBox(fx, "zone", {0, 0, 0}, {.rigidbody = false}).addComponent<Recorder>(&log);
+    auto& later = fx.object("later").addComponent<LateCounter>();
+
+    fx.frame(kStepFrame);
+    mover.transform().setPosition({0.5f, 0, 0});
+    fx.frame(kStepFrame);
+    fx.frame(kStepFrame);
+
+    EXPECT_EQ(log, (std::vector<Event>{{"mover", "enter", "zone"},
+                                       {"zone", "enter", "mover"},
+                                       {"mover", "stay", "zone"},
+                                       {"zone", "stay", "mover"}}));
+    EXPECT_EQ(later.frames, 3);
+    EXPECT_EQ(capture.count("exception in"), 1);
+    EXPECT_EQ(
+        capture.count(std::string("exception in mover.") + hook + ": broken " + hook + "; the frame goes on"),
+        1);
+  }
 }
 
 struct PairCase {

@@ -35,6 +35,35 @@ TEST(Letterbox, FitsTheFrameCentredAndMapsWindowPointsIntoFramePixels) {
   EXPECT_LT(Letterbox(1080, 1920, 1000, 960).toFrame({10, 480}).x, 0.0f);
 }
 
+TEST(Letterbox, MapsFramePixelsBackToWhereTheyShowInTheWindow) {
+  struct Case {
+    const char* what;
+    int drawableW, drawableH;
+    Vec2 frame, drawable;
+  };
+  // A 1080 x 1920 phone frame; frame y runs up from the bottom, window y down from the top.
+  const Case cases[] = {
+      {"same size: the lower-left corner", 1080, 1920, {0, 0}, {0, 1920}},
+      {"same size: the upper-right corner", 1080, 1920, {1080, 1920}, {1080, 0}},
+      {"half size: the centre", 540, 960, {540, 960}, {270, 480}},
+      {"half size: a button's corner", 540, 960, {100, 1640}, {50, 140}},
+      {"bars left and right: the upper-left corner", 1000, 960, {0, 1920}, {230, 0}},
+      {"bars left and right: the lower-right corner", 1000, 960, {1080, 0}, {770, 960}},
+      {"bars top and bottom: the lower-left corner", 540, 1160, {0, 0}, {0, 1060}},
+      {"bars top and bottom: the upper-right corner", 540, 1160, {1080, 1920}, {540, 100}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Letterbox box(1080, 1920, c.drawableW, c.drawableH);
+    Vec2 d = box.toDrawable(c.frame);
+    EXPECT_NEAR(d.x, c.drawable.x, 1e-3f);
+    EXPECT_NEAR(d.y, c.drawable.y, 1e-3f);
+    Vec2 back = box.toFrame(d);
+    EXPECT_NEAR(back.x, c.frame.x, 1e-3f);
+    EXPECT_NEAR(back.y, c.frame.y, 1e-3f);
+  }
+}
+
 TEST(DeviceProfile, PhonesAndTabletWithTheirSafeAreas) {
   const DeviceProfile* tall = DeviceProfile::find("phone-tall");
   ASSERT_NE(tall, nullptr);

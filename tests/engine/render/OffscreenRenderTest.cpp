@@ -294,3 +294,22 @@ TEST(OffscreenRender, FramesWithDrawingOffLeadToTheSamePicture) {
   // The cube, the burst's cubes and the trail.
   EXPECT_EQ(all->drawCalls, 3);
 }
+
+// A draw scale grows only the picture, while the object's box, which culling and isVisible use, keeps
+// its size.
+TEST(OffscreenRender, DrawScaleGrowsThePictureButNotTheBox) {
+  CubeOnFloor fx;
+  SKIP_WITHOUT_GPU(fx);
+  // Beside the cube's right face, low down: floor at its own size, inside it at 1.5 times.
+  Vec3 beside = fx.cam.worldToScreenPoint({0.65f, 0.2f, -0.5f});
+  EXPECT_TRUE(greyish(at(fx.render(), beside)));
+
+  fx.box.setDrawScale(1.5f, {0, -0.5f, 0});
+  Bitmap grown = fx.render();
+  EXPECT_TRUE(reddish(at(grown, beside)));
+  EXPECT_EQ(fx.box.bounds().extents, Vec3(0.5f));
+  EXPECT_EQ(fx.box.transform().localScale(), Vec3(1.0f));
+
+  fx.box.setDrawScale(1.0f);
+  EXPECT_TRUE(greyish(at(fx.render(), beside)));
+}

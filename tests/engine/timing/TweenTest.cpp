@@ -304,3 +304,34 @@ INSTANTIATE_TEST_SUITE_P(Elasticity, TweenPunch,
                          [](const auto& info) {
                            return "Percent" + std::to_string(static_cast<int>(info.param.elasticity * 100));
                          });
+
+// A value punch swings like a position punch, lands on exactly 0, and goes quietly with its target.
+TEST(TweenValuePunch, SwingsLikeAPositionPunchAndEndsOnZero) {
+  SceneFixture fx;
+  auto& moved = fx.object("moved").transform();
+  auto& owner = fx.object("owner");
+  float offset = -1.0f;
+  int calls = 0;
+  // Three legs: out to 0.4, back past the rest to -(0.4 - 0.4 / 3) x 0.5, home.
+  Tween::punchPosition(moved, {0.4f, 0.0f, 0.0f}, 0.3f, 10, 0.5f);
+  Tween::punch(owner, 0.4f, 0.3f, 10, 0.5f, [&](float v) {
+    offset = v;
+    ++calls;
+  });
+  float highest = 0.0f, lowest = 0.0f;
+  for (int i = 0; i < 300; ++i) {
+    fx.frame(0.001f);
+    ASSERT_FLOAT_EQ(offset, moved.localPosition().x) << "at frame " << i;
+    highest = std::max(highest, offset);
+    lowest = std::min(lowest, offset);
+  }
+  EXPECT_NEAR(highest, 0.4f, 1e-3f);
+  EXPECT_NEAR(lowest, -0.1333f, 1e-3f);
+  EXPECT_EQ(offset, 0.0f);
+
+  int before = calls;
+  Tween::punch(owner, 0.4f, 0.3f, 8, 0.5f, [&](float) { ++calls; });
+  fx.engine.destroyImmediate(owner);
+  fx.step(0.5);
+  EXPECT_EQ(calls, before);
+}

@@ -13,6 +13,7 @@
 #include "engine/render/TrailRenderer.h"
 #include "engine/ui/Text.h"
 #include "game/ContactFixture.h"
+#include "game/match/CoinPopupCtrl.h"
 #include "game/panels/ClearPnlCtrl.h"
 #include "game/panels/GameoverPnlCtrl.h"
 #include "game/progress/SkinManager.h"
@@ -49,18 +50,20 @@ void tuckSideMembers(ContactFixture& fx, ActorBase& player) {
   members[1]->transform().setPosition(m + Vec3(0.5f, 0, -2));
 }
 
-// A member of `team` on its own: a mob its master recruits where the mob lies, clear of every other cube.
-CubeController& loneMember(ContactFixture& fx, ActorBase& team, Vec3 at) {
-  CubeController& m = fx.mob(at);
-  team.master->getComponent<CubeController>()->addFriend(m);
-  return m;
-}
-
 void shrinkArenaTo20(ActorManager& am) {
   am.boxWalls[0]->setLocalPosition({0, 0, 20});  // getWallSize reads wall0
   am.boxWalls[1]->setLocalPosition({20, 0, 0});
   am.boxWalls[2]->setLocalPosition({0, 0, -20});
   am.boxWalls[3]->setLocalPosition({-20, 0, 0});
+}
+
+// The texts of the "+N" coin popups on screen, oldest first.
+std::vector<std::string> popupTexts(ActorManager& am) {
+  std::vector<std::string> out;
+  for (int i = 0; i < am.PopupParent->childCount(); ++i)
+    if (auto* p = am.PopupParent->getChild(i).gameObject().getComponent<CoinPopupCtrl>())
+      out.push_back(p->label->text());
+  return out;
 }
 
 const std::vector<std::int64_t>& vibrations(ContactFixture& fx) {
@@ -264,7 +267,8 @@ TEST(CubeContacts, ADeathSeenByTwoContactsInOneStepIsReportedAndPaidOnce) {
     // Sets up the two contacts so that the next step delivers both.
     std::function<void(ContactFixture&)> arrange;
     int kills;
-    int popups;
+    int popups;  // "Kill +1"
+    std::vector<std::string> coinPopups;
     std::vector<std::int64_t> vibrations;
     int bursts;
     int banked;
@@ -277,13 +281,14 @@ TEST(CubeContacts, ADeathSeenByTwoContactsInOneStepIsReportedAndPaidOnce) {
          ActorBase& player = fx.team(0, {0, 0, -3});
          // A wedge, every member ahead of its master (+z), waiting on screen.
          ActorBase& enemy = fx.team(10, {0, 0, 8}, 5);
-         loneMember(fx, player, {-0.3f, 0, 2.7f});
-         loneMember(fx, player, {0.3f, 0, 2.7f});
+         fx.loneMember(player, {-0.3f, 0, 2.7f});
+         fx.loneMember(player, {0.3f, 0, 2.7f});
          fx.steps(1);
          enemy.transform().setPosition({0, 0, 3});
        },
        1,
        1,
+       {"+5"},
        {250, 1000},
        1,
        5,
@@ -295,14 +300,15 @@ TEST(CubeContacts, ADeathSeenByTwoContactsInOneStepIsReportedAndPaidOnce) {
          ActorBase& a = fx.team(10, {-30, 0, 30});
          ActorBase& b = fx.team(11, {30, 0, 30});
          tuckSideMembers(fx, player);
-         CubeController& fromA = loneMember(fx, a, {-25, 0, 25});
-         CubeController& fromB = loneMember(fx, b, {25, 0, 25});
+         CubeController& fromA = fx.loneMember(a, {-25, 0, 25});
+         CubeController& fromB = fx.loneMember(b, {25, 0, 25});
          fx.steps(1);
          fromA.transform().setPosition({-0.3f, 0, 0.3f});
          fromB.transform().setPosition({0.3f, 0, 0.3f});
        },
        0,
        0,
+       {},
        {3},
        1,
        0,
@@ -318,7 +324,8 @@ TEST(CubeContacts, ADeathSeenByTwoContactsInOneStepIsReportedAndPaidOnce) {
     fx.steps(1);  // both contacts
     fx.steps(1);  // the elimination check
     EXPECT_EQ(am.killCount, c.kills);
-    EXPECT_EQ(am.PopupParent->childCount(), c.popups);
+    EXPECT_EQ(am.PopupParent->childCount() - static_cast<int>(popupTexts(am).size()), c.popups);
+    EXPECT_EQ(popupTexts(am), c.coinPopups);
     EXPECT_EQ(vibrations(fx), c.vibrations);
     EXPECT_EQ(am.FxParent->childCount(), c.bursts);
     EXPECT_EQ(SkinManager::Instance->coinNum, c.banked);
@@ -339,9 +346,9 @@ TEST(CubeContacts, LossByAContactBanksTheMatchAndLaterContactsEarnNothingUntilTh
   ActorBase& late = fx.team(11, {-30, 0, -30}, 5);
   ActorBase& early = fx.team(12, {30, 0, -30}, 5);
   tuckSideMembers(fx, player);
-  CubeController& fromKiller = loneMember(fx, killer, {-25, 0, 25});
-  loneMember(fx, player, {9.7f, 0, -0.3f});    // where team 12's master will come
-  loneMember(fx, player, {-10.3f, 0, -0.3f});  // where team 11's master will come
+  CubeController& fromKiller = fx.loneMember(killer, {-25, 0, 25});
+  fx.loneMember(player, {9.7f, 0, -0.3f});    // where team 12's master will come
+  fx.loneMember(player, {-10.3f, 0, -0.3f});  // where team 11's master will come
   fx.steps(1);
 
   // A kill while the match runs: team 12's master and its four members.
@@ -506,3 +513,127 @@ TEST(CubeContacts, EachTeamIsOneCollisionGroupAndMobsAreInNone) {
   EXPECT_TRUE(enemy.IsAlive());
   EXPECT_EQ(player.ChildCount(), 2);
 }
+
+// The recruit pops as it is drawn, and only there: its transform and collider never change size, and
+// after the pop it is drawn at exactly its own size again.
+TEST(RecruitPop, TheRecruitSwellsAndSettlesToItsExactSizeWhileItsColliderStaysPut) {
+  ContactFixture fx;
+  ActorBase& player = fx.team(0, {30, 0, 0});
+  CubeController& mob = fx.mob({33, 0, 0});
+  fx.steps(2);
+  EXPECT_EQ(mob.body->drawScale(), 1.0f) << "a mob on the floor";
+  mob.transform().setPosition({30.9f, 0, 0});
+  auto* collider = mob.getComponent<engine::BoxCollider>();
+  const Vec3 size = collider->size();
+
+  float peak = 0.0f, dip = 2.0f;
+  for (int i = 0; i < 25; ++i) {  // 0.5 s
+    fx.steps(1);
+    ASSERT_EQ(mob.transform().parent(), &rightMember(fx, player).transform());
+    EXPECT_EQ(mob.transform().localScale(), Vec3(1.0f));
+    EXPECT_EQ(collider->size(), size);
+    EXPECT_EQ(mob.face->drawScale(), mob.body->drawScale()) << "the face swells with its cube";
+    peak = std::max(peak, mob.body->drawScale());
+    dip = std::min(dip, mob.body->drawScale());
+  }
+  EXPECT_GT(peak, 1.25f);
+  EXPECT_LT(peak, 1.36f);
+  EXPECT_LT(dip, 1.0f);
+  EXPECT_GT(dip, 0.85f);
+  EXPECT_EQ(mob.body->drawScale(), 1.0f);
+  EXPECT_EQ(mob.face->drawScale(), 1.0f);
+  EXPECT_EQ(rightMember(fx, player).body->drawScale(), 1.0f) << "the recruiter does not pop";
+}
+
+namespace {
+struct CoinPopupCase {
+  const char* name;
+  /// Sets up a contact in view of the title camera, near the arena's centre.
+  std::function<void(ContactFixture&)> contact;
+  /// The popups' texts, in the order they appear; none when the player earns nothing.
+  std::vector<std::string> popups;
+  int coins;
+};
+
+std::ostream& operator<<(std::ostream& out, const CoinPopupCase& c) {
+  return out << c.name;
+}
+
+const CoinPopupCase kCoinPopupCases[] = {
+    {"PlayerMemberCrushesAMemberWithFourBelow",
+     [](ContactFixture& fx) {
+       fx.team(0, {0, 0, 0});
+       ActorBase& enemy = fx.team(12, {0, 0, 10});
+       CubeController& e = tail(fx, enemy);
+       for (int i = 0; i < 4; ++i) e.addFriend(fx.mob({6.0f + static_cast<float>(i), 0, 12}));
+       fx.steps(2);
+       placeTailAt(enemy, {0.6f, 0, 0.4f});
+     },
+     {"+5"},
+     5},
+    {"PlayerMemberCrushesAMasterOfFourCubes",
+     [](ContactFixture& fx) {
+       fx.team(0, {0, 0, 0});
+       ActorBase& enemy = fx.team(10, {0, 0, 10}, 1);  // corner: master and four members
+       fx.steps(2);
+       enemy.transform().setPosition({0.9f, 0, 0.1f});  // its master on the player's right member
+     },
+     {"+5"},
+     5},
+    {"TwoMembersCrushedSideBySideMakeOneSum",
+     [](ContactFixture& fx) {
+       fx.team(0, {1, 0, 0});  // members at x = 0.5 and 1.5
+       ActorBase& enemy = fx.team(12, {0, 0, 10});
+       CubeController& a = fx.loneMember(enemy, {-6, 0, 12});
+       CubeController& b = fx.loneMember(enemy, {6, 0, 12});
+       fx.steps(2);
+       // Each on one player member, clear of the player's master.
+       a.transform().setPosition({0.4f, 0, 0.45f});
+       b.transform().setPosition({1.6f, 0, 0.45f});
+     },
+     {"+2"},
+     2},
+    {"TwoEnemyTeamsCrushEachOther",
+     [](ContactFixture& fx) {
+       fx.team(11, {0, 0, 0});
+       ActorBase& enemy = fx.team(12, {0, 0, 10});
+       fx.steps(2);
+       placeTailAt(enemy, {0.6f, 0, 0.4f});
+     },
+     {},
+     0},
+};
+
+class CoinPopups : public testing::TestWithParam<CoinPopupCase> {};
+}  // namespace
+
+// A "+N" rises where the player's team destroyed cubes, N being what the match pays for them; it
+// stays pinned over that spot on the screen and is gone after a little more than a second.
+TEST_P(CoinPopups, ShowWhatThePlayerEarnsWhereTheCubesWere) {
+  ContactFixture fx;
+  ActorManager& am = fx.am();
+  am.headerPnl->setActive(true);  // as in a match: the popups live in the header
+  GetParam().contact(fx);
+  fx.steps(1);
+  EXPECT_EQ(am.crntEarnedCoinNum, GetParam().coins);
+  EXPECT_EQ(popupTexts(am), GetParam().popups);
+  if (GetParam().popups.empty()) return;
+
+  engine::Transform& popup = am.PopupParent->getChild(0);
+  engine::Vec3 first = popup.position();
+  // The contact at about x = 0.6, z = 0.4 as the title camera sees it from above the arena's centre:
+  // a little right of the middle of the 1080 x 1920 headless screen (pixels, origin bottom-left).
+  EXPECT_GT(first.x, 560.0f);
+  EXPECT_LT(first.x, 760.0f);
+  EXPECT_GT(first.y, 900.0f);
+  EXPECT_LT(first.y, 1060.0f);
+  fx.step(0.6);
+  ASSERT_EQ(popupTexts(am).size(), GetParam().popups.size());
+  EXPECT_NEAR(popup.position().x, first.x, 1.0f);
+  EXPECT_GT(popup.position().y, first.y + 30.0f) << "it rises";
+  fx.step(0.6);
+  EXPECT_TRUE(popupTexts(am).empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Contacts, CoinPopups, testing::ValuesIn(kCoinPopupCases),
+                         [](const auto& info) { return std::string(info.param.name); });

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "game/ContactFixture.h"
 #include "game/match/ScorePnlCtrl.h"
@@ -28,6 +29,26 @@ TEST(Scoreboard, InitShowsOneRowPerTeam) {
   fx.am().enemyNum = 3;
   fx.am().initScoreBoard();
   for (int i = 0; i < 7; ++i) EXPECT_EQ(fx.row(i).gameObject().activeSelf(), i < 4) << i;
+}
+
+TEST(Scoreboard, BackingFitsTheRowsShown) {
+  struct Case {
+    int enemies;
+    float height;  // 58 a row and 16 of padding
+  };
+  for (Case c : {Case{1, 132}, Case{3, 248}, Case{6, 422}}) {
+    SCOPED_TRACE(c.enemies);
+    BoardFixture fx;
+    fx.am().enemyNum = c.enemies;
+    fx.am().initScoreBoard();
+    // As a match start shows the HUD.
+    for (engine::Transform* t = &fx.am().scoreBoard->transform(); t; t = t->parent())
+      t->gameObject().setActive(true);
+    fx.frame();
+    auto* rect = fx.am().scoreBoard->getComponent<engine::RectTransform>();
+    EXPECT_FLOAT_EQ(rect->size().y, c.height);
+    EXPECT_FLOAT_EQ(rect->size().x, 330);
+  }
 }
 
 TEST(Scoreboard, RanksBySizeKeepingEqualTeamsInTheirPreviousOrder) {

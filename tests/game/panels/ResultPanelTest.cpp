@@ -1,13 +1,17 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <ostream>
 #include <vector>
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Prefs.h"
 #include "engine/core/Transform.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
+#include "game/ContactFixture.h"
 #include "game/GameFixture.h"
 #include "game/actors/ActorBase.h"
 #include "game/match/ActorManager.h"
@@ -19,6 +23,7 @@
 #include "game/prototype/GameManager.h"
 
 using namespace game;
+using engine::Vec3;
 using testing_support::GameFixture;
 
 namespace {
@@ -342,4 +347,142 @@ TEST(ResultPanel, ShowingAnnouncesItsScreen) {
     fx.clickBack(panel);
     EXPECT_EQ(opened, (std::vector<std::string>{"match", c.screen, "title"}));
   }
+}
+
+namespace {
+
+struct SummaryCase {
+  const char* name;
+  /// Plays the end of a match through real contacts in view of the title camera.
+  std::function<void(testing_support::ContactFixture&)> play;
+  bool won;
+  const char* rank;
+  const char* kills;
+  /// The loss card's line, or none when the card shows no plate.
+  const char* crushedBy;
+  engine::Color plate;
+};
+
+std::ostream& operator<<(std::ostream& out, const SummaryCase& c) {
+  return out << c.name;
+}
+
+// The player's master at the centre with its two side members two units behind it, so an enemy cube
+// can touch the master alone; three enemy teams far off.
+ActorBase& playerAndThreeEnemies(testing_support::ContactFixture& fx) {
+  ActorBase& player = fx.team(0, {0, 0, 0});
+  auto members = fx.members(player);
+  members[0]->transform().setPosition({-0.5f, 0, -2});
+  members[1]->transform().setPosition({0.5f, 0, -2});
+  fx.team(10, {20, 0, 30}, 5);  // a wedge: its members lie ahead (+z) of its master
+  fx.team(11, {-30, 0, 30});
+  fx.team(12, {30, 0, 30});
+  fx.steps(1);
+  return player;
+}
+
+// A lone member of team `by` lands on the player's master.
+void crushPlayerBy(testing_support::ContactFixture& fx, int by) {
+  ActorBase& enemy = *fx.am().enemyActor[static_cast<std::size_t>(by - 10)];
+  CubeController& m = fx.loneMember(enemy, enemy.transform().position() + Vec3(0, 0, -6));
+  fx.steps(1);
+  m.transform().setPosition({0.3f, 0, 0.3f});
+  fx.steps(1);
+}
+
+// A lone player member waits where Enemy0's wedge master then lands on it.
+void killEnemy0(testing_support::ContactFixture& fx) {
+  fx.loneMember(*fx.am().playerActor, {-20, 0, -20});
+  fx.steps(1);
+  fx.am().enemyActor[0]->transform().setPosition({-20, 0, -19.6f});
+  fx.steps(2);  // the contact, then the elimination check
+}
+
+const SummaryCase kSummaryCases[] = {
+    {"Enemy2CrushesThePlayerFirst",
+     [](testing_support::ContactFixture& fx) {
+       playerAndThreeEnemies(fx);
+       crushPlayerBy(fx, 12);
+     },
+     false,
+     "#4<size=56> / 4</size>",
+     "0",
+     "crushed by Enemy2",
+     {0.94f, 0.89f, 0.26f, 1}},
+    {"Enemy1CrushesThePlayerAfterItsKill",
+     [](testing_support::ContactFixture& fx) {
+       playerAndThreeEnemies(fx);
+       killEnemy0(fx);
+       crushPlayerBy(fx, 11);
+     },
+     false,
+     "#3<size=56> / 4</size>",
+     "1",
+     "crushed by Enemy1",
+     {0.0f, 0.62f, 0.45f, 1}},
+    {"ThePlayerCrushesTheLastEnemy",
+     [](testing_support::ContactFixture& fx) {
+       fx.team(0, {0, 0, 0});
+       fx.team(10, {20, 0, 30}, 5);
+       fx.steps(1);
+       killEnemy0(fx);
+     },
+     true,
+     "#1<size=56> / 2</size>",
+     "1",
+     nullptr,
+     {}},
+};
+
+class ResultSummary : public testing::TestWithParam<SummaryCase> {};
+
+}  // namespace
+
+// The card tells the match in short: the place among the teams, the kills, and on a loss which team
+// crushed the player's master, on a plate in that team's colour.
+TEST_P(ResultSummary, CardShowsRankKillsAndWhoCrushedThePlayer) {
+  const SummaryCase& c = GetParam();
+  testing_support::ContactFixture fx;
+  ActorManager& am = fx.am();
+  c.play(fx);
+  ResultPanel& card = c.won ? static_cast<ResultPanel&>(*am.clearPnl) : *am.gameoverPnl;
+  ASSERT_TRUE(card.gameObject().activeSelf());
+  EXPECT_FALSE((c.won ? static_cast<ResultPanel&>(*am.gameoverPnl) : *am.clearPnl).gameObject().activeSelf());
+  EXPECT_EQ(card.rankText->text(), c.rank);
+  EXPECT_EQ(card.killsText->text(), c.kills);
+  if (!c.crushedBy) {
+    EXPECT_FALSE(card.crushedByPlate) << "the win card has no such plate";
+    return;
+  }
+  ASSERT_TRUE(card.crushedByPlate);
+  EXPECT_TRUE(card.crushedByPlate->gameObject().activeInHierarchy());
+  EXPECT_EQ(card.crushedByText->text(), c.crushedBy);
+  engine::Color plate = card.crushedByPlate->color;
+  EXPECT_NEAR(plate.r, c.plate.r, 1e-6f);
+  EXPECT_NEAR(plate.g, c.plate.g, 1e-6f);
+  EXPECT_NEAR(plate.b, c.plate.b, 1e-6f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Matches, ResultSummary, testing::ValuesIn(kSummaryCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A loss that no team's cube caused (the match ended from outside) shows no plate, and the next
+// match starts without the last one's crusher.
+TEST(ResultSummary, NoPlateWithoutACrusherAndNoneLeftFromTheMatchBefore) {
+  testing_support::ContactFixture fx;
+  ActorManager& am = fx.am();
+  playerAndThreeEnemies(fx);
+  crushPlayerBy(fx, 12);
+  ASSERT_EQ(am.crushedByName(), "Enemy2");
+  fx.duringNextFrame([&] { am.gameoverPnl->backToTitleBtn->click(); });
+  am.enemyNum = 1;
+  am.mobCount = 0;
+  GameManager::instance->GameEndFlag = true;
+  fx.duringNextFrame([&] { am.startGame(); });
+  EXPECT_EQ(am.crushedByTeam(), -1);
+  fx.duringNextFrame([&] { am.endGame(false); });
+  EXPECT_TRUE(am.gameoverPnl->gameObject().activeSelf());
+  EXPECT_FALSE(am.gameoverPnl->crushedByPlate->gameObject().activeSelf());
+  EXPECT_EQ(am.gameoverPnl->rankText->text(), "#2<size=56> / 2</size>");
+  EXPECT_EQ(am.gameoverPnl->killsText->text(), "0");
 }

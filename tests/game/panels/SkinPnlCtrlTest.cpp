@@ -3,6 +3,7 @@
 #include <functional>
 #include <set>
 
+#include "engine/audio/Audio.h"
 #include "engine/core/Log.h"
 #include "engine/core/Prefs.h"
 #include "engine/platform/DeviceProfile.h"
@@ -73,6 +74,11 @@ struct ShopFixture : testing_support::SceneFixture {
     return out;
   }
   int confetti() { return am().FxCamParent->childCount(); }
+  /// Plays asked of the sound output, heard or not (a headless run opens no device).
+  int plays(const char* sound) {
+    auto& audio = engine.system<engine::Audio>();
+    return audio.playCount(audio.find(sound));
+  }
   engine::Texture2D* face() { return am().p_Face_mat->mainTexture().get(); }
   engine::Texture2D* skinTexture(int id) {
     return skins().skinList[static_cast<std::size_t>(id)]->texture().get();
@@ -197,10 +203,14 @@ TEST(SkinPanel, ADrawCountsTheBalanceDownMarksScrollsAndThrowsConfetti) {
   EXPECT_EQ(fx.ringedTiles(), std::set<int>{skin});
   EXPECT_EQ(fx.face(), fx.skinTexture(skin));
   EXPECT_EQ(fx.confetti(), 1);
+  EXPECT_EQ(fx.plays("jingle"), 1);
   // 650 still pays for a draw: the badge that waits on the hidden title stays on.
   EXPECT_TRUE(fx.am().titlePnl->changeSkinBadge->activeSelf());
   fx.step(0.5);
   EXPECT_EQ(fx.coinLabel(), "650");
+  // Half a second of counting, a tick at most every 0.05 s; the one jingle.
+  EXPECT_EQ(fx.plays("tick"), 10);
+  EXPECT_EQ(fx.plays("jingle"), 1);
   fx.step(2.0);
   EXPECT_EQ(fx.confetti(), 1);
   fx.step(0.6);
@@ -314,6 +324,9 @@ TEST(SkinPanel, ARefusedDrawLeavesThePanelAsItWas) {
       if (fx.locked(i)) lockedAfter.insert(i);
     EXPECT_EQ(lockedAfter, lockedBefore);
     EXPECT_EQ(fx.confetti(), 0);
+    EXPECT_EQ(fx.plays("jingle"), 0);
+    EXPECT_EQ(fx.plays("tick"), 0);
+    EXPECT_EQ(fx.plays("click"), 2);  // the presses are heard: the title's skin button, then the draw
     // The badge is worked out again even so.
     EXPECT_FALSE(fx.am().titlePnl->changeSkinBadge->activeSelf());
   }

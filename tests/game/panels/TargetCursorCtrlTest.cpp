@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
@@ -13,6 +17,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
 #include "game/ContactFixture.h"
 #include "game/actors/ActorBase.h"
 #include "game/scene/CameraRigSelector.h"
@@ -295,3 +300,181 @@ TEST(TargetCursor, ArrowsStayWholeInsideTheSafeAreaOfATallPhone) {
   EXPECT_NEAR(centre(3).y - half, safe.y, 0.5f);
   EXPECT_NEAR(centre(0).y, safe.y + safe.height * 0.5f, 0.5f);
 }
+
+namespace {
+
+using engine::Rect;
+
+// A shown arrow's own square (not the bounds of the turned image) and its tag, in screen pixels.
+Rect arrowRect(const engine::Image& arrow) {
+  float half = 45 * arrow.rectTransform().canvas()->scaleFactor();
+  Vec2 c = arrow.rectTransform().localToScreen({0, 0});
+  return {c.x - half, c.y - half, 2 * half, 2 * half};
+}
+
+bool overlaps(const Rect& a, const Rect& b) {
+  return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
+}
+
+std::string describe(const Rect& r) {
+  return "(" + std::to_string(int(r.x)) + ", " + std::to_string(int(r.y)) + ", " +
+         std::to_string(int(r.width)) + " x " + std::to_string(int(r.height)) + ")";
+}
+
+class CursorLayoutOnDevice : public testing::TestWithParam<const char*> {};
+
+// A match at 57 s with a kill made: the countdown, the kill counter, the scoreboard and the wall banner
+// all show, and six enemy masters lie off screen in the places that used to pile arrows up.
+TEST_P(CursorLayoutOnDevice, ArrowsAndTagsKeepClearOfTheHudAndOfEachOtherAllAroundTheScreen) {
+  struct Case {
+    const char* name;
+    Vec3 viewport[6];
+  };
+  const Case cases[] = {
+      {"one on every side and corner",
+       {{5, 0.5f, 20}, {-4, 0.5f, 20}, {0.5f, 5, 20}, {0.5f, -4, 20}, {5, 5, 20}, {-4, -4, 20}}},
+      {"all straight up, behind the countdown",
+       {{0.5f, 5, 20}, {0.5f, 6, 20}, {0.5f, 7, 20}, {0.5f, 8, 20}, {0.5f, 9, 20}, {0.5f, 10, 20}}},
+      {"all up and right, behind the scoreboard",
+       {{5, 5, 20}, {6, 6, 20}, {0.9f, 3, 20}, {3, 0.9f, 20}, {0.8f, 4, 20}, {4, 0.95f, 20}}},
+      {"all up and left, behind the kill counter",
+       {{-4, 5, 20}, {-5, 6, 20}, {0.1f, 3, 20}, {-3, 0.9f, 20}, {0.2f, 4, 20}, {-4, 0.95f, 20}}},
+      {"all in the bottom-left corner",
+       {{-4, -4, 20}, {-5, -5, 20}, {-6, -6, 20}, {-3, -4, 20}, {-4, -3, 20}, {-8, -8, 20}}},
+      {"all behind the camera",
+       {{0.3f, 0.6f, -5},
+        {0.7f, 0.6f, -5},
+        {0.5f, 0.2f, -5},
+        {0.5f, 0.8f, -5},
+        {0.1f, 0.5f, -5},
+        {0.9f, 0.5f, -5}}},
+  };
+  testing_support::GameFixture fx(*engine::DeviceProfile::find(GetParam()));
+  fx.duringNextFrame([&] { fx.am().startGame(); });
+  fx.am().killCountPanel->setActive(true);
+  fx.am().crntTime = 57;
+  fx.frame();
+  std::vector<std::pair<std::string, Rect>> hud;
+  for (const char* n : {"TimerBG", "KillCount", "ScoreBoard", "Banner"}) {
+    engine::GameObject* o = fx.engine.findObject(n);
+    ASSERT_TRUE(o && o->activeInHierarchy()) << n;
+    hud.emplace_back(n, o->getComponent<engine::RectTransform>()->screenRect());
+  }
+  TargetCursorCtrl& ctrl = *fx.am().targetCursor;
+  engine::Camera& cam = camera(fx.am());
+  engine::Rect safe = fx.engine.system<engine::Screen>().safeArea();
+
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Targets targets;
+    for (Vec3 v : c.viewport) {
+      auto& t = fx.object("Target").transform();
+      t.setPosition(cam.viewportToWorldPoint(v));
+      targets.emplace_back(t);
+    }
+    ctrl.setTarget(targets);
+    fx.frame();
+
+    std::vector<std::pair<std::string, Rect>> shown;
+    for (std::size_t i = 0; i < 6; ++i) {
+      ASSERT_TRUE(ctrl.cursor[i]->enabled()) << "cursor " << i;
+      ASSERT_TRUE(ctrl.sizeTag[i]->gameObject().activeInHierarchy()) << "tag " << i;
+      shown.emplace_back("arrow " + std::to_string(i), arrowRect(*ctrl.cursor[i]));
+      shown.emplace_back("tag " + std::to_string(i), ctrl.sizeTag[i]->rectTransform().screenRect());
+    }
+    for (std::size_t a = 0; a < shown.size(); ++a) {
+      const auto& [name, r] = shown[a];
+      EXPECT_GE(r.x, safe.x - 0.5f) << name;
+      EXPECT_LE(r.x + r.width, safe.x + safe.width + 0.5f) << name;
+      EXPECT_GE(r.y, safe.y - 0.5f) << name;
+      EXPECT_LE(r.y + r.height, safe.y + safe.height + 0.5f) << name;
+      for (const auto& [plate, p] : hud)
+        EXPECT_FALSE(overlaps(r, p)) << name << " " << describe(r) << " over the " << plate << " "
+                                     << describe(p);
+      // An arrow's own tag lies beside it, so only other arrows' pieces count.
+      for (std::size_t b = (a / 2 + 1) * 2; b < shown.size(); ++b)
+        EXPECT_FALSE(overlaps(r, shown[b].second))
+            << name << " " << describe(r) << " over " << shown[b].first << " " << describe(shown[b].second);
+    }
+    EXPECT_FALSE(overlaps(shown[0].second, shown[1].second)) << "arrow 0 over its own tag";
+    for (auto& t : targets) fx.engine.destroy(t->gameObject());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Devices, CursorLayoutOnDevice, testing::Values("phone", "phone-tall", "tablet"),
+                         [](const testing::TestParamInfo<const char*>& info) {
+                           std::string name = info.param;
+                           for (char& c : name)
+                             if (c == '-') c = '_';
+                           return name;
+                         });
+
+// A team that outgrows the player's is one to flee: the tag says its size with a red plate and an
+// up mark; one the player outgrows is one to chase, green and down; an even one is grey.
+TEST(TargetCursor, TagShowsTheEnemyTeamsSizeAndFlipsWhenThePlayersTeamGrowsPastIt) {
+  CursorFixture fx;
+  ActorBase& player = fx.team(0, fx.worldAt({0.5f, 0.5f, 25}));
+  ActorBase& enemy = fx.team(10, fx.worldAt({4, 0.5f, 25}));
+  fx.ctrl().setTarget({Ref<Transform>(enemy.master->transform())});
+  engine::Image& tag = *fx.ctrl().sizeTag[0];
+  const engine::Text& label = *fx.ctrl().sizeText[0];
+  auto recruit = [&](ActorBase& team, Vec3 offset) {
+    CubeController& m = fx.mob(team.transform().position() + offset);
+    team.master->getComponent<CubeController>()->addFriend(m);
+  };
+
+  struct Step {
+    const char* name;
+    int playerRecruits, enemyRecruits;
+    const char* text;
+    engine::Color plate;
+  };
+  const Step steps[] = {
+      {"the enemy starts bigger", 0, 0,
+       "\xE2\x96\xB2"
+       "3",
+       TargetCursorCtrl::kFlee},
+      {"the player catches up", 1, 0, "=3", TargetCursorCtrl::kEven},
+      {"the player grows past it", 1, 0,
+       "\xE2\x96\xBC"
+       "3",
+       TargetCursorCtrl::kChase},
+      {"the enemy grows past the player again", 0, 2,
+       "\xE2\x96\xB2"
+       "5",
+       TargetCursorCtrl::kFlee},
+  };
+  float z = 3;
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.name);
+    for (int i = 0; i < s.playerRecruits; ++i) recruit(player, {0, 0, z += 2});
+    for (int i = 0; i < s.enemyRecruits; ++i) recruit(enemy, {0, 0, z += 2});
+    fx.frame();
+    ASSERT_TRUE(tag.gameObject().activeSelf());
+    EXPECT_EQ(label.text(), s.text);
+    EXPECT_EQ(tag.color, s.plate);
+  }
+  EXPECT_EQ(player.ChildCount(), 4);
+  EXPECT_EQ(enemy.ChildCount(), 5);
+
+  // Beside its arrow on the side towards the screen centre: left of an arrow on the right border.
+  Vec2 arrowAt = fx.cursor(0).rectTransform().anchoredPosition();
+  Vec2 tagAt = tag.rectTransform().anchoredPosition();
+  EXPECT_NEAR(arrowAt.x, kBorderX, 1e-3f);
+  EXPECT_NEAR(tagAt.y, arrowAt.y, 1e-3f);
+  EXPECT_LT(tagAt.x, arrowAt.x - 45 - 62);
+
+  // In view the arrow hides and its tag with it; so once its master is gone.
+  enemy.transform().setPosition(fx.worldAt({0.7f, 0.5f, 25}));
+  fx.frame();
+  EXPECT_FALSE(tag.gameObject().activeSelf());
+  enemy.transform().setPosition(fx.worldAt({4, 0.5f, 25}));
+  fx.frame();
+  EXPECT_TRUE(tag.gameObject().activeSelf());
+  fx.engine.destroy(*enemy.master);
+  fx.frame();
+  fx.frame();
+  EXPECT_FALSE(tag.gameObject().activeSelf());
+}
+
+}  // namespace

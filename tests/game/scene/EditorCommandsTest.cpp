@@ -8,10 +8,14 @@
 #include "game/GameFixture.h"
 #include "game/actors/ActorBase.h"
 #include "game/actors/CountChild.h"
+#include "game/panels/SkinBtnCtrl.h"
+#include "game/panels/SkinPnlCtrl.h"
+#include "game/progress/SkinManager.h"
 #include "game/prototype/GameManager.h"
 
 using namespace game;
 using testing_support::GameFixture;
+using testing_support::SceneFixture;
 
 namespace {
 
@@ -41,6 +45,40 @@ struct CommandFixture : GameFixture {
     for (int i = 0; i < 3; ++i) out.push_back(enemy(i).ChildCount());
     return out;
   }
+};
+
+// Two hidden skin panels, each over a container of tiles in which some slots carry no button, as the
+// shop's grid has them.
+struct ShopShelf : SceneFixture {
+  ShopShelf() {
+    first = &panel("FirstShop", {"Tile0", "", "Tile1", "Tile2", ""});
+    second = &panel("SecondShop", {"Tile3", "Tile4"});
+  }
+  SkinPnlCtrl& panel(const char* name, std::vector<std::string> slots) {
+    engine::GameObject& root = object(name);
+    root.setActive(false);
+    auto& ctrl = root.addComponent<SkinPnlCtrl>();
+    engine::GameObject& container = object("Content", &root.transform());
+    ctrl.skinBtnContainer = engine::Ref<engine::Transform>(container.transform());
+    for (std::size_t i = 0; i < slots.size(); ++i) {
+      engine::GameObject& slot =
+          object(slots[i].empty() ? "Slot" + std::to_string(i) : slots[i], &container.transform());
+      if (!slots[i].empty()) slot.addComponent<SkinBtnCtrl>();
+    }
+    return ctrl;
+  }
+  bool run(const std::string& text) {
+    EditorCommands::Call call;
+    EXPECT_EQ(EditorCommands::parse(text, call), "") << text;
+    return EditorCommands::run(engine, call);
+  }
+  static std::vector<std::string> tiles(const SkinPnlCtrl& panel) {
+    std::vector<std::string> out;
+    for (const auto& b : panel.skinBtns) out.push_back(b ? b->gameObject().name() : "(gone)");
+    return out;
+  }
+  SkinPnlCtrl* first = nullptr;
+  SkinPnlCtrl* second = nullptr;
 };
 
 std::vector<std::string> labels(const engine::InspectorSheet& sheet) {
@@ -111,6 +149,47 @@ TEST(EditorCommands, Speed0FreezesTheMatchClockAndSpeed1LetsItRunAgain) {
   EXPECT_NEAR(fx.am().crntTime - t0, 1.0f, 0.02f);
 }
 
+TEST(EditorCommands, ResetSkinBtnsRefillsTheFirstSkinPanelsListFromItsContainerHiddenOrNot) {
+  struct Case {
+    const char* call;
+    std::vector<std::string> first;
+    std::vector<std::string> second;
+  };
+  for (const Case& c : {Case{"resetSkinBtns", {"Tile0", "Tile1", "Tile2"}, {"Tile4"}},
+                        Case{"resetSkinBtns@SecondShop", {"Tile2", "Tile0", "(gone)"}, {"Tile3", "Tile4"}}}) {
+    SCOPED_TRACE(c.call);
+    ShopShelf shelf;
+    // Lists the command replaces: out of order, one entry pointing at a removed button.
+    engine::Transform& tiles = shelf.first->skinBtnContainer->transform();
+    auto button = [&tiles](int child) {
+      return engine::Ref<SkinBtnCtrl>(tiles.getChild(child).gameObject().getComponent<SkinBtnCtrl>());
+    };
+    engine::GameObject& doomed = shelf.object("Doomed");
+    shelf.first->skinBtns = {button(3), button(0),
+                             engine::Ref<SkinBtnCtrl>(doomed.addComponent<SkinBtnCtrl>())};
+    shelf.engine.destroy(doomed);
+    shelf.frame();
+    shelf.second->skinBtns = {engine::Ref<SkinBtnCtrl>(
+        shelf.second->skinBtnContainer->getChild(1).gameObject().getComponent<SkinBtnCtrl>())};
+    ASSERT_TRUE(shelf.run(c.call));
+    EXPECT_EQ(ShopShelf::tiles(*shelf.first), c.first);
+    EXPECT_EQ(ShopShelf::tiles(*shelf.second), c.second);
+    EXPECT_FALSE(shelf.first->gameObject().activeSelf());  // refilled, not opened
+  }
+
+  // The game's own panel, hidden behind the title: its list comes back whole and in the strip's order.
+  GameFixture title;
+  SkinPnlCtrl& shop = *SkinManager::Instance->skinPnl;
+  ASSERT_FALSE(shop.gameObject().activeInHierarchy());
+  std::vector<engine::Ref<SkinBtnCtrl>> before = shop.skinBtns;
+  ASSERT_EQ(before.size(), 24u);
+  shop.skinBtns.assign(before.rbegin(), before.rend() - 4);
+  EditorCommands::Call call;
+  ASSERT_EQ(EditorCommands::parse("resetSkinBtns", call), "");
+  ASSERT_TRUE(EditorCommands::run(title.engine, call));
+  EXPECT_EQ(shop.skinBtns, before);
+}
+
 TEST(EditorCommands, UnknownNamesAreRefusedAndAMissingTargetRunsNothing) {
   EditorCommands::Call call;
   EXPECT_NE(EditorCommands::parse("removeAll", call).find("unknown command"), std::string::npos);
@@ -125,6 +204,11 @@ TEST(EditorCommands, UnknownNamesAreRefusedAndAMissingTargetRunsNothing) {
     EXPECT_FALSE(EditorCommands::run(title.engine, call));
   }
   EXPECT_EQ(title.engine.time().timeScale(), 1.0f);
+
+  SceneFixture bare;  // no skin panel anywhere
+  bare.object("Plain");
+  ASSERT_EQ(EditorCommands::parse("resetSkinBtns", call), "");
+  EXPECT_FALSE(EditorCommands::run(bare.engine, call));
 }
 
 TEST(EditorCommands, TheInspectorOffersEachCommandAsAButtonOnItsComponent) {
@@ -136,7 +220,8 @@ TEST(EditorCommands, TheInspectorOffersEachCommandAsAButtonOnItsComponent) {
   ActorBase& enemy = fx.enemy(0);
   for (const Case& c : {Case{&enemy, {"Remove All Child"}},
                         Case{enemy.gameObject().getComponent<CountChild>(), {"ResetInspector"}},
-                        Case{GameManager::instance.get(), {"Speed0", "Speed1"}}, Case{&fx.am(), {}}}) {
+                        Case{GameManager::instance.get(), {"Speed0", "Speed1"}},
+                        Case{SkinManager::Instance->skinPnl.get(), {"ResetSkinBtns"}}, Case{&fx.am(), {}}}) {
     engine::InspectorSheet sheet;
     EditorCommands::describe(*c.component, sheet);
     EXPECT_EQ(labels(sheet), c.buttons);

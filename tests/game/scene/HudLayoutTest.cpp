@@ -5,7 +5,9 @@
 #include <vector>
 
 #include "engine/core/GameObject.h"
+#include "engine/core/Transform.h"
 #include "engine/platform/DeviceProfile.h"
+#include "engine/render/Camera.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UISystem.h"
 #include "game/GameFixture.h"
@@ -57,11 +59,27 @@ TEST_P(HudLayout, NoTwoRectanglesIntersect) {
   auto& screen = fx.engine.system<engine::Screen>();
   int w = screen.width(), h = screen.height();
 
-  expectApartAndOnScreen(rects(fx, {"LogoPlate", "StartBtn", "SkinBtn"}), w, h);
+  expectApartAndOnScreen(rects(fx, {"LogoPlate", "CoinBalance", "StartBtn", "SkinBtn"}), w, h);
 
   fx.duringNextFrame([&] { fx.am().startGame(); });
   fx.am().killCountPanel->setActive(true);
   expectApartAndOnScreen(rects(fx, {"TimerBG", "KillCount", "ScoreBoard"}), w, h);
+}
+
+// The team standing on the title's floor is what the player is about to play: the buttons must not
+// hide it, also where a tall screen raises the title's camera.
+TEST_P(HudLayout, TitleTeamShowsClearOfTheButtons) {
+  const engine::DeviceProfile& device = *engine::DeviceProfile::find(GetParam());
+  testing_support::GameFixture fx(device);
+  fx.step(1.0);  // the camera settles on the title's rig
+  engine::Camera* cam = engine::Camera::main(fx.engine);
+  ASSERT_NE(cam, nullptr);
+  engine::Vec3 team = cam->worldToScreenPoint(fx.am().TitleActor->transform().position());
+  for (const auto& [name, r] : rects(fx, {"StartBtn", "SkinBtn"})) {
+    bool covered =
+        team.x >= r.x && team.x <= r.x + r.width && team.y >= r.y - kGap && team.y <= r.y + r.height + kGap;
+    EXPECT_FALSE(covered) << name << " covers the team at " << team.x << ", " << team.y;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Devices, HudLayout, testing::Values("phone", "phone-tall", "tablet"),

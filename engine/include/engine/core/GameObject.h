@@ -1,10 +1,10 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <type_traits>
-#include <typeinfo>
 #include <utility>
 #include <vector>
 
@@ -22,24 +22,47 @@ concept ComponentBelow = requires(Component* c) {
   static_cast<T*>(c);
 };
 
-/// dynamic_cast<T*>(c). Whether a component type converts to T never changes, so the answer is kept
-/// per dynamic type: a lookup then costs a typeid, not a dynamic_cast, for every component it tries.
+// Whether a component type converts to T never changes, so the engine keeps the answer per dynamic
+// type (in its sources): a lookup then costs a typeid, not a dynamic_cast, for every component it
+// tries. Below is the lookup's side of it.
+
+/// A number of its own for a component type that lookups ask for.
+std::size_t newLookupTarget();
+/// The first component that converts to the type numbered target (convert answers for one
+/// component), or none.
+Component* firstConverting(const std::vector<std::unique_ptr<Component>>& components, std::size_t target,
+                           bool (*convert)(Component&));
+/// Whether c converts to the type numbered target.
+bool converts(Component& c, std::size_t target, bool (*convert)(Component&));
+
+template <class T>
+std::size_t lookupTarget() {
+  static const std::size_t target = newLookupTarget();
+  return target;
+}
+template <class T>
+bool convertsTo(Component& c) {
+  return dynamic_cast<T*>(&c) != nullptr;
+}
+
+/// dynamic_cast<T*>(c).
 template <class T>
 T* componentAs(Component* c) {
-  if constexpr (ComponentBelow<T>) {
-    struct Seen {
-      const std::type_info* type;
-      bool converts;
-    };
-    thread_local std::vector<Seen> seen;
-    const std::type_info* type = &typeid(*c);
-    for (const Seen& s : seen)
-      if (s.type == type) return s.converts ? static_cast<T*>(c) : nullptr;
-    T* t = dynamic_cast<T*>(c);
-    seen.push_back({type, t != nullptr});
-    return t;
-  } else {
+  if constexpr (ComponentBelow<T>)
+    return converts(*c, lookupTarget<T>(), &convertsTo<T>) ? static_cast<T*>(c) : nullptr;
+  else
     return dynamic_cast<T*>(c);
+}
+
+/// The first of components that converts to T, or none.
+template <class T>
+T* firstComponent(const std::vector<std::unique_ptr<Component>>& components) {
+  if constexpr (ComponentBelow<T>) {
+    return static_cast<T*>(firstConverting(components, lookupTarget<T>(), &convertsTo<T>));
+  } else {
+    for (const auto& c : components)
+      if (T* t = dynamic_cast<T*>(c.get())) return t;
+    return nullptr;
   }
 }
 }  // namespace detail
@@ -83,9 +106,7 @@ class GameObject : public Object {
 
   template <class T>
   T* getComponent() const {
-    for (const auto& c : components_)
-      if (T* t = detail::componentAs<T>(c.get())) return t;
-    return nullptr;
+    return detail::firstComponent<T>(components_);
   }
 
   template <class T>

@@ -60,9 +60,6 @@ class Transform final : public Component {
 
   /// Changes whenever this transform's world matrix may have changed (own or an ancestor's change).
   std::uint64_t changeStamp() const { return changeStamp_; }
-  /// Counts the change stamps given to watched transforms (those the physics follows), in every
-  /// engine. While it stands still, no watched transform has moved.
-  static std::uint64_t watchedChanges();
 
  private:
   friend class Engine;

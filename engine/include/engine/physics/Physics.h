@@ -43,10 +43,9 @@ class Physics final : public System {
   Vec3 gravity() const;
   void setGravity(Vec3 gravity);
 
-  /// The Bullet side; engine-internal (its type is only complete inside engine/src).
-  PhysicsWorld& world() { return *world_; }
-
  private:
+  friend class PhysicsWorld;  // PhysicsWorld::of: the Bullet side is the engine's own business
+
   std::unique_ptr<PhysicsWorld> world_;
   double accumulator_ = 0.0;
   std::uint64_t stepCount_ = 0;

@@ -17,6 +17,9 @@ class Letterbox {
   /// A drawable position (pixels, origin top-left, as window events give it) in frame pixels with the
   /// origin at the bottom-left. Positions on the bars map outside the frame; they are not clamped.
   Vec2 toFrame(Vec2 drawablePosition) const;
+  /// The other way: a frame pixel (origin bottom-left) to where it shows in the drawable (origin
+  /// top-left).
+  Vec2 toDrawable(Vec2 framePixel) const;
 
  private:
   int drawableHeight_;

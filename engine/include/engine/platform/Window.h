@@ -59,6 +59,9 @@ class Window : public System {
   /// A point in window coordinates (origin top-left, as the platform reports pointers) in frame pixels
   /// (origin bottom-left).
   Vec2 windowToFrame(Vec2 windowPoint) const;
+  /// The other way: where a frame pixel shows in the window, in points from its top-left corner (what
+  /// a script that drives the window's pointer needs). A frame that is not shown maps one pixel to one point.
+  Vec2 frameToWindow(Vec2 framePixel) const;
   /// Frame pixels per window point: how much larger the frame is than it shows on the desktop.
   float framePixelsPerPoint() const;
   int frameWidth() const;

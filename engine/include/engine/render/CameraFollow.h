@@ -40,8 +40,6 @@ class CameraFollow : public Component {
   void onDisable() override;
 
  private:
-  friend class Renderer;
-
   CameraFollowSettings s_;
   Ref<Transform> rig_;
   Vec3 offset_{0.0f};

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "engine/core/Component.h"
+#include "engine/core/Math.h"
 #include "engine/render/Bounds.h"
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
@@ -33,6 +34,12 @@ class MeshRenderer : public Component {
   const std::shared_ptr<Material>& material() const { return material_; }
   void setMaterial(std::shared_ptr<Material> material) { material_ = std::move(material); }
 
+  /// Draws the mesh scaled by scale about pivot (a point in the object's own space), for a visual
+  /// effect only: the object, its children, its collider and its culling box (so isVisible, which game
+  /// rules read) stay as they are. 1 draws the mesh as it is.
+  void setDrawScale(float scale, Vec3 pivot = Vec3(0.0f));
+  float drawScale() const { return drawScale_; }
+
   /// Inside the view of some camera in the last culled frame (headless runs cull too). False while
   /// disabled or inactive.
   bool isVisible() const;
@@ -49,6 +56,8 @@ class MeshRenderer : public Component {
   std::shared_ptr<Mesh> mesh_;
   std::shared_ptr<Material> material_;
   bool ownsMesh_ = false;
+  float drawScale_ = 1.0f;
+  Vec3 drawPivot_{0.0f};
   // The renderer's entry for us while we are enabled; the box it last gave us, kept for after.
   Renderer* renderer_ = nullptr;
   std::int64_t slot_ = -1;

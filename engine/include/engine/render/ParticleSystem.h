@@ -65,8 +65,6 @@ class ParticleSystem : public Component {
   void onDisable() override;
 
  private:
-  friend class Renderer;
-
   ParticleSettings s_;
   std::vector<Particle> particles_;
   std::mt19937 rng_;

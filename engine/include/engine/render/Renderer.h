@@ -71,30 +71,7 @@ class Renderer : public System {
   void shutdown() override;
 
  private:
-  friend class Camera;
-  friend class CameraFollow;
-  friend class MeshRenderer;
-  friend class TrailRenderer;
-  friend class ParticleSystem;
-
-  // Registries of enabled components: each keeps its index (slot) for a constant-time removal.
-  template <class T>
-  static void add(std::vector<Ref<T>>& list, T& item, std::int64_t& slot) {
-    if (slot >= 0) return;
-    slot = std::int64_t(list.size());
-    list.emplace_back(item);
-  }
-  template <class T>
-  static void remove(std::vector<Ref<T>>& list, std::int64_t& slot) {
-    if (slot < 0) return;
-    auto i = std::size_t(slot);
-    slot = -1;
-    if (i + 1 != list.size()) {
-      list[i] = list.back();
-      if (T* moved = list[i].get()) moved->slot_ = std::int64_t(i);
-    }
-    list.pop_back();
-  }
+  friend class RendererRegistry;  // the render components join and leave the lists through it
 
   /// Cameras draw in this order; the first is the main one.
   static bool drawsBefore(const Camera& a, const Camera& b);
@@ -119,6 +96,8 @@ class Renderer : public System {
   void refreshBounds(Culled& entry);
   /// With refresh, each renderer's refreshBounds comes just before it is culled.
   void planPass(Camera& camera, bool refresh);
+  /// The renderer's world matrix with its draw scale applied.
+  static Mat4 drawMatrix(const MeshRenderer& renderer, const Transform& transform);
   void addParticles(int pass, const Frustum& frustum, LayerMask mask);
   void addTrails(int pass, const Frustum& frustum, LayerMask mask);
   void drawOverlay(Window& window);

@@ -34,6 +34,10 @@ class Tween {
   /// swings per second, elasticity (0..1) how far each swing goes back past the start.
   static TweenHandle punchPosition(Transform& target, Vec3 punch, float duration, int vibrato = 10,
                                    float elasticity = 1.0f);
+  /// The same swings for any value: setter gets the offset from the value at rest (punch at the first
+  /// swing, exactly 0 at the end). target (a component or object) is what the tween dies with.
+  static TweenHandle punch(Object& target, float punch, float duration, int vibrato, float elasticity,
+                           std::function<void(float)> setter);
   /// A scroll view's horizontal normalised position (0 start, 1 end of the strip), without snapping.
   static TweenHandle horizontalNormalizedPos(ScrollRect& target, float to, float duration);
   /// setter gets each value; target (a component or object) is what the tween belongs to and dies with.

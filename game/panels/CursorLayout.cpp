@@ -1,0 +1,84 @@
+#include "game/panels/CursorLayout.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace game {
+
+namespace {
+using engine::Rect;
+using engine::Vec2;
+
+// Spots on a blocked rectangle's edge must count as free despite rounding.
+constexpr float kSlack = 1e-3f;
+
+struct Box {
+  Vec2 lo, hi;
+  bool holdsInside(Vec2 p) const {
+    return p.x > lo.x + kSlack && p.x < hi.x - kSlack && p.y > lo.y + kSlack && p.y < hi.y - kSlack;
+  }
+};
+}  // namespace
+
+Rect CursorLayout::bounds(const Rect& a, const Rect& b) {
+  float x0 = std::min(a.x, b.x), y0 = std::min(a.y, b.y);
+  float x1 = std::max(a.x + a.width, b.x + b.width), y1 = std::max(a.y + a.height, b.y + b.height);
+  return {x0, y0, x1 - x0, y1 - y0};
+}
+
+Rect CursorLayout::moved(const Rect& r, Vec2 by) {
+  return {r.x + by.x, r.y + by.y, r.width, r.height};
+}
+
+bool CursorLayout::overlap(const Rect& a, const Rect& b) {
+  return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
+}
+
+// The centres left free form the area's inner box minus one open box per taken rectangle (the taken
+// rectangle grown by the footprint). The nearest free centre is the wanted spot itself, the foot of
+// the wanted spot on one of the boxes' edge lines, or a crossing of two such lines; with a handful of
+// boxes, trying them all nearest-first is cheaper than anything clever.
+Vec2 CursorLayout::place(Vec2 wanted, const Rect& footprint, const Rect& area, const std::vector<Rect>& taken,
+                         float gap) {
+  Box inner{{area.x - footprint.x, area.y - footprint.y},
+            {area.x + area.width - footprint.x - footprint.width,
+             area.y + area.height - footprint.y - footprint.height}};
+  // A footprint wider than the area keeps to the area's middle on that axis.
+  for (int axis = 0; axis < 2; ++axis)
+    if (inner.lo[axis] > inner.hi[axis])
+      inner.lo[axis] = inner.hi[axis] = (inner.lo[axis] + inner.hi[axis]) * 0.5f;
+  Vec2 held = glm::clamp(wanted, inner.lo, inner.hi);
+
+  std::vector<Box> blocked;
+  std::vector<float> xs{inner.lo.x, inner.hi.x}, ys{inner.lo.y, inner.hi.y};
+  for (const Rect& t : taken) {
+    Box b{{t.x - gap - footprint.x - footprint.width, t.y - gap - footprint.y - footprint.height},
+          {t.x + t.width + gap - footprint.x, t.y + t.height + gap - footprint.y}};
+    if (b.hi.x <= inner.lo.x || b.lo.x >= inner.hi.x || b.hi.y <= inner.lo.y || b.lo.y >= inner.hi.y)
+      continue;
+    blocked.push_back(b);
+    xs.insert(xs.end(), {b.lo.x, b.hi.x});
+    ys.insert(ys.end(), {b.lo.y, b.hi.y});
+  }
+
+  std::vector<Vec2> spots{held};
+  for (float x : xs) spots.emplace_back(x, held.y);
+  for (float y : ys) spots.emplace_back(held.x, y);
+  for (float x : xs)
+    for (float y : ys) spots.emplace_back(x, y);
+  auto nearer = [&](Vec2 a, Vec2 b) {
+    Vec2 da = a - wanted, db = b - wanted;
+    return glm::dot(da, da) < glm::dot(db, db);
+  };
+  std::stable_sort(spots.begin(), spots.end(), nearer);
+  for (Vec2 s : spots) {
+    if (s.x < inner.lo.x - kSlack || s.x > inner.hi.x + kSlack || s.y < inner.lo.y - kSlack ||
+        s.y > inner.hi.y + kSlack)
+      continue;
+    if (std::none_of(blocked.begin(), blocked.end(), [&](const Box& b) { return b.holdsInside(s); }))
+      return s;
+  }
+  return held;
+}
+
+}  // namespace game

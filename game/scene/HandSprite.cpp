@@ -1,0 +1,56 @@
+#include "game/scene/HandSprite.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/Math.h"
+#include "engine/render/Bitmap.h"
+#include "engine/render/Sprite.h"
+#include "engine/render/Texture2D.h"
+
+namespace game {
+
+namespace {
+using engine::Color;
+using engine::Vec2;
+
+float capsule(Vec2 p, Vec2 a, Vec2 b, float r) {
+  Vec2 ab = b - a;
+  float t = std::clamp(glm::dot(p - a, ab) / glm::dot(ab, ab), 0.0f, 1.0f);
+  return glm::length(p - a - ab * t) - r;
+}
+
+float roundedBox(Vec2 p, Vec2 centre, Vec2 half, float r) {
+  Vec2 q = glm::abs(p - centre) - half + Vec2(r);
+  return glm::length(glm::max(q, Vec2(0.0f))) + std::min(std::max(q.x, q.y), 0.0f) - r;
+}
+
+// The hand in pixels, y up: the index finger raised, three fingers folded over the palm, the thumb
+// along its left side, and a cuff.
+float hand(Vec2 p) {
+  float d = capsule(p, {54, 66}, {54, 114}, 11);
+  d = std::min(d, roundedBox(p, {66, 46}, {28, 26}, 14));
+  for (Vec2 knuckle : {Vec2{72, 64}, Vec2{86, 61}, Vec2{98, 55}})
+    d = std::min(d, capsule(p, knuckle, knuckle - Vec2(0, 10), 9));
+  d = std::min(d, capsule(p, {42, 44}, {28, 62}, 9));
+  return std::min(d, roundedBox(p, {68, 14}, {22, 10}, 4));
+}
+}  // namespace
+
+std::shared_ptr<engine::Sprite> HandSprite::build() {
+  constexpr float kRim = 5, kHalo = 6;
+  engine::Bitmap bmp(kSize, kSize);
+  for (int y = 0; y < kSize; ++y)
+    for (int x = 0; x < kSize; ++x) {
+      float d = hand({x + 0.5f, y + 0.5f});
+      float shape = std::clamp(0.5f - d, 0.0f, 1.0f);
+      float fill = std::clamp(0.5f - (d + kRim), 0.0f, 1.0f);
+      float halo = 0.35f * std::clamp(1.0f - d / kHalo, 0.0f, 1.0f) * (1.0f - shape);
+      float alpha = shape + halo;
+      float shade = alpha > 0 ? (0.1f + 0.9f * fill) * shape / alpha : 0.0f;
+      bmp.setPixel(x, y, Color{shade, shade, shade, alpha});
+    }
+  return engine::Sprite::create(engine::Texture2D::create(std::move(bmp)));
+}
+
+}  // namespace game
