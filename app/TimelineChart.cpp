@@ -83,8 +83,10 @@ void Builder::label(const std::string& text, Vec2 at, Align align, float size, C
   auto& o = e_.createObject("Label", &canvas_);
   o.setLayer(engine::Layers::kUI);
   auto& rt = engine::RectTransform::of(o);
+  // The alignments run in rows of three, top row first.
   int a = static_cast<int>(align);
-  rt.pivot = {float(a % 3) * 0.5f, 1.0f - float(a / 3) * 0.5f};
+  int column = a % 3, row = a / 3;
+  rt.pivot = {float(column) * 0.5f, 1.0f - float(row) * 0.5f};
   rt.anchorMin = rt.anchorMax = {0, 0};
   rt.sizeDelta = {420, size * 1.5f};
   rt.setAnchoredPosition(at);

@@ -27,6 +27,7 @@ std::vector<T> ActorManager::shuffled(std::vector<T> items, engine::Random& rand
   for (std::size_t i = 0; i < items.size(); ++i) keys.emplace_back(random.newGuid(), i);
   std::sort(keys.begin(), keys.end());
   std::vector<T> out;
+  out.reserve(keys.size());
   for (auto& k : keys) out.push_back(items[k.second]);
   return out;
 }

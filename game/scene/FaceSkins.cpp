@@ -145,7 +145,7 @@ class FacePainter {
   }
 
  private:
-  std::size_t index(int x, int y) const { return static_cast<std::size_t>(y * size_ + x); }
+  std::size_t index(int x, int y) const { return std::size_t(y) * std::size_t(size_) + std::size_t(x); }
   // Straight-alpha "over": c at alpha a onto d.
   static void blend(Color& d, Color c, float a) {
     float out = a + d.a * (1 - a);

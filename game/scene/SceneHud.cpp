@@ -298,7 +298,7 @@ std::shared_ptr<engine::Sprite> arrowSprite() {
 // nested canvas spans the safe area, so the arrows' border is the safe area's and an anchored position of
 // (0, 0) is its centre. They keep clear of the header's plates, the wall banner and the drag hint.
 engine::Ref<TargetCursorCtrl> buildTargetCursor(engine::Engine& e, engine::Transform& safe,
-                                                std::vector<engine::GameObject*> keepOut) {
+                                                const std::vector<engine::GameObject*>& keepOut) {
   auto& holder = node(e, "TargetCursor", safe, kStretch, {0, 0}, {0, 0});
   holder.addComponent<engine::Canvas>();
   auto& ctrl = holder.addComponent<TargetCursorCtrl>();

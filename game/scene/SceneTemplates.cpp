@@ -31,9 +31,9 @@ engine::GameObject& child(engine::GameObject& parent, const char* name, engine::
 // A team: a kinematic root with the actor, and a master with members at grid offsets below it.
 engine::GameObject& buildTeam(engine::GameObject& root, const ScenePalette& p, int teamID,
                               const std::vector<engine::Vec2>& members,
-                              std::shared_ptr<engine::Material> master,
-                              std::shared_ptr<engine::Material> team, std::shared_ptr<engine::Material> face,
-                              const char* memberName) {
+                              const std::shared_ptr<engine::Material>& master,
+                              const std::shared_ptr<engine::Material>& team,
+                              const std::shared_ptr<engine::Material>& face, const char* memberName) {
   root.addComponent<engine::Rigidbody>(engine::Rigidbody::Settings{.useGravity = false, .isKinematic = true});
   auto& actor = root.addComponent<ActorBase>();
   actor.teamID = teamID;
@@ -62,8 +62,8 @@ void addCameraRig(engine::GameObject& root, JoystickPlayerController& jpc) {
 }  // namespace
 
 void SceneTemplates::buildCube(engine::GameObject& obj, const ScenePalette& p, bool master,
-                               std::shared_ptr<engine::Material> body,
-                               std::shared_ptr<engine::Material> face) {
+                               const std::shared_ptr<engine::Material>& body,
+                               const std::shared_ptr<engine::Material>& face) {
   obj.setLayer(engine::Layers::kMob);
   obj.addComponent<engine::MeshRenderer>(master ? p.masterCube : p.cube, body);
   obj.addComponent<engine::Rigidbody>(engine::Rigidbody::Settings{

@@ -30,7 +30,8 @@ class SceneTemplates {
 
   /// A cube on obj: body, face plate, rigid body, trigger box, trail and the cube component.
   static void buildCube(engine::GameObject& obj, const ScenePalette& palette, bool master,
-                        std::shared_ptr<engine::Material> body, std::shared_ptr<engine::Material> face);
+                        const std::shared_ptr<engine::Material>& body,
+                        const std::shared_ptr<engine::Material>& face);
   /// Cube grid offsets (in cube widths, x and z) of each enemy shape's members around its master.
   static const std::vector<std::vector<engine::Vec2>>& enemyShapes();
 

@@ -1,5 +1,6 @@
 #include "game/scene/SceneValues.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <functional>
@@ -112,10 +113,11 @@ std::string SceneValues::apply(const std::string& assignment) {
   if (eq == std::string::npos) return "--set " + assignment + ": expected Class.field=VALUE";
   std::string name = assignment.substr(0, eq);
   std::string value = assignment.substr(eq + 1);
-  for (const Entry& e : entries()) {
-    if (name != e.name) continue;
-    if (!e.exists()) return "--set " + name + ": the scene has no such object";
-    if (std::string want = parseInto(value, e, e.target()); !want.empty())
+  const std::vector<Entry>& all = entries();
+  auto entry = std::find_if(all.begin(), all.end(), [&](const Entry& e) { return name == e.name; });
+  if (entry != all.end()) {
+    if (!entry->exists()) return "--set " + name + ": the scene has no such object";
+    if (std::string want = parseInto(value, *entry, entry->target()); !want.empty())
       return "--set " + name + ": bad value '" + value + "' (expects " + want + ")";
     return {};
   }

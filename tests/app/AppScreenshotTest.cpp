@@ -103,8 +103,8 @@ TEST(AppScreenshot, AtCountsFromTheFirstOpeningOfTheScreen) {
   };
   // The title opens in the first frame; the bot presses start after a second on it. At 0 the picture is
   // the frame after the opening one, which went undrawn.
-  for (const Case& c : {Case{"title", "0.5", 0.5167}, Case{"match", "0.5", 1.5167}, Case{"title", "0", 0.0333},
-                        Case{"match", "0", 1.0333}}) {
+  for (const Case& c : {Case{"title", "0.5", 0.5167}, Case{"match", "0.5", 1.5167},
+                        Case{"title", "0", 0.0333}, Case{"match", "0", 1.0333}}) {
     SCOPED_TRACE(std::string(c.screen) + " --at " + c.at);
     testing_support::TempDir dir;
     auto file = dir.path() / "shot.png";

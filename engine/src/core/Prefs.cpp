@@ -56,8 +56,10 @@ struct Statement {
 
 struct Prefs::Db {
   sqlite3* handle = nullptr;
+  // A failure found while a statement is still open drops the connection before the statement is
+  // finalised; a plain close would refuse then and leave the connection and its file open for good.
   ~Db() {
-    if (handle) sqlite3_close(handle);
+    if (handle) sqlite3_close_v2(handle);
   }
 };
 

@@ -55,14 +55,10 @@ bool ImGuiRenderer::ready() {
   glBindVertexArray(vao_);
   glBindBuffer(GL_ARRAY_BUFFER, vertices_);
   glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indices_);
-  glEnableVertexAttribArray(0);
-  glEnableVertexAttribArray(1);
-  glEnableVertexAttribArray(2);
-  auto stride = GLsizei(sizeof(ImDrawVert));
-  glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(ImDrawVert, pos)));
-  glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(ImDrawVert, uv)));
-  glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
-                        reinterpret_cast<void*>(offsetof(ImDrawVert, col)));
+  GlProgram::describeVertices(GLsizei(sizeof(ImDrawVert)),
+                              {{0, 2, GL_FLOAT, GL_FALSE, offsetof(ImDrawVert, pos)},
+                               {1, 2, GL_FLOAT, GL_FALSE, offsetof(ImDrawVert, uv)},
+                               {2, 4, GL_UNSIGNED_BYTE, GL_TRUE, offsetof(ImDrawVert, col)}});
   glBindVertexArray(0);
 
   fontStale_ = true;

@@ -168,7 +168,7 @@ void NavMeshAgent::refreshPath() {
   Vec3 pos = path_->pos();
   Vec3 prev = pos;
   float sum = 0.0f;
-  for (int i = 0; i < n; ++i) {
+  for (std::size_t i = 0; i < std::size_t(std::max(n, 0)); ++i) {
     Vec3 corner(verts[3 * i], verts[3 * i + 1], verts[3 * i + 2]);
     sum += glm::distance(prev, corner);
     prev = corner;

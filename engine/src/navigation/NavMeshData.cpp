@@ -87,7 +87,7 @@ bool buildPolygons(BuildContext& ctx, const rcConfig& cfg, const NavGeometry& g,
   // Ground inside a solid is no ground; its top (a cell above the marked heights) stays walkable.
   for (const NavGeometry::Solid& s : g.solids()) {
     float outline[12];
-    for (int i = 0; i < 4; ++i) {
+    for (std::size_t i = 0; i < 4; ++i) {
       outline[3 * i] = s.outline[i].x;
       outline[3 * i + 1] = s.outline[i].y;
       outline[3 * i + 2] = s.outline[i].z;

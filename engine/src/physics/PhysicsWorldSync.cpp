@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cstdint>
 #include <cstring>
 #include <string>
 
@@ -22,6 +23,19 @@
 namespace engine {
 
 namespace {
+
+std::uint32_t bitsOf(float f) {
+  std::uint32_t bits = 0;
+  std::memcpy(&bits, &f, sizeof bits);
+  return bits;
+}
+
+// Equal bit for bit: the sign of a zero counts, and a NaN equals itself.
+bool sameBits(const Vec3& a, const Vec3& b) {
+  for (int i = 0; i < 3; ++i)
+    if (bitsOf(a[i]) != bitsOf(b[i])) return false;
+  return true;
+}
 
 // Broadphase groups: which kinds of collider can make a pair that matters. A trigger pair needs a rigid
 // body on one side; a solid pair needs a simulated body on one side.
@@ -237,9 +251,8 @@ btTransform PhysicsWorld::place(Proxy& p) {
   const Mat4& m = p.transform->localToWorld();
   // The frame is a function of the first three columns alone; compared bit for bit, so even the
   // sign of a zero is the same as in the frame kept.
-  if (!p.frameKnown || std::memcmp(p.columns, &m[0], sizeof(Vec3)) != 0 ||
-      std::memcmp(p.columns + 1, &m[1], sizeof(Vec3)) != 0 ||
-      std::memcmp(p.columns + 2, &m[2], sizeof(Vec3)) != 0) {
+  if (!p.frameKnown || !sameBits(p.columns[0], Vec3(m[0])) || !sameBits(p.columns[1], Vec3(m[1])) ||
+      !sameBits(p.columns[2], Vec3(m[2]))) {
     for (int i = 0; i < 3; ++i) p.columns[i] = Vec3(m[i]);
     p.frame = shapes::frameOf(m);
     p.frameKnown = true;
@@ -253,7 +266,7 @@ btTransform PhysicsWorld::place(Proxy& p) {
       p.box = shapes::boxOf(m, f, p.localCenter, p.localSize);
       p.boxAligned = shapes::worldAligned(p.box);
       origin = bt(p.box.center);
-      if (p.shape && !(p.shapeSized && std::memcmp(&p.shapeHalf, &p.box.half, sizeof(Vec3)) == 0)) {
+      if (p.shape && !(p.shapeSized && sameBits(p.shapeHalf, p.box.half))) {
         setBoxHalfExtents(static_cast<btBoxShape&>(*p.shape), p.box.half);
         p.shapeHalf = p.box.half;
         p.shapeSized = true;

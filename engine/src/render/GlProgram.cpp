@@ -39,6 +39,15 @@ void GlProgram::release() {
   context_ = 0;
 }
 
+void GlProgram::describeVertices(GLsizei stride, std::initializer_list<Input> inputs) {
+  for (const Input& in : inputs) {
+    glEnableVertexAttribArray(in.location);
+    // GL takes the byte offset into the bound buffer as a pointer.
+    glVertexAttribPointer(in.location, in.components, in.type, in.normalized, stride,
+                          reinterpret_cast<const void*>(in.offset));
+  }
+}
+
 bool GlProgram::build(const char* vertexBody, const char* fragmentBody, std::string& error) {
   GLuint vs = compile(GL_VERTEX_SHADER, vertexBody, error);
   if (!vs) return false;

@@ -2,7 +2,9 @@
 
 #include "platform/Gl.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 
 namespace engine {
@@ -25,6 +27,18 @@ class GlProgram {
   bool valid() const;
   /// Deletes the program if its context is live; drops it either way.
   void release();
+
+  /// One vertex input of a program (its `layout(location = N)`), `offset` bytes into each vertex.
+  struct Input {
+    GLuint location;
+    GLint components;
+    GLenum type;
+    GLboolean normalized;
+    std::size_t offset;
+  };
+  /// Enables the inputs on the bound vertex array and reads them from the bound array buffer, whose
+  /// vertices are `stride` bytes apart.
+  static void describeVertices(GLsizei stride, std::initializer_list<Input> inputs);
 
  private:
   GLuint id_ = 0;

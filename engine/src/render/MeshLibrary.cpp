@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "platform/GlContext.h"
+#include "render/GlProgram.h"
 
 namespace engine {
 
@@ -84,13 +85,9 @@ const MeshLibrary::GpuMesh& MeshLibrary::gpu(int id, GLuint instanceBuffer) {
   glBindBuffer(GL_ARRAY_BUFFER, g.vertexBuffer);
   glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(interleaved.size() * sizeof(float)), interleaved.data(),
                GL_STATIC_DRAW);
-  const GLsizei stride = 8 * sizeof(float);
-  glEnableVertexAttribArray(0);
-  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(0));
-  glEnableVertexAttribArray(1);
-  glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(3 * sizeof(float)));
-  glEnableVertexAttribArray(2);
-  glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(6 * sizeof(float)));
+  GlProgram::describeVertices(8 * sizeof(float), {{0, 3, GL_FLOAT, GL_FALSE, 0},
+                                                  {1, 3, GL_FLOAT, GL_FALSE, 3 * sizeof(float)},
+                                                  {2, 2, GL_FLOAT, GL_FALSE, 6 * sizeof(float)}});
 
   glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer);
   for (GLuint col = 0; col < 4; ++col) {

@@ -15,11 +15,11 @@ const std::shared_ptr<Mesh>& sharedCube() {
 
 MeshRenderer::MeshRenderer(std::shared_ptr<Mesh> mesh, std::shared_ptr<Material> material)
     : Component(Callbacks::None),
-      mesh_(mesh ? std::move(mesh) : sharedCube()),
+      mesh_(mesh ? std::move(mesh) : std::shared_ptr<Mesh>(sharedCube())),
       material_(std::move(material)) {}
 
 void MeshRenderer::setMesh(std::shared_ptr<Mesh> mesh) {
-  mesh_ = mesh ? std::move(mesh) : sharedCube();
+  mesh_ = mesh ? std::move(mesh) : std::shared_ptr<Mesh>(sharedCube());
   ownsMesh_ = false;
   if (renderer_) RendererRegistry::meshChanged(*renderer_, *this);
 }

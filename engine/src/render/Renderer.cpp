@@ -303,6 +303,7 @@ void Renderer::addTrails(int passIndex, const Frustum& frustum, LayerMask mask) 
 
     std::vector<std::pair<Vec3, float>> path;  // position, age in [0, 1]
     double now = engine_.time().time();
+    path.reserve(points.size() + 1);
     for (const TrailRenderer::Point& p : points)
       path.push_back({p.position, s.time > 0 ? float((now - p.time) / double(s.time)) : 1.0f});
     if (headPoint) path.push_back({head, 0.0f});

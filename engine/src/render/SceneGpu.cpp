@@ -113,10 +113,8 @@ bool SceneGpu::ready() {
   glGenBuffers(1, &colorBuffer_);
   glBindBuffer(GL_ARRAY_BUFFER, colorBuffer_);
   using V = FramePlan::ColorVertex;
-  glEnableVertexAttribArray(0);
-  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(V), reinterpret_cast<void*>(offsetof(V, position)));
-  glEnableVertexAttribArray(1);
-  glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, sizeof(V), reinterpret_cast<void*>(offsetof(V, color)));
+  GlProgram::describeVertices(sizeof(V), {{0, 3, GL_FLOAT, GL_FALSE, offsetof(V, position)},
+                                          {1, 4, GL_FLOAT, GL_FALSE, offsetof(V, color)}});
   glBindVertexArray(0);
   context_ = context;
   return true;

@@ -3,7 +3,9 @@
 namespace engine {
 
 Sprite::Sprite(std::shared_ptr<Texture2D> texture, Rect rect, Vec2 pivot)
-    : texture_(texture ? std::move(texture) : Texture2D::white()), rect_(rect), pivot_(pivot) {
+    : texture_(texture ? std::move(texture) : std::shared_ptr<Texture2D>(Texture2D::white())),
+      rect_(rect),
+      pivot_(pivot) {
   if (rect_.width <= 0 || rect_.height <= 0)
     rect_ = {0, 0, float(texture_->width()), float(texture_->height())};
 }

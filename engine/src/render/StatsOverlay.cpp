@@ -32,13 +32,13 @@ std::vector<FramePlan::ColorVertex> StatsOverlay::build(const std::vector<std::s
        origin + Vec2(widest + 4.0f, lineHeight * float(lines.size())) * scale, {0.0f, 0.0f, 0.0f, 0.55f});
 
   // stb_easy_font emits quads of four 16-byte vertices (x, y, z floats and RGBA bytes).
-  std::vector<char> buffer(64 * 1024);
+  std::vector<char> buffer(std::size_t(64) * 1024);
   for (std::size_t i = 0; i < lines.size(); ++i) {
     unsigned char white[4] = {255, 255, 255, 255};
     int quads = stb_easy_font_print(0, 0, const_cast<char*>(lines[i].c_str()), white, buffer.data(),
                                     int(buffer.size()));
     Vec2 lineOrigin = origin + Vec2(0.0f, lineHeight * float(i) * scale);
-    for (int q = 0; q < quads; ++q) {
+    for (std::size_t q = 0; q < std::size_t(std::max(quads, 0)); ++q) {
       const float* v0 = reinterpret_cast<const float*>(buffer.data() + q * 64);
       const float* v2 = reinterpret_cast<const float*>(buffer.data() + q * 64 + 32);
       quad(out, lineOrigin + Vec2(v0[0], v0[1]) * scale, lineOrigin + Vec2(v2[0], v2[1]) * scale,

@@ -6,12 +6,12 @@ namespace engine {
 
 Sequence::Sequence(std::shared_ptr<detail::SequenceCore> core) : core_(std::move(core)) {}
 
-Sequence& Sequence::append(TweenHandle tween) {
+Sequence& Sequence::append(const TweenHandle& tween) {
   if (core_) core_->append(tween.core_);
   return *this;
 }
 
-Sequence& Sequence::join(TweenHandle tween) {
+Sequence& Sequence::join(const TweenHandle& tween) {
   if (core_) core_->join(tween.core_);
   return *this;
 }

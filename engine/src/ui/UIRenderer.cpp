@@ -98,17 +98,13 @@ UIRenderer::UIRenderer() : context_(GlContext::current()) {
   glGenBuffers(1, &vbo_);
   glBindVertexArray(vao_);
   glBindBuffer(GL_ARRAY_BUFFER, vbo_);
-  const GLsizei stride = sizeof(GpuVertex);
-  auto attribute = [&](GLuint index, GLint count, GLenum type, GLboolean normalized, std::size_t offset) {
-    glEnableVertexAttribArray(index);
-    glVertexAttribPointer(index, count, type, normalized, stride, reinterpret_cast<const void*>(offset));
-  };
-  attribute(0, 2, GL_FLOAT, GL_FALSE, offsetof(GpuVertex, x));
-  attribute(1, 4, GL_UNSIGNED_BYTE, GL_TRUE, offsetof(GpuVertex, rgba));
-  attribute(2, 2, GL_FLOAT, GL_FALSE, offsetof(GpuVertex, u));
-  attribute(3, 2, GL_FLOAT, GL_FALSE, offsetof(GpuVertex, shapeX));
-  attribute(4, 2, GL_FLOAT, GL_FALSE, offsetof(GpuVertex, halfX));
-  attribute(5, 4, GL_FLOAT, GL_FALSE, offsetof(GpuVertex, radius));
+  GlProgram::describeVertices(sizeof(GpuVertex),
+                              {{0, 2, GL_FLOAT, GL_FALSE, offsetof(GpuVertex, x)},
+                               {1, 4, GL_UNSIGNED_BYTE, GL_TRUE, offsetof(GpuVertex, rgba)},
+                               {2, 2, GL_FLOAT, GL_FALSE, offsetof(GpuVertex, u)},
+                               {3, 2, GL_FLOAT, GL_FALSE, offsetof(GpuVertex, shapeX)},
+                               {4, 2, GL_FLOAT, GL_FALSE, offsetof(GpuVertex, halfX)},
+                               {5, 4, GL_FLOAT, GL_FALSE, offsetof(GpuVertex, radius)}});
   glBindVertexArray(0);
 
   const std::uint8_t white[4] = {255, 255, 255, 255};

@@ -7,6 +7,8 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <functional>
+#include <memory>
 
 #include "engine/core/Log.h"
 #include "engine/core/Prefs.h"
@@ -178,6 +180,17 @@ int brokenFiles(const std::filesystem::path& dir) {
   return n;
 }
 
+// How many of this process's descriptors are open on the file, by the path the kernel gives for each.
+int descriptorsOn(const std::filesystem::path& file) {
+  int n = 0;
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd", ec)) {
+    std::error_code linkError;
+    if (std::filesystem::read_symlink(entry.path(), linkError) == file) ++n;
+  }
+  return n;
+}
+
 void storeProgress(const std::filesystem::path& file) {
   Prefs p(file);
   p.setInt("COIN_NUM", 5000);
@@ -224,29 +237,6 @@ TEST(PrefsTrouble, AStoreLockedByAnotherProcessIsKeptAndItsProgressNeverOverwrit
   EXPECT_EQ(brokenFiles(dir.path()), 0);
 }
 
-TEST(PrefsTrouble, ASaveHeldUpByAReaderFailsCleanlyAndTheNextSaveWritesIt) {
-  TempDir dir;
-  auto file = dir.path() / "prefs.sqlite3";
-  storeProgress(file);
-  Prefs p(file);
-  ASSERT_TRUE(p.onDisk());
-  OtherProcessLock reader(file, F_RDLCK, kSharedFirst, kSharedSize);
-  ASSERT_TRUE(reader.held());
-
-  engine::LogCapture capture;
-  p.setInt("COIN_NUM", 5057);
-  EXPECT_FALSE(p.save());
-  ASSERT_EQ(capture.lines().size(), 1u);
-  EXPECT_EQ(capture.lines()[0].level, engine::LogLevel::Error);
-  EXPECT_TRUE(capture.contains("not saved"));
-  EXPECT_FALSE(capture.contains("cannot rollback"));
-  EXPECT_EQ(Prefs(file).getInt("COIN_NUM"), 5000);
-
-  reader.release();
-  EXPECT_TRUE(p.save());
-  EXPECT_EQ(Prefs(file).getInt("COIN_NUM"), 5057);
-}
-
 TEST(PrefsTrouble, ADiskFullAtCreationKeepsTheFileAndALaterSaveWritesEverything) {
   TempDir dir;
   auto file = dir.path() / "prefs.sqlite3";
@@ -269,23 +259,47 @@ TEST(PrefsTrouble, ADiskFullAtCreationKeepsTheFileAndALaterSaveWritesEverything)
   EXPECT_EQ(brokenFiles(dir.path()), 0);
 }
 
-TEST(PrefsTrouble, ADiskFullDuringASaveKeepsTheValuesForTheNextSave) {
-  TempDir dir;
-  auto file = dir.path() / "prefs.sqlite3";
-  storeProgress(file);
-  Prefs p(file);
-  p.setInt("COIN_NUM", 5123);
-  {
-    // Room for less than one page: the journal cannot take the page it must save first.
-    FileSizeLimit full(1024);
-    engine::LogCapture capture;
-    EXPECT_FALSE(p.save());
-    EXPECT_TRUE(capture.contains("not saved"));
-    EXPECT_FALSE(capture.contains("cannot rollback"));
+TEST(PrefsTrouble, ASaveThatMeetsPassingTroubleFailsCleanlyKeepsItsValuesAndTheNextSaveWritesThem) {
+  struct Case {
+    const char* name;
+    // The trouble lasts while what this returns lives; null when it could not be set up.
+    std::function<std::shared_ptr<void>(const std::filesystem::path&)> begin;
+  };
+  const Case cases[] = {
+      {"another process reading the file",
+       [](const std::filesystem::path& file) -> std::shared_ptr<void> {
+         auto reader = std::make_shared<OtherProcessLock>(file, F_RDLCK, kSharedFirst, kSharedSize);
+         return reader->held() ? reader : nullptr;
+       }},
+      // Room for less than one page: the journal cannot take the page it must save first.
+      {"a disk with no room for the journal",
+       [](const std::filesystem::path&) -> std::shared_ptr<void> {
+         return std::make_shared<FileSizeLimit>(1024);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    auto file = dir.path() / "prefs.sqlite3";
+    storeProgress(file);
+    Prefs p(file);
+    ASSERT_TRUE(p.onDisk());
+    p.setInt("COIN_NUM", 5057);
+    {
+      std::shared_ptr<void> trouble = c.begin(file);
+      ASSERT_NE(trouble, nullptr);
+      engine::LogCapture capture;
+      EXPECT_FALSE(p.save());
+      ASSERT_EQ(capture.lines().size(), 1u);
+      EXPECT_EQ(capture.lines()[0].level, engine::LogLevel::Error);
+      EXPECT_TRUE(capture.contains("not saved"));
+      EXPECT_FALSE(capture.contains("cannot rollback"));
+      EXPECT_EQ(Prefs(file).getInt("COIN_NUM"), 5000);
+    }
+    EXPECT_EQ(p.getInt("COIN_NUM"), 5057);
+    EXPECT_TRUE(p.save());
+    EXPECT_EQ(Prefs(file).getInt("COIN_NUM"), 5057);
   }
-  EXPECT_EQ(p.getInt("COIN_NUM"), 5123);
-  EXPECT_TRUE(p.save());
-  EXPECT_EQ(Prefs(file).getInt("COIN_NUM"), 5123);
 }
 
 TEST(PrefsTrouble, AStoreThatCannotBeOpenedIsLeftWhereItIs) {
@@ -339,6 +353,8 @@ TEST(PrefsTrouble, DatabasesThatCannotHoldOurTableAreSetAsideWholeAndAFreshStore
     Prefs p(file);
     EXPECT_EQ(capture.count("not a valid store"), 1);
     ASSERT_FALSE(p.movedAside().empty());
+    // The connection that found the fault is closed, not left holding the file it set aside.
+    EXPECT_EQ(descriptorsOn(std::filesystem::canonical(p.movedAside())), 0);
     EXPECT_EQ(
         testing_support::sqliteShell(p.movedAside(), "SELECT name, type FROM sqlite_master ORDER BY name;"),
         c.keptSchema);

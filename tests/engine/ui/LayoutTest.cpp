@@ -4,20 +4,15 @@
 
 #include "engine/core/Transform.h"
 #include "engine/ui/UiFixture.h"
+#include "support/RectNear.h"
 
 using engine::Rect;
 using engine::RectTransform;
 using engine::Vec2;
+using testing_support::expectRectNear;
 using testing_support::UiFixture;
 
 namespace {
-
-void expectRect(const Rect& r, float x, float y, float w, float h) {
-  EXPECT_NEAR(r.x, x, 0.01f);
-  EXPECT_NEAR(r.y, y, 0.01f);
-  EXPECT_NEAR(r.width, w, 0.01f);
-  EXPECT_NEAR(r.height, h, 0.01f);
-}
 
 struct ScreenCase {
   int width, height;
@@ -34,8 +29,8 @@ TEST_P(UiLayoutAtScreen, CanvasScalesTheReferenceResolution) {
   EXPECT_NEAR(size.x, float(w) / s, 0.01f);
   EXPECT_NEAR(size.y, float(h) / s, 0.01f);
   // The canvas's own rectangle is centred on its pivot, as the off-screen cursors expect.
-  expectRect(fx.canvasObject->getComponent<RectTransform>()->rect(), -size.x / 2, -size.y / 2, size.x,
-             size.y);
+  expectRectNear(fx.canvasObject->getComponent<RectTransform>()->rect(),
+                 {-size.x / 2, -size.y / 2, size.x, size.y}, 0.01f);
 }
 
 TEST_P(UiLayoutAtScreen, CornerAnchoredRectSticksToItsCorner) {
@@ -45,7 +40,7 @@ TEST_P(UiLayoutAtScreen, CornerAnchoredRectSticksToItsCorner) {
   rt.anchorMin = rt.anchorMax = rt.pivot = {1, 1};
   rt.setAnchoredPosition({-20, -30});
   fx.frame();
-  expectRect(rt.screenRect(), float(w) - 220 * s, float(h) - 130 * s, 200 * s, 100 * s);
+  expectRectNear(rt.screenRect(), {float(w) - 220 * s, float(h) - 130 * s, 200 * s, 100 * s}, 0.01f);
   EXPECT_NEAR(rt.anchoredPosition().x, -20, 1e-3f);
 }
 
@@ -58,14 +53,14 @@ TEST_P(UiLayoutAtScreen, StretchedRectKeepsItsMargins) {
   rt.setOffsetMin({10, 40});
   rt.setOffsetMax({-10, -40});
   fx.frame();
-  expectRect(rt.screenRect(), 10 * s, 40 * s, float(w) - 20 * s, float(h) - 80 * s);
+  expectRectNear(rt.screenRect(), {10 * s, 40 * s, float(w) - 20 * s, float(h) - 80 * s}, 0.01f);
   // A child anchored at the bottom centre of the stretched panel.
   auto& child = fx.rect("Button", {300, 120}, {0, 0}, &rt.gameObject());
   child.anchorMin = child.anchorMax = {0.5f, 0};
   child.pivot = {0.5f, 0};
   child.setAnchoredPosition({0, 60});
   fx.frame();
-  expectRect(child.screenRect(), float(w) / 2 - 150 * s, 100 * s, 300 * s, 120 * s);
+  expectRectNear(child.screenRect(), {float(w) / 2 - 150 * s, 100 * s, 300 * s, 120 * s}, 0.01f);
 }
 
 INSTANTIATE_TEST_SUITE_P(UiPhoneAndTablet, UiLayoutAtScreen,
@@ -123,7 +118,7 @@ TEST(UiLayout, ScaleAndRotationShowInScreenRectAndHits) {
   rt.transform().setLocalRotation(engine::eulerDegrees({0, 0, 90}));
   rt.transform().setLocalScale({2, 2, 2});
   fx.frame();
-  expectRect(rt.screenRect(), 540 - 100, 960 - 200, 200, 400);
+  expectRectNear(rt.screenRect(), {540 - 100, 960 - 200, 200, 400}, 0.01f);
   EXPECT_TRUE(rt.containsScreenPoint({540, 960 + 190}));
   EXPECT_FALSE(rt.containsScreenPoint({540 + 150, 960}));
 }

@@ -11,19 +11,14 @@
 #include "game/GameFixture.h"
 #include "game/match/ActorManager.h"
 #include "game/panels/GameoverPnlCtrl.h"
+#include "support/RectNear.h"
 
 using engine::Rect;
 using engine::RectTransform;
 using engine::Vec2;
+using testing_support::expectRectNear;
 
 namespace {
-
-void expectRect(const Rect& r, Rect want) {
-  EXPECT_NEAR(r.x, want.x, 0.05f);
-  EXPECT_NEAR(r.y, want.y, 0.05f);
-  EXPECT_NEAR(r.width, want.width, 0.05f);
-  EXPECT_NEAR(r.height, want.height, 0.05f);
-}
 
 TEST(SafeArea, AnchorsThePanelOnTheSafeAreaAndLeavesItsOffsets) {
   struct Case {
@@ -71,7 +66,7 @@ TEST(SafeArea, TheScenesPanelFollowsATurnedScreenAndAResizedWindowInTheNextFrame
   auto& ui = fx.engine.system<engine::UISystem>();
   RectTransform& panel = *fx.engine.findObject("SafeArea")->getComponent<RectTransform>();
   ui.layout();
-  expectRect(panel.screenRect(), {0, 102, 1080, 2106});
+  expectRectNear(panel.screenRect(), {0, 102, 1080, 2106}, 0.05f);
 
   struct Step {
     const char* name;
@@ -87,7 +82,7 @@ TEST(SafeArea, TheScenesPanelFollowsATurnedScreenAndAResizedWindowInTheNextFrame
     screen.setSize(s.width, s.height, s.safe);
     fx.frame();
     ui.layout();  // what drawing the frame does
-    expectRect(panel.screenRect(), s.safe);
+    expectRectNear(panel.screenRect(), s.safe, 0.05f);
     // The countdown's plate stays whole inside it.
     fx.am().headerPnl->setActive(true);
     Rect timer = fx.engine.findObject("TimerBG")->getComponent<RectTransform>()->screenRect();
@@ -104,10 +99,11 @@ TEST(SafeArea, AResultPanelDimsTheWholeScreenAndKeepsItsCardInTheSafeArea) {
   panel.setActive(true);
   fx.frame();
   ui.layout();
-  expectRect(panel.getComponent<RectTransform>()->screenRect(), {0, 0, 2340, 1080});
+  expectRectNear(panel.getComponent<RectTransform>()->screenRect(), {0, 0, 2340, 1080}, 0.05f);
   engine::Transform* content = panel.transform().find("Content");
   ASSERT_NE(content, nullptr);
-  expectRect(content->gameObject().getComponent<RectTransform>()->screenRect(), {132, 63, 2076, 1017});
+  expectRectNear(content->gameObject().getComponent<RectTransform>()->screenRect(), {132, 63, 2076, 1017},
+                 0.05f);
   for (const char* name : {"Card", "BackBtn"}) {
     SCOPED_TRACE(name);
     Rect r = content->find(name)->gameObject().getComponent<RectTransform>()->screenRect();

@@ -19,9 +19,9 @@ class Sequence {
   explicit Sequence(std::shared_ptr<detail::SequenceCore> core);
 
   /// After everything so far.
-  Sequence& append(TweenHandle tween);
+  Sequence& append(const TweenHandle& tween);
   /// At the same time as the last tween appended or joined.
-  Sequence& join(TweenHandle tween);
+  Sequence& join(const TweenHandle& tween);
   Sequence& appendInterval(float seconds);
   Sequence& appendCallback(std::function<void()> callback);
   Sequence& onComplete(std::function<void()> callback);

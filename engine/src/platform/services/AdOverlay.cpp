@@ -82,45 +82,67 @@ void AdOverlay::build() {
   auto& veil = node(engine_, "Veil", root.transform(), Vec2(0), Vec2(1), Vec2(0), Vec2(0));
   fill(veil, kVeil, 0, true);
 
-  auto makeCard = [&](const char* name) -> GameObject& {
+  // A house advert: a card that takes the press, its title, a picture between the title and a line
+  // under it, and the call to action at the foot.
+  struct Words {
+    const char* title;
+    float titleY, titleHeight, titleSize;
+    const char* line;
+    float lineY, lineSize;
+    const char* call;
+  };
+  auto makeCard = [&](const char* name, const Words& words, auto&& picture) -> GameObject& {
     auto& card = centred(engine_, name, root.transform(), Vec2(0, -20), Vec2(860, 1280));
     fill(card, kCard, 48, true);
     card.addComponent<Button>().onClick().subscribe([this](const Unit&) { adverts_.pressAdvert(); });
     label(centred(engine_, "Sponsored", card.transform(), Vec2(0, 590), Vec2(700, 50)), "Ad", 30, kInk);
+    label(centred(engine_, "Title", card.transform(), Vec2(0, words.titleY), Vec2(780, words.titleHeight)),
+          words.title, words.titleSize, kInk);
+    picture(card.transform());
+    label(centred(engine_, "Line", card.transform(), Vec2(0, words.lineY), Vec2(780, 120)), words.line,
+          words.lineSize, kInk);
+    auto& call = centred(engine_, "Call", card.transform(), Vec2(0, -500), Vec2(560, 140));
+    fill(call, kCall, 70, false);
+    label(centred(engine_, "Label", call.transform(), Vec2(0), Vec2(560, 140)), words.call, 64,
+          Color{1, 1, 1, 1});
     return card;
   };
 
   // House advert one: the game's own swarm of cubes.
-  auto& cubes = makeCard("CubesCard");
-  label(centred(engine_, "Title", cubes.transform(), Vec2(0, 440), Vec2(780, 140)), "CUBESWARM", 96, kInk);
-  for (int row = 0; row < 4; ++row)
-    for (int col = 0; col <= row; ++col) {
-      float side = 110.0f;
-      Vec2 pos((static_cast<float>(col) - static_cast<float>(row) * 0.5f) * side * 1.15f,
-               180.0f - static_cast<float>(row) * side * 0.95f);
-      cube(engine_, cubes.transform(), pos, side, kCubes[(row * 3 + col) % 6]);
-    }
-  label(centred(engine_, "Line", cubes.transform(), Vec2(0, -340), Vec2(780, 120)),
-        "Gather the biggest swarm in the arena", 48, kInk);
-  auto& cubesCall = centred(engine_, "Call", cubes.transform(), Vec2(0, -500), Vec2(560, 140));
-  fill(cubesCall, kCall, 70, false);
-  label(centred(engine_, "Label", cubesCall.transform(), Vec2(0), Vec2(560, 140)), "PLAY FREE", 64,
-        Color{1, 1, 1, 1});
-  cubesCard_ = Ref<GameObject>(cubes);
+  cubesCard_ = Ref<GameObject>(
+      makeCard("CubesCard",
+               {.title = "CUBESWARM",
+                .titleY = 440,
+                .titleHeight = 140,
+                .titleSize = 96,
+                .line = "Gather the biggest swarm in the arena",
+                .lineY = -340,
+                .lineSize = 48,
+                .call = "PLAY FREE"},
+               [&](Transform& card) {
+                 for (int row = 0; row < 4; ++row)
+                   for (int col = 0; col <= row; ++col) {
+                     float side = 110.0f;
+                     Vec2 pos((static_cast<float>(col) - static_cast<float>(row) * 0.5f) * side * 1.15f,
+                              180.0f - static_cast<float>(row) * side * 0.95f);
+                     cube(engine_, card, pos, side, kCubes[(row * 3 + col) % 6]);
+                   }
+               }));
 
   // House advert two: a "play again" card.
-  auto& again = makeCard("PlayAgainCard");
-  label(centred(engine_, "Title", again.transform(), Vec2(0, 380), Vec2(780, 300)), "One more\nmatch?", 120,
-        kInk);
-  cube(engine_, again.transform(), Vec2(-150, 20), 200, kCubes[0]);
-  cube(engine_, again.transform(), Vec2(150, 20), 200, kCubes[1]);
-  label(centred(engine_, "Line", again.transform(), Vec2(0, -300), Vec2(780, 120)),
-        "The walls are closing in. Can you outlast six teams?", 46, kInk);
-  auto& againCall = centred(engine_, "Call", again.transform(), Vec2(0, -500), Vec2(560, 140));
-  fill(againCall, kCall, 70, false);
-  label(centred(engine_, "Label", againCall.transform(), Vec2(0), Vec2(560, 140)), "PLAY AGAIN", 64,
-        Color{1, 1, 1, 1});
-  playAgainCard_ = Ref<GameObject>(again);
+  playAgainCard_ = Ref<GameObject>(makeCard("PlayAgainCard",
+                                            {.title = "One more\nmatch?",
+                                             .titleY = 380,
+                                             .titleHeight = 300,
+                                             .titleSize = 120,
+                                             .line = "The walls are closing in. Can you outlast six teams?",
+                                             .lineY = -300,
+                                             .lineSize = 46,
+                                             .call = "PLAY AGAIN"},
+                                            [&](Transform& card) {
+                                              cube(engine_, card, Vec2(-150, 20), 200, kCubes[0]);
+                                              cube(engine_, card, Vec2(150, 20), 200, kCubes[1]);
+                                            }));
 
   auto& close =
       node(engine_, "CloseButton", root.transform(), Vec2(1, 1), Vec2(1, 1), Vec2(-90, -150), Vec2(110, 110));
