@@ -249,16 +249,17 @@ async function main() {
 }
 
 // Colours of the title as the desktop build draws them (the page's frame is the same renderer's).
+// This phone is taller than 16:9: the title's buttons sit lower, under the raised camera's team.
 const titleColours = [
-  { name: 'START button', at: [0.24, 0.709], rgb: [255, 107, 54] },
-  { name: 'SKINS button', at: [0.33, 0.83], rgb: [41, 158, 245] },
+  { name: 'START button', at: [0.24, 0.772], rgb: [255, 107, 54] },
+  { name: 'SKINS button', at: [0.33, 0.894], rgb: [41, 158, 245] },
   // Inside the logo plate, which keeps a margin from the screen's edges; opaque, so the scene behind it
   // never shows through.
   { name: 'title panel', at: [0.15, 0.15], rgb: [26, 26, 41] },
   // The centre mark's translucent orange over the sand in front of the camera, framed low under the team.
   { name: 'ground near the bottom', at: [0.5, 0.96], rgb: [236, 185, 138] },
 ];
-const startButton = [195, 598];  // CSS pixels, the centre of START on this phone
+const startButton = [195, 652];  // CSS pixels, the centre of START on this phone
 const audioState = 'Module.SDL2 && Module.SDL2.audioContext ? Module.SDL2.audioContext.state : "no audio context"';
 const sameColour = (a, b) => a.every((v, i) => Math.abs(v - b[i]) <= 12);
 
