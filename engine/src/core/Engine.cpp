@@ -1,6 +1,7 @@
 #include "engine/core/Engine.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cassert>
 #include <chrono>
 #include <cstdlib>
@@ -28,6 +29,11 @@ std::filesystem::path Engine::defaultDataDir() {
   return std::filesystem::current_path() / "cubeswarm-data";
 }
 
+std::size_t detail::nextSystemSlot() {
+  static std::atomic<std::size_t> next{0};
+  return next.fetch_add(1);
+}
+
 Engine::Engine(EngineSettings settings)
     : settings_(std::move(settings)),
       dataDir_(settings_.dataDir.empty() ? defaultDataDir() : settings_.dataDir),
@@ -43,6 +49,7 @@ Engine::~Engine() {
   for (GameObject* r : roots()) notifyDestroy(*r);
   root_.reset();
   systems_.clear();
+  systemBySlot_.clear();
 }
 
 Prefs& Engine::prefs() {

@@ -68,6 +68,9 @@ GameObject::GameObject(Engine& engine, std::string name)
   transform_ = t.get();
   t->gameObject_ = this;
   engine.transformHistory().born(*t);
+  // Room for a cube's set (transform, renderers, body, collider, controller) in one allocation:
+  // a match start builds thousands of them.
+  components_.reserve(8);
   components_.push_back(std::move(t));
   ++engine_->createdObjects_;
 }

@@ -23,6 +23,16 @@ namespace engine {
 class Prefs;
 class TransformHistory;
 
+namespace detail {
+/// A process-wide small number per system type, handed out on the type's first lookup.
+std::size_t nextSystemSlot();
+template <class T>
+std::size_t systemSlot() {
+  static const std::size_t slot = nextSystemSlot();
+  return slot;
+}
+}  // namespace detail
+
 /// Where the last frame's time went, in milliseconds of wall-clock time, and what it made and removed.
 /// Filled only while Engine::setPhaseTiming is on.
 struct FramePhases {
@@ -71,16 +81,19 @@ class Engine {
   /// The system of type T, created on first use (T is constructed with this engine).
   template <class T>
   T& system() {
-    auto it = systemIndex_.find(typeid(T));
-    if (it != systemIndex_.end()) return static_cast<T&>(*systems_[it->second]);
-    systems_.push_back(std::make_unique<T>(*this));
-    systemIndex_[typeid(T)] = systems_.size() - 1;
-    return static_cast<T&>(*systems_.back());
+    std::size_t slot = detail::systemSlot<T>();
+    if (slot < systemBySlot_.size() && systemBySlot_[slot]) return static_cast<T&>(*systemBySlot_[slot]);
+    auto made = std::make_unique<T>(*this);
+    T& system = *made;
+    systems_.push_back(std::move(made));
+    if (slot >= systemBySlot_.size()) systemBySlot_.resize(slot + 1, nullptr);
+    systemBySlot_[slot] = &system;
+    return system;
   }
   template <class T>
   T* findSystem() {
-    auto it = systemIndex_.find(typeid(T));
-    return it == systemIndex_.end() ? nullptr : static_cast<T*>(systems_[it->second].get());
+    std::size_t slot = detail::systemSlot<T>();
+    return slot < systemBySlot_.size() ? static_cast<T*>(systemBySlot_[slot]) : nullptr;
   }
 
   /// A new active object; a root when parent is none. The returned reference lives until the object
@@ -167,7 +180,9 @@ class Engine {
   bool suspended_ = false;
 
   std::vector<std::unique_ptr<System>> systems_;
-  std::map<std::type_index, std::size_t> systemIndex_;
+  // Indexed by detail::systemSlot: components look their systems up on every enable, and a
+  // type_index map compared type names there.
+  std::vector<System*> systemBySlot_;
 
   std::vector<Component*> frameComponents_;
   std::size_t liveFrameComponents_ = 0;
