@@ -28,7 +28,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Prefs.h"
-#include "engine/debug/Inspector.h"
+#include "engine/debug/DebugPanel.h"
 #include "engine/platform/Device.h"
 #include "engine/platform/DeviceProfile.h"
 #include "engine/platform/Screen.h"
@@ -36,9 +36,9 @@
 #include "engine/platform/services/Adverts.h"
 #include "engine/render/Renderer.h"
 #include "game/panels/ScreenEvents.h"
+#include "game/scene/DebugSheets.h"
 #include "game/scene/EditorCommands.h"
 #include "game/scene/GameScene.h"
-#include "game/scene/InspectorSheets.h"
 #include "game/scene/PrototypeScene.h"
 #include "game/scene/SceneValues.h"
 #include "nlohmann/json.hpp"
@@ -266,7 +266,7 @@ App::Loop App::startLoop(engine::Engine& eng) {
 #ifndef __EMSCRIPTEN__  // the page has no inspector
   if (st.window && visibleWindow_) {
     // After the scene's UI, so the inspector draws over it.
-    eng.system<engine::Inspector>().setDescriber(game::InspectorSheets::describe);
+    eng.system<engine::DebugPanel>().setDescriber(game::DebugSheets::describe);
   }
 #endif
   st.limit =

@@ -3,7 +3,7 @@
 #include <glm/gtc/quaternion.hpp>
 
 #include "engine/core/Engine.h"
-#include "engine/debug/Inspector.h"
+#include "engine/debug/DebugPanel.h"
 #include "engine/platform/Window.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Material.h"
@@ -68,7 +68,7 @@ static void Render3000Cubes(benchmark::State& state) {
     return;
   }
   Renderer& renderer = field.eng.system<Renderer>();
-  if (state.range(0) > 0) field.eng.system<Inspector>().setVisible(state.range(0) == 2);
+  if (state.range(0) > 0) field.eng.system<DebugPanel>().setVisible(state.range(0) == 2);
   double drawCalls = 0, cpuMs = 0, instances = 0;
   for (auto _ : state) {
     field.eng.frame(1.0f / 60.0f);

@@ -4,7 +4,7 @@
 
 namespace game {
 
-/// Inspector helper: reports how many direct children its object has.
+/// DebugPanel helper: reports how many direct children its object has.
 class CountChild : public engine::Component {
  public:
   CountChild() : Component(Callbacks::None) {}

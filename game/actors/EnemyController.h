@@ -37,7 +37,7 @@ class EnemyController : public engine::Component {
 
  private:
   // The inspector edits the scene values kept here.
-  friend class InspectorSheets;
+  friend class DebugSheets;
   void moveAlong(engine::Vec3 delta);
   CubeController* randomPick(const std::vector<CubeController*>& cubes);
 

@@ -24,7 +24,7 @@ class JoystickPlayerController : public engine::Component {
 
  private:
   // The inspector edits the scene values kept here.
-  friend class InspectorSheets;
+  friend class DebugSheets;
   float moveSpeed = 5.0f;
   engine::Ref<engine::Rigidbody> rb;
 };

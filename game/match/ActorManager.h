@@ -183,7 +183,7 @@ class ActorManager : public engine::Component {
 
  private:
   // The inspector edits the scene values kept here.
-  friend class InspectorSheets;
+  friend class DebugSheets;
   bool placementFree(engine::Vec3 p) const;
   void placeMob(engine::Vec3 p, engine::Transform& parent, const char* name);
   void setWall(int index, float halfSize);

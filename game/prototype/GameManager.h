@@ -29,7 +29,7 @@ class GameManager : public engine::Component {
   bool GameEndFlag = false;
 
   void awake() override;
-  /// Inspector commands: freeze and unfreeze the clock.
+  /// DebugPanel commands: freeze and unfreeze the clock.
   void Speed0();
   void Speed1();
   /// Reloads the game scene.

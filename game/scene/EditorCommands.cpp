@@ -2,7 +2,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
-#include "engine/debug/InspectorSheet.h"
+#include "engine/debug/DebugSheet.h"
 #include "game/actors/ActorBase.h"
 #include "game/actors/CountChild.h"
 #include "game/match/ActorManager.h"
@@ -112,7 +112,7 @@ bool EditorCommands::run(engine::Engine& engine, const Call& call) {
   return true;
 }
 
-void EditorCommands::describe(engine::Component& component, engine::InspectorSheet& sheet) {
+void EditorCommands::describe(engine::Component& component, engine::DebugSheet& sheet) {
   for (const Entry& e : entries()) {
     if (e.on(component.gameObject()) != &component) continue;
     engine::Ref<engine::Component> target(component);

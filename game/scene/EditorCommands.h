@@ -6,7 +6,7 @@
 namespace engine {
 class Component;
 class Engine;
-struct InspectorSheet;
+struct DebugSheet;
 }  // namespace engine
 
 namespace game {
@@ -32,7 +32,7 @@ class EditorCommands {
   /// Runs the call on its target; false, with nothing done, when the target is not in the scene.
   static bool run(engine::Engine& engine, const Call& call);
   /// The commands a component offers, as buttons.
-  static void describe(engine::Component& component, engine::InspectorSheet& sheet);
+  static void describe(engine::Component& component, engine::DebugSheet& sheet);
 };
 
 }  // namespace game

@@ -10,7 +10,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
-#include "engine/debug/Inspector.h"
+#include "engine/debug/DebugPanel.h"
 #include "engine/platform/DeviceProfile.h"
 #include "engine/platform/Input.h"
 #include "engine/platform/Letterbox.h"
@@ -352,7 +352,7 @@ void Window::handleEvent(const void* event) {
   const SDL_Event& e = *static_cast<const SDL_Event*>(event);
   Impl& im = *impl_;
 #ifndef __EMSCRIPTEN__  // the page has no inspector
-  if (Inspector* inspector = engine_.findSystem<Inspector>(); inspector && inspector->visible())
+  if (DebugPanel* inspector = engine_.findSystem<DebugPanel>(); inspector && inspector->visible())
     if (inspector->handleEvent(event)) return;
 #endif
   Input& input = engine_.system<Input>();

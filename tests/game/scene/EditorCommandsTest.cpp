@@ -4,7 +4,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Transform.h"
-#include "engine/debug/InspectorSheet.h"
+#include "engine/debug/DebugSheet.h"
 #include "game/GameFixture.h"
 #include "game/actors/ActorBase.h"
 #include "game/actors/CountChild.h"
@@ -81,7 +81,7 @@ struct ShopShelf : SceneFixture {
   SkinPnlCtrl* second = nullptr;
 };
 
-std::vector<std::string> labels(const engine::InspectorSheet& sheet) {
+std::vector<std::string> labels(const engine::DebugSheet& sheet) {
   std::vector<std::string> out;
   for (const auto& c : sheet.commands) out.push_back(c.label);
   return out;
@@ -211,7 +211,7 @@ TEST(EditorCommands, UnknownNamesAreRefusedAndAMissingTargetRunsNothing) {
   EXPECT_FALSE(EditorCommands::run(bare.engine, call));
 }
 
-TEST(EditorCommands, TheInspectorOffersEachCommandAsAButtonOnItsComponent) {
+TEST(EditorCommands, TheDebugPanelOffersEachCommandAsAButtonOnItsComponent) {
   CommandFixture fx;
   struct Case {
     engine::Component* component;
@@ -222,11 +222,11 @@ TEST(EditorCommands, TheInspectorOffersEachCommandAsAButtonOnItsComponent) {
                         Case{enemy.gameObject().getComponent<CountChild>(), {"ResetInspector"}},
                         Case{GameManager::instance.get(), {"Speed0", "Speed1"}},
                         Case{SkinManager::Instance->skinPnl.get(), {"ResetSkinBtns"}}, Case{&fx.am(), {}}}) {
-    engine::InspectorSheet sheet;
+    engine::DebugSheet sheet;
     EditorCommands::describe(*c.component, sheet);
     EXPECT_EQ(labels(sheet), c.buttons);
   }
-  engine::InspectorSheet sheet;
+  engine::DebugSheet sheet;
   EditorCommands::describe(enemy, sheet);
   ASSERT_EQ(sheet.commands.size(), 1u);
   sheet.commands[0].run();

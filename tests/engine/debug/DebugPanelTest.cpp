@@ -1,10 +1,10 @@
-#include "engine/debug/Inspector.h"
+#include "engine/debug/DebugPanel.h"
 
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
 #include "engine/core/Transform.h"
-#include "engine/debug/InspectorSheet.h"
+#include "engine/debug/DebugSheet.h"
 #include "engine/platform/Input.h"
 #include "engine/render/RenderFixture.h"
 
@@ -16,9 +16,9 @@ namespace {
 // A green screen with the inspector over it. The offscreen window is 64 x 64 points and shows the
 // 1080 x 1920 frame letterboxed at 1/30 (14 points of bar each side), so window point (17, 10) is
 // frame pixel (90, 300 from the top): inside the inspector's window, which starts at (6, 6).
-struct InspectorScene : GpuScene {
+struct DebugPanelScene : GpuScene {
   Camera& cam = camera({0, 0, -5}, {0, 0, 0}, {.backgroundColor = {0, 0.5f, 0, 1}});
-  Inspector& inspector = engine.system<Inspector>();
+  DebugPanel& inspector = engine.system<DebugPanel>();
   Input& input = engine.system<Input>();
 
   void pressF2() {
@@ -58,8 +58,8 @@ struct InspectorScene : GpuScene {
 
 }  // namespace
 
-TEST(Inspector, HiddenLeavesTheFrameAsItWasShownDrawsOverItAndF2Toggles) {
-  InspectorScene fx;
+TEST(DebugPanel, HiddenLeavesTheFrameAsItWasShownDrawsOverItAndF2Toggles) {
+  DebugPanelScene fx;
   SKIP_WITHOUT_GPU(fx);
   EXPECT_TRUE(fx.green(fx.render()));
   EXPECT_FALSE(fx.inspector.visible());
@@ -75,8 +75,8 @@ TEST(Inspector, HiddenLeavesTheFrameAsItWasShownDrawsOverItAndF2Toggles) {
   EXPECT_TRUE(fx.green(fx.render()));
 }
 
-TEST(Inspector, APressOnItsWindowIsItsOwnAndOneElsewhereOrWhileHiddenReachesTheGame) {
-  InspectorScene fx;
+TEST(DebugPanel, APressOnItsWindowIsItsOwnAndOneElsewhereOrWhileHiddenReachesTheGame) {
+  DebugPanelScene fx;
   SKIP_WITHOUT_GPU(fx);
   fx.frame();
   EXPECT_EQ(fx.pressReachingTheGame(), 2u);  // hidden: down and up
@@ -94,12 +94,12 @@ TEST(Inspector, APressOnItsWindowIsItsOwnAndOneElsewhereOrWhileHiddenReachesTheG
   EXPECT_EQ(fx.input.events().size(), 1u);
 }
 
-TEST(Inspector, DrawingRunsNoCommandAndASelectedObjectThatIsDestroyedIsDropped) {
-  InspectorScene fx;
+TEST(DebugPanel, DrawingRunsNoCommandAndASelectedObjectThatIsDestroyedIsDropped) {
+  DebugPanelScene fx;
   SKIP_WITHOUT_GPU(fx);
   auto& team = fx.object("Team");
   int ran = 0;
-  fx.inspector.setDescriber([&](Component& c, InspectorSheet& sheet) {
+  fx.inspector.setDescriber([&](Component& c, DebugSheet& sheet) {
     if (&c.gameObject() != &team) return;
     sheet.teamID = 12;
     sheet.command("Go", [&] { ++ran; });

@@ -10,19 +10,19 @@ namespace engine {
 
 class Component;
 class GameObject;
-struct InspectorSheet;
+struct DebugSheet;
 
 /// The debug inspector (Dear ImGui) drawn over the game in a window: the scene tree, the selected
 /// object's transform and its components' fields and commands, the time scale. F2 shows and hides it.
 /// Create it after the scene's UI, so it draws on top; only with a visible window (it is never part of
 /// a headless run). While hidden it costs one key test a frame: no ImGui frame, no event handling.
-class Inspector : public System {
+class DebugPanel : public System {
  public:
   /// Fills a sheet for one component; components it leaves empty are listed by type name only.
-  using Describer = std::function<void(Component&, InspectorSheet&)>;
+  using Describer = std::function<void(Component&, DebugSheet&)>;
 
-  explicit Inspector(Engine& engine);
-  ~Inspector() override;
+  explicit DebugPanel(Engine& engine);
+  ~DebugPanel() override;
 
   void setDescriber(Describer describer) { describer_ = std::move(describer); }
   bool visible() const { return visible_; }

@@ -1,10 +1,10 @@
-#include "game/scene/InspectorSheets.h"
+#include "game/scene/DebugSheets.h"
 
 #include <cstdio>
 #include <string>
 
 #include "engine/core/GameObject.h"
-#include "engine/debug/InspectorSheet.h"
+#include "engine/debug/DebugSheet.h"
 #include "game/actors/ActorBase.h"
 #include "game/actors/CubeController.h"
 #include "game/actors/EnemyController.h"
@@ -25,7 +25,7 @@ std::string yesNo(bool b) {
 
 /// A singleton's value within the range --set allows.
 template <class T>
-void editSceneValue(engine::InspectorSheet& s, const char* owner, const char* field, T* value) {
+void editSceneValue(engine::DebugSheet& s, const char* owner, const char* field, T* value) {
   double min = 0, max = 0;
   SceneValues::range(std::string(owner) + "." + field, min, max);
   s.edit(field, value, float(min), float(max));
@@ -35,7 +35,7 @@ void editSceneValue(engine::InspectorSheet& s, const char* owner, const char* fi
 constexpr float kMaxSpeed = 50, kMaxSeconds = 600;
 }  // namespace
 
-void InspectorSheets::describeActorManager(ActorManager& am, engine::InspectorSheet& s) {
+void DebugSheets::describeActorManager(ActorManager& am, engine::DebugSheet& s) {
   editSceneValue(s, "ActorManager", "enemyNum", &am.enemyNum);
   editSceneValue(s, "ActorManager", "mobCount", &am.mobCount);
   editSceneValue(s, "ActorManager", "mobSpawnInterval", &am.mobSpawnInterval);
@@ -59,7 +59,7 @@ void InspectorSheets::describeActorManager(ActorManager& am, engine::InspectorSh
   s.show("wall half-size", std::to_string(am.getWallSize()));
 }
 
-void InspectorSheets::describeEnemy(EnemyController& ec, engine::InspectorSheet& s) {
+void DebugSheets::describeEnemy(EnemyController& ec, engine::DebugSheet& s) {
   s.teamID = ec.teamID;
   s.edit("moveSpeed", &ec.moveSpeed, 0, kMaxSpeed);
   s.edit("approachInterval", &ec.approachInterval, 0.05f, 10);
@@ -69,12 +69,12 @@ void InspectorSheets::describeEnemy(EnemyController& ec, engine::InspectorSheet&
   s.show("HasTarget", yesNo(ec.HasTarget()));
 }
 
-void InspectorSheets::describeSteering(JoystickPlayerController& jpc, engine::InspectorSheet& s) {
+void DebugSheets::describeSteering(JoystickPlayerController& jpc, engine::DebugSheet& s) {
   s.edit("moveSpeed", &jpc.moveSpeed, 0, kMaxSpeed);
   s.edit("isActive", &jpc.isActive);
 }
 
-void InspectorSheets::describe(engine::Component& c, engine::InspectorSheet& s) {
+void DebugSheets::describe(engine::Component& c, engine::DebugSheet& s) {
   if (auto* actor = dynamic_cast<ActorBase*>(&c)) {
     s.teamID = actor->teamID;
     s.edit("actorName", &actor->actorName);

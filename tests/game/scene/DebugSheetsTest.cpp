@@ -1,4 +1,4 @@
-#include "game/scene/InspectorSheets.h"
+#include "game/scene/DebugSheets.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Transform.h"
-#include "engine/debug/InspectorSheet.h"
+#include "engine/debug/DebugSheet.h"
 #include "game/GameFixture.h"
 #include "game/actors/ActorBase.h"
 #include "game/actors/CubeController.h"
@@ -26,19 +26,19 @@ struct SheetFixture : GameFixture {
     am().startGame();
     frame();
   }
-  static engine::InspectorSheet sheetOf(engine::Component& c) {
-    engine::InspectorSheet sheet;
-    InspectorSheets::describe(c, sheet);
+  static engine::DebugSheet sheetOf(engine::Component& c) {
+    engine::DebugSheet sheet;
+    DebugSheets::describe(c, sheet);
     return sheet;
   }
   template <class T>
-  static T* field(const engine::InspectorSheet& sheet, const std::string& name) {
+  static T* field(const engine::DebugSheet& sheet, const std::string& name) {
     for (const auto& f : sheet.fields)
       if (f.name == name)
         if (T* const* p = std::get_if<T*>(&f.value)) return *p;
     return nullptr;
   }
-  static std::string shown(const engine::InspectorSheet& sheet, const std::string& name) {
+  static std::string shown(const engine::DebugSheet& sheet, const std::string& name) {
     for (const auto& s : sheet.shown)
       if (s.name == name) return s.text;
     return "(none)";
@@ -48,7 +48,7 @@ struct SheetFixture : GameFixture {
 
 }  // namespace
 
-TEST(InspectorSheets, TeamRootsCubesAndMobsAreLabelledWithTheirTeamIDs) {
+TEST(DebugSheets, TeamRootsCubesAndMobsAreLabelledWithTheirTeamIDs) {
   SheetFixture fx;
   ActorBase& player = *fx.am().playerActor;
   engine::Transform& firstMob = fx.am().MobParent->getChild(0);
@@ -63,17 +63,17 @@ TEST(InspectorSheets, TeamRootsCubesAndMobsAreLabelledWithTheirTeamIDs) {
                         Case{"a mob", firstMob.gameObject().getComponent<CubeController>(), -1}}) {
     SCOPED_TRACE(c.what);
     ASSERT_NE(c.component, nullptr);
-    engine::InspectorSheet sheet = SheetFixture::sheetOf(*c.component);
+    engine::DebugSheet sheet = SheetFixture::sheetOf(*c.component);
     ASSERT_TRUE(sheet.teamID.has_value());
     EXPECT_EQ(*sheet.teamID, c.team);
   }
-  engine::InspectorSheet rootSheet = SheetFixture::sheetOf(player);
+  engine::DebugSheet rootSheet = SheetFixture::sheetOf(player);
   EXPECT_EQ(SheetFixture::shown(rootSheet, "ChildCount"), "2");
   EXPECT_EQ(SheetFixture::shown(rootSheet, "IsAlive"), "yes");
   EXPECT_FALSE(SheetFixture::sheetOf(fx.am()).teamID.has_value());
 }
 
-TEST(InspectorSheets, AnEnemyWhoseMoveSpeedIsSetToZeroThroughItsSheetStandsStill) {
+TEST(DebugSheets, AnEnemyWhoseMoveSpeedIsSetToZeroThroughItsSheetStandsStill) {
   SheetFixture fx;
   auto* ai = fx.enemy(0).gameObject().getComponent<EnemyController>();
   float* speed = SheetFixture::field<float>(SheetFixture::sheetOf(*ai), "moveSpeed");
@@ -87,9 +87,9 @@ TEST(InspectorSheets, AnEnemyWhoseMoveSpeedIsSetToZeroThroughItsSheetStandsStill
   EXPECT_GT(glm::length(fx.enemy(1).transform().position() - other), 2.0f);
 }
 
-TEST(InspectorSheets, TheWallScheduleEditedThroughTheSheetMovesTheFirstStep) {
+TEST(DebugSheets, TheWallScheduleEditedThroughTheSheetMovesTheFirstStep) {
   SheetFixture fx;
-  engine::InspectorSheet sheet = SheetFixture::sheetOf(fx.am());
+  engine::DebugSheet sheet = SheetFixture::sheetOf(fx.am());
   float* start = SheetFixture::field<float>(sheet, "wall 0 startTime");
   float* rate = SheetFixture::field<float>(sheet, "wall 0 rate");
   ASSERT_NE(start, nullptr);
@@ -104,9 +104,9 @@ TEST(InspectorSheets, TheWallScheduleEditedThroughTheSheetMovesTheFirstStep) {
   EXPECT_FLOAT_EQ(fx.am().getWallSize(), 25.0f);
 }
 
-TEST(InspectorSheets, TeamAndMobCountsSetOnTheTitleShapeTheNextMatch) {
+TEST(DebugSheets, TeamAndMobCountsSetOnTheTitleShapeTheNextMatch) {
   GameFixture fx;
-  engine::InspectorSheet sheet = SheetFixture::sheetOf(fx.am());
+  engine::DebugSheet sheet = SheetFixture::sheetOf(fx.am());
   int* enemies = SheetFixture::field<int>(sheet, "enemyNum");
   int* mobs = SheetFixture::field<int>(sheet, "mobCount");
   ASSERT_NE(enemies, nullptr);
@@ -122,12 +122,12 @@ TEST(InspectorSheets, TeamAndMobCountsSetOnTheTitleShapeTheNextMatch) {
   EXPECT_GE(fx.am().MobParent->childCount(), 40);
   EXPECT_LE(fx.am().MobParent->childCount(), 42);
   fx.step(1.5);
-  engine::InspectorSheet during = SheetFixture::sheetOf(fx.am());
+  engine::DebugSheet during = SheetFixture::sheetOf(fx.am());
   EXPECT_EQ(SheetFixture::shown(during, "inGame"), "yes");
   EXPECT_EQ(SheetFixture::shown(during, "crntTime"), "1.5 s");
 }
 
-TEST(InspectorSheets, EditableNumbersKeepToTheRangesTheSceneCanHold) {
+TEST(DebugSheets, EditableNumbersKeepToTheRangesTheSceneCanHold) {
   SheetFixture fx;
   struct Case {
     engine::Component* component;
@@ -141,8 +141,8 @@ TEST(InspectorSheets, EditableNumbersKeepToTheRangesTheSceneCanHold) {
         Case{&fx.am(), "mobSpawnInterval", 0.02f, 60}, Case{&fx.am(), "wall 3 rate", 0.02f, 1},
         Case{ai, "moveSpeed", 0, 50}, Case{GameManager::instance.get(), "PNum", 0, 100000}}) {
     SCOPED_TRACE(c.field);
-    engine::InspectorSheet sheet = SheetFixture::sheetOf(*c.component);
-    const engine::InspectorSheet::Field* found = nullptr;
+    engine::DebugSheet sheet = SheetFixture::sheetOf(*c.component);
+    const engine::DebugSheet::Field* found = nullptr;
     for (const auto& f : sheet.fields)
       if (f.name == c.field) found = &f;
     ASSERT_NE(found, nullptr);

@@ -1,4 +1,4 @@
-#include "engine/debug/Inspector.h"
+#include "engine/debug/DebugPanel.h"
 
 #include <SDL2/SDL.h>
 #include <cxxabi.h>
@@ -18,7 +18,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
-#include "engine/debug/InspectorSheet.h"
+#include "engine/debug/DebugSheet.h"
 #include "engine/platform/Input.h"
 #include "engine/platform/Window.h"
 
@@ -37,7 +37,7 @@ Vec3 eulerOf(Quat q) {
 }
 }  // namespace
 
-struct Inspector::Impl {
+struct DebugPanel::Impl {
   ImGuiContext* context = nullptr;
   ImGuiRenderer renderer;
   ImGuiInput input;
@@ -77,24 +77,24 @@ struct Inspector::Impl {
   }
 };
 
-Inspector::Inspector(Engine& engine) : System(engine), impl_(std::make_unique<Impl>()) {}
+DebugPanel::DebugPanel(Engine& engine) : System(engine), impl_(std::make_unique<Impl>()) {}
 
-Inspector::~Inspector() {
+DebugPanel::~DebugPanel() {
   if (impl_->context) ImGui::DestroyContext(impl_->context);
 }
 
-void Inspector::select(GameObject* object) {
+void DebugPanel::select(GameObject* object) {
   selected_ = Ref<GameObject>(object);
 }
 
-bool Inspector::handleEvent(const void* platformEvent) {
+bool DebugPanel::handleEvent(const void* platformEvent) {
   Window* window = engine_.findSystem<Window>();
   if (!impl_->context || !window) return false;
   ImGui::SetCurrentContext(impl_->context);
   return impl_->input.handle(*static_cast<const SDL_Event*>(platformEvent), *window, ImGui::GetIO());
 }
 
-void Inspector::renderOverlay() {
+void DebugPanel::renderOverlay() {
   if (Input* input = engine_.findSystem<Input>(); input && input->keyPressedThisFrame(Key::F2))
     visible_ = !visible_;
   if (!visible_) return;
@@ -128,17 +128,17 @@ void Inspector::renderOverlay() {
   im.renderer.draw(*ImGui::GetDrawData(), window->frameHeight());
 }
 
-void Inspector::shutdown() {
+void DebugPanel::shutdown() {
   if (Window* w = engine_.findSystem<Window>(); w && w->isOpen()) impl_->renderer.release();
 }
 
-void Inspector::drawWindow() {
+void DebugPanel::drawWindow() {
   ImGuiIO& io = ImGui::GetIO();
   ImGui::SetNextWindowPos(ImVec2(6, 6), ImGuiCond_FirstUseEver);
   ImGui::SetNextWindowSize(ImVec2(std::min(340.0f, io.DisplaySize.x - 12), io.DisplaySize.y - 12),
                            ImGuiCond_FirstUseEver);
   ImGui::SetNextWindowBgAlpha(0.88f);
-  if (!ImGui::Begin("Inspector  (F2)")) {
+  if (!ImGui::Begin("DebugPanel  (F2)")) {
     ImGui::End();
     return;
   }
@@ -164,7 +164,7 @@ void Inspector::drawWindow() {
   ImGui::End();
 }
 
-void Inspector::drawTree(GameObject& object, int depth) {
+void DebugPanel::drawTree(GameObject& object, int depth) {
   Impl& im = *impl_;
   Transform& t = object.transform();
   std::string components;
@@ -173,7 +173,7 @@ void Inspector::drawTree(GameObject& object, int depth) {
     if (c.get() == &t) continue;
     components += (components.empty() ? "" : ", ") + im.typeName(*c);
     if (describer_ && !team) {
-      InspectorSheet sheet;
+      DebugSheet sheet;
       describer_(*c, sheet);
       team = sheet.teamID;
     }
@@ -208,7 +208,7 @@ void Inspector::drawTree(GameObject& object, int depth) {
   ImGui::PopID();
 }
 
-void Inspector::drawSelected(GameObject& object) {
+void DebugPanel::drawSelected(GameObject& object) {
   Impl& im = *impl_;
   ImGui::BeginChild("selected");
   bool active = object.activeSelf();
@@ -237,7 +237,7 @@ void Inspector::drawSelected(GameObject& object) {
   ImGui::EndChild();
 }
 
-void Inspector::drawComponent(Component& component, int index) {
+void DebugPanel::drawComponent(Component& component, int index) {
   ImGui::PushID(index);
   const std::string& name = impl_->typeName(component);
   if (!ImGui::CollapsingHeader(name.c_str(), ImGuiTreeNodeFlags_DefaultOpen)) {
@@ -246,10 +246,10 @@ void Inspector::drawComponent(Component& component, int index) {
   }
   bool enabled = component.enabled();
   if (ImGui::Checkbox("enabled", &enabled)) component.setEnabled(enabled);
-  InspectorSheet sheet;
+  DebugSheet sheet;
   if (describer_) describer_(component, sheet);
   if (sheet.teamID) ImGui::TextColored(kTeam, "team %d", *sheet.teamID);
-  for (const InspectorSheet::Field& f : sheet.fields) {
+  for (const DebugSheet::Field& f : sheet.fields) {
     const char* label = f.name.c_str();
     std::visit(
         [&](auto* v) {
@@ -264,7 +264,7 @@ void Inspector::drawComponent(Component& component, int index) {
         },
         f.value);
   }
-  for (const InspectorSheet::Shown& s : sheet.shown)
+  for (const DebugSheet::Shown& s : sheet.shown)
     ImGui::TextColored(kDim, "%s: %s", s.name.c_str(), s.text.c_str());
   for (std::size_t i = 0; i < sheet.commands.size(); ++i) {
     if (i > 0) ImGui::SameLine();

@@ -14,7 +14,7 @@ namespace engine {
 /// commands as buttons and, for team objects, the team ID the scene tree labels it with. A describer
 /// fills a fresh sheet each frame the inspector draws it; the field pointers are valid for that frame
 /// only.
-struct InspectorSheet {
+struct DebugSheet {
   using Value = std::variant<int*, float*, bool*, Vec3*, std::string*>;
   struct Field {
     std::string name;
