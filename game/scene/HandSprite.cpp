@@ -4,14 +4,11 @@
 #include <cmath>
 
 #include "engine/core/Math.h"
-#include "engine/render/Bitmap.h"
-#include "engine/render/Sprite.h"
-#include "engine/render/Texture2D.h"
+#include "game/scene/RimmedSprite.h"
 
 namespace game {
 
 namespace {
-using engine::Color;
 using engine::Vec2;
 
 float capsule(Vec2 p, Vec2 a, Vec2 b, float r) {
@@ -38,19 +35,7 @@ float hand(Vec2 p) {
 }  // namespace
 
 std::shared_ptr<engine::Sprite> HandSprite::build() {
-  constexpr float kRim = 5, kHalo = 6;
-  engine::Bitmap bmp(kSize, kSize);
-  for (int y = 0; y < kSize; ++y)
-    for (int x = 0; x < kSize; ++x) {
-      float d = hand({x + 0.5f, y + 0.5f});
-      float shape = std::clamp(0.5f - d, 0.0f, 1.0f);
-      float fill = std::clamp(0.5f - (d + kRim), 0.0f, 1.0f);
-      float halo = 0.35f * std::clamp(1.0f - d / kHalo, 0.0f, 1.0f) * (1.0f - shape);
-      float alpha = shape + halo;
-      float shade = alpha > 0 ? (0.1f + 0.9f * fill) * shape / alpha : 0.0f;
-      bmp.setPixel(x, y, Color{shade, shade, shade, alpha});
-    }
-  return engine::Sprite::create(engine::Texture2D::create(std::move(bmp)));
+  return RimmedSprite::paint(kSize, hand, {.rim = 5, .halo = 6, .haloAlpha = 0.35f, .rimShade = 0.1f});
 }
 
 }  // namespace game

@@ -5,10 +5,8 @@
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Layers.h"
-#include "engine/render/Bitmap.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Sprite.h"
-#include "engine/render/Texture2D.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
@@ -26,6 +24,7 @@
 #include "game/scene/ConfettiRain.h"
 #include "game/scene/DragHint.h"
 #include "game/scene/HandSprite.h"
+#include "game/scene/RimmedSprite.h"
 #include "game/scene/ScenePalette.h"
 #include "game/scene/ScoreBoardFit.h"
 #include "game/scene/ScoreRowLook.h"
@@ -279,19 +278,8 @@ std::shared_ptr<engine::Sprite> arrowSprite() {
     }
     return (inside ? -d : d) - kRound;
   };
-  engine::Bitmap bmp(kSize, kSize);
-  for (int y = 0; y < kSize; ++y)
-    for (int x = 0; x < kSize; ++x) {
-      float d = signedDistance({x + 0.5f, y + 0.5f});
-      float shape = std::clamp(0.5f - d, 0.0f, 1.0f);
-      float fill = std::clamp(0.5f - (d + kRim), 0.0f, 1.0f);
-      float halo = 0.45f * std::clamp(1.0f - d / kHalo, 0.0f, 1.0f) * (1.0f - shape);
-      float alpha = shape + halo;
-      // Rim and fill over the black halo, as one straight-alpha colour.
-      float shade = alpha > 0 ? (0.12f + 0.88f * fill) * shape / alpha : 0.0f;
-      bmp.setPixel(x, y, Color{shade, shade, shade, alpha});
-    }
-  return engine::Sprite::create(engine::Texture2D::create(std::move(bmp)));
+  return RimmedSprite::paint(kSize, signedDistance,
+                             {.rim = kRim, .halo = kHalo, .haloAlpha = 0.45f, .rimShade = 0.12f});
 }
 
 // The screen-edge arrows, one per possible enemy team, each with a tag for its team's size. Their own
