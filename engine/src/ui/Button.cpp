@@ -3,8 +3,17 @@
 #include "core/Guarded.h"
 #include "engine/core/GameObject.h"
 #include "engine/ui/Graphic.h"
+#include "ui/UiStructure.h"
 
 namespace engine {
+
+Button::Button() : Component(Callbacks::None) {
+  UiStructure::changed();
+}
+
+Button::~Button() {
+  UiStructure::changed();
+}
 
 void Button::click() {
   if (interactable && isActiveAndEnabled())

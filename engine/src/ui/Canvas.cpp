@@ -7,31 +7,64 @@
 #include "engine/platform/Screen.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UISystem.h"
+#include "ui/UiStructure.h"
 
 namespace engine {
 
 Canvas::Canvas() : Canvas(Settings{}) {}
 
-Canvas::Canvas(Settings s) : Component(Callbacks::None), settings(s) {}
+Canvas::Canvas(Settings s) : Component(Callbacks::None), settings(s) {
+  UiStructure::changed();
+}
+
+Canvas::~Canvas() {
+  UiStructure::changed();
+}
 
 float Canvas::scaleFactor() const {
   const Screen& screen = engine().system<Screen>();
+  Scale& k = scale_;
+  if (k.width == screen.width() && k.height == screen.height() &&
+      k.referenceResolution == settings.referenceResolution && k.scaleMode == settings.scaleMode &&
+      k.matchWidthOrHeight == settings.matchWidthOrHeight)
+    return k.factor;
+  float factor = computeScaleFactor(screen.width(), screen.height());
+  Vec2 size = Vec2(float(screen.width()), float(screen.height())) / factor;
+  k = {screen.width(),
+       screen.height(),
+       settings.referenceResolution,
+       settings.scaleMode,
+       settings.matchWidthOrHeight,
+       factor,
+       size};
+  return k.factor;
+}
+
+float Canvas::computeScaleFactor(int width, int height) const {
   Vec2 ref = settings.referenceResolution;
-  if (screen.width() <= 0 || screen.height() <= 0 || ref.x <= 0.0f || ref.y <= 0.0f) return 1.0f;
-  if (settings.scaleMode == ScaleMode::Expand)
-    return std::min(float(screen.width()) / ref.x, float(screen.height()) / ref.y);
+  if (width <= 0 || height <= 0 || ref.x <= 0.0f || ref.y <= 0.0f) return 1.0f;
+  if (settings.scaleMode == ScaleMode::Expand) return std::min(float(width) / ref.x, float(height) / ref.y);
   // Blending in log space makes a screen twice as wide and half as tall come out at scale 1.
-  float logWidth = std::log2(float(screen.width()) / ref.x);
-  float logHeight = std::log2(float(screen.height()) / ref.y);
+  float logWidth = std::log2(float(width) / ref.x);
+  float logHeight = std::log2(float(height) / ref.y);
   return std::exp2(logWidth + (logHeight - logWidth) * settings.matchWidthOrHeight);
 }
 
 Vec2 Canvas::size() const {
-  const Screen& screen = engine().system<Screen>();
-  return Vec2(float(screen.width()), float(screen.height())) / scaleFactor();
+  scaleFactor();
+  return scale_.size;
+}
+
+RectTransform* Canvas::ownRect() const {
+  if (std::uint64_t epoch = UiStructure::epoch(); rectEpoch_ != epoch) {
+    rectEpoch_ = epoch;
+    rect_ = getComponent<RectTransform>();
+  }
+  return rect_.get();
 }
 
 bool Canvas::isRootCanvas() const {
+  if (const RectTransform* rt = ownRect()) return !rt->canvasAbove();
   for (const Transform* t = transform().parent(); t; t = t->parent())
     if (t->gameObject().getComponent<Canvas>()) return false;
   return true;
@@ -52,7 +85,7 @@ void Canvas::onDisable() {
 
 void Canvas::applyLayout() {
   if (!isRootCanvas()) return;
-  if (auto* rt = getComponent<RectTransform>()) {
+  if (RectTransform* rt = ownRect()) {
     rt->pivot = rt->anchorMin = rt->anchorMax = Vec2(0.5f);
     rt->sizeDelta = size();
   }

@@ -135,18 +135,37 @@ FontLibrary::Face* FontLibrary::faceFor(char32_t cp, bool bold, unsigned& index)
   return primary;  // glyph 0, the font's missing-glyph box
 }
 
+namespace {
+constexpr FT_Int32 kLoadFlags = FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP;
+}  // namespace
+
+const FontLibrary::Metric& FontLibrary::metric(char32_t cp, bool bold) {
+  auto key = std::make_pair(cp, bold);
+  if (auto it = metrics_.find(key); it != metrics_.end()) return it->second;
+  Metric m;
+  m.face = faceFor(cp, bold, m.index);
+  // The same load as the drawing's, so both give the same advance.
+  if (m.face && cp >= 0x20 && FT_Load_Glyph(m.face->face, m.index, kLoadFlags) == 0)
+    m.advance = float(m.face->face->glyph->advance.x) / 64.0f;
+  return metrics_.emplace(key, m).first->second;
+}
+
+float FontLibrary::advance(char32_t cp, bool bold) {
+  if (auto it = glyphs_.find(std::make_pair(cp, bold)); it != glyphs_.end()) return it->second.advance;
+  return metric(cp, bold).advance;
+}
+
 const Glyph& FontLibrary::glyph(char32_t cp, bool bold) {
   auto key = std::make_pair(cp, bold);
   if (auto it = glyphs_.find(key); it != glyphs_.end()) return it->second;
-  unsigned index = 0;
-  Face* face = faceFor(cp, bold, index);
-  Glyph g = face && cp >= 0x20 ? render(*face, index) : Glyph{};
+  const Metric& m = metric(cp, bold);
+  Glyph g = m.face && cp >= 0x20 ? render(*m.face, m.index) : Glyph{};
   return glyphs_.emplace(key, g).first->second;
 }
 
 Glyph FontLibrary::render(Face& f, unsigned index) {
   Glyph g;
-  if (FT_Load_Glyph(f.face, index, FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) != 0) return g;
+  if (FT_Load_Glyph(f.face, index, kLoadFlags) != 0) return g;
   FT_GlyphSlot slot = f.face->glyph;
   g.advance = float(slot->advance.x) / 64.0f;
   if (slot->format != FT_GLYPH_FORMAT_OUTLINE || slot->outline.n_points == 0) return g;

@@ -41,6 +41,9 @@ class FontLibrary {
 
   /// Valid until the next call (the table may grow).
   const Glyph& glyph(char32_t codepoint, bool bold);
+  /// The glyph's advance, without drawing it into the atlas when it is not there yet: measuring a
+  /// label (headless, or before it is shown) costs no distance field.
+  float advance(char32_t codepoint, bool bold);
 
   /// Per unit of font size.
   float ascent(bool bold) const;
@@ -57,6 +60,13 @@ class FontLibrary {
   Face* loadFace(const std::string& file);
   Face* faceFor(char32_t codepoint, bool bold, unsigned& glyphIndex);
   Face* fallbackFor(char32_t codepoint, bool bold);
+  struct Metric {
+    Face* face = nullptr;
+    unsigned index = 0;
+    float advance = 0.0f;
+  };
+  /// Which face draws a character, looked up (and a missing one logged) once.
+  const Metric& metric(char32_t codepoint, bool bold);
   Glyph render(Face& face, unsigned glyphIndex);
   bool place(int width, int height, int& x, int& y);
 
@@ -67,6 +77,7 @@ class FontLibrary {
   Face* bold_ = nullptr;
   std::map<std::string, Face*> facesByFile_;
   std::map<std::pair<char32_t, bool>, Face*> fallbacks_;
+  std::map<std::pair<char32_t, bool>, Metric> metrics_;
   std::map<std::pair<char32_t, bool>, Glyph> glyphs_;
 
   std::vector<std::uint8_t> atlas_;

@@ -7,8 +7,17 @@
 #include "engine/core/GameObject.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
+#include "ui/UiStructure.h"
 
 namespace engine {
+
+Joystick::Joystick() : Component(Callbacks::None) {
+  UiStructure::changed();
+}
+
+Joystick::~Joystick() {
+  UiStructure::changed();
+}
 
 namespace {
 constexpr float kRingSize = 320.0f;

@@ -6,6 +6,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
 #include "engine/ui/Canvas.h"
+#include "ui/UiStructure.h"
 
 namespace engine {
 
@@ -18,33 +19,73 @@ Vec2 rectSize(const Rect& r) {
 }
 }  // namespace
 
+RectTransform::RectTransform() : Component(Callbacks::None) {
+  UiStructure::changed();
+}
+
+RectTransform::~RectTransform() {
+  UiStructure::changed();
+}
+
+void RectTransform::refreshLinks() const {
+  std::uint64_t epoch = UiStructure::epoch();
+  Transform* parent = gameObject().transform().parent();
+  if (linksEpoch_ == epoch && linkedParent_ == parent) return;
+  linksEpoch_ = epoch;
+  linkedParent_ = parent;
+  parentRect_ = parent ? parent->gameObject().getComponent<RectTransform>() : nullptr;
+  ownCanvas_ = getComponent<Canvas>();
+}
+
 RectTransform& RectTransform::of(GameObject& object) {
   if (auto* rt = object.getComponent<RectTransform>()) return *rt;
   return object.addComponent<RectTransform>();
 }
 
 bool RectTransform::drivenByCanvas() const {
-  auto* c = getComponent<Canvas>();
-  return c && c->isRootCanvas();
+  refreshLinks();
+  return ownCanvas_ && !canvasAbove();
+}
+
+bool RectTransform::canvasAbove() const {
+  // Up the chain of rectangles first, then, from the first object without one, the plain way.
+  refreshLinks();
+  const RectTransform* rt = this;
+  while (const RectTransform* up = rt->parentRect_.get()) {
+    up->refreshLinks();
+    if (up->ownCanvas_) return true;
+    rt = up;
+  }
+  for (const Transform* t = rt->transform().parent(); t; t = t->parent())
+    if (t->gameObject().getComponent<Canvas>()) return true;
+  return false;
 }
 
 Canvas* RectTransform::canvas() const {
+  // Up the chain of rectangles first, then, from the first object without one, the plain way.
   Canvas* found = nullptr;
-  for (const Transform* t = &transform(); t; t = t->parent())
+  const RectTransform* rt = this;
+  for (;;) {
+    rt->refreshLinks();
+    if (Canvas* c = rt->ownCanvas_.get()) found = c;
+    const RectTransform* up = rt->parentRect_.get();
+    if (!up) break;
+    rt = up;
+  }
+  for (const Transform* t = rt->transform().parent(); t; t = t->parent())
     if (auto* c = t->gameObject().getComponent<Canvas>()) found = c;
   return found;
 }
 
 Rect RectTransform::parentRect() const {
-  Transform* parent = transform().parent();
-  if (!parent) return {};
-  if (auto* prt = parent->gameObject().getComponent<RectTransform>()) return prt->rect();
-  return {};
+  refreshLinks();
+  const RectTransform* prt = parentRect_.get();
+  return prt ? prt->rect() : Rect{};
 }
 
 Rect RectTransform::rect() const {
   if (drivenByCanvas()) {
-    Vec2 s = getComponent<Canvas>()->size();
+    Vec2 s = ownCanvas_->size();
     return {-0.5f * s.x, -0.5f * s.y, s.x, s.y};
   }
   return rectIn(parentRect());
@@ -62,7 +103,7 @@ Vec2 RectTransform::size() const {
 
 void RectTransform::applyLayout() {
   if (drivenByCanvas()) {
-    getComponent<Canvas>()->applyLayout();
+    ownCanvas_->applyLayout();
     return;
   }
   applyLayoutIn(parentRect());
@@ -82,7 +123,8 @@ Rect RectTransform::applyLayoutIn(const Rect& p) {
   // A new parent keeps whatever local position the re-parenting left; only the reference is new.
   laidOut_ = true;
   lastReference_ = ref;
-  lastParent_ = parent;
+  // Only on a change: taking a new handle costs two atomic counts, every object every frame.
+  if (lastParent_ != parent) lastParent_ = parent;
   if (moved != local) t.setLocalPosition(moved);
   return rectIn(p);
 }

@@ -7,8 +7,17 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
 #include "engine/ui/RectTransform.h"
+#include "ui/UiStructure.h"
 
 namespace engine {
+
+ScrollRect::ScrollRect() : Component(Callbacks::None) {
+  UiStructure::changed();
+}
+
+ScrollRect::~ScrollRect() {
+  UiStructure::changed();
+}
 
 RectTransform& ScrollRect::viewRect() const {
   return viewport ? *viewport : RectTransform::of(gameObject());

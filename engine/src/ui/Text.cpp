@@ -37,7 +37,9 @@ bool isCjk(char32_t c) {
 
 class Layout {
  public:
-  Layout(FontLibrary& fonts, float lineSpacing) : fonts_(fonts), lineSpacing_(lineSpacing) {}
+  /// Measuring only (draw false) leaves the items' glyphs empty and the atlas as it was.
+  Layout(FontLibrary& fonts, float lineSpacing, bool draw)
+      : fonts_(fonts), lineSpacing_(lineSpacing), draw_(draw) {}
 
   std::vector<Line> run(const std::vector<TextRun>& runs, float baseSize, float maxWidth) {
     for (const TextRun& run : runs) {
@@ -50,8 +52,13 @@ class Layout {
           continue;
         }
         if (c == U'\r') continue;
-        const Glyph& g = fonts_.glyph(c == U'\t' ? U' ' : c, run.bold);
-        add({c, &run, g.advance * scale, g}, maxWidth);
+        char32_t shown = c == U'\t' ? U' ' : c;
+        if (draw_) {
+          const Glyph& g = fonts_.glyph(shown, run.bold);
+          add({c, &run, g.advance * scale, g}, maxWidth);
+        } else {
+          add({c, &run, fonts_.advance(shown, run.bold) * scale, Glyph{}}, maxWidth);
+        }
       }
     }
     if (!current_.items.empty() || lines_.empty()) {
@@ -113,6 +120,7 @@ class Layout {
 
   FontLibrary& fonts_;
   float lineSpacing_;
+  bool draw_;
   std::vector<Line> lines_;
   Line current_;
   std::size_t breakBefore_ = 0;
@@ -138,7 +146,8 @@ std::vector<TextRun> Text::runs() const {
 Vec2 Text::preferredSize() {
   FontLibrary& fonts = engine().system<UISystem>().fonts();
   auto runList = runs();
-  auto lines = Layout(fonts, lineSpacing).run(runList, fontSize, std::numeric_limits<float>::infinity());
+  auto lines =
+      Layout(fonts, lineSpacing, false).run(runList, fontSize, std::numeric_limits<float>::infinity());
   Vec2 size(0.0f);
   for (const Line& l : lines) {
     size.x = std::max(size.x, l.width);
@@ -153,7 +162,7 @@ void Text::populateMesh(std::vector<UIVertex>& triangles) {
   Rect r = rectTransform().rect();
   auto runList = runs();
   float maxWidth = wrap ? r.width : std::numeric_limits<float>::infinity();
-  auto lines = Layout(fonts, lineSpacing).run(runList, fontSize, maxWidth);
+  auto lines = Layout(fonts, lineSpacing, true).run(runList, fontSize, maxWidth);
 
   float total = 0.0f;
   for (const Line& l : lines) total += l.height;

@@ -18,6 +18,7 @@
 #include "platform/GlContext.h"
 #include "ui/FontLibrary.h"
 #include "ui/UIRenderer.h"
+#include "ui/UiStructure.h"
 
 namespace engine {
 
@@ -46,15 +47,6 @@ bool receivesClicks(const GameObject& o) {
 }
 
 }  // namespace
-
-void UISystem::layoutTree(GameObject& o, const Rect& parentRect) {
-  if (!o.activeInHierarchy()) return;
-  // An object without a rectangle lends its children an empty one, as RectTransform::rect does.
-  Rect own{};
-  if (auto* rt = o.getComponent<RectTransform>()) own = rt->applyLayoutIn(parentRect);
-  Transform& t = o.transform();
-  for (int i = 0; i < t.childCount(); ++i) layoutTree(t.getChild(i).gameObject(), own);
-}
 
 namespace {
 
@@ -110,11 +102,63 @@ std::vector<Canvas*> UISystem::rootCanvases() {
 }
 
 void UISystem::layout() {
-  for (Canvas* c : rootCanvases()) {
+  std::vector<Canvas*> roots = rootCanvases();
+  for (Canvas* c : roots) {
     c->applyLayout();
     Rect own = RectTransform::of(c->gameObject()).rect();
-    Transform& t = c->transform();
-    for (int i = 0; i < t.childCount(); ++i) layoutTree(t.getChild(i).gameObject(), own);
+    layOutPlan(planFor(*c), own);
+  }
+  // Plans of canvases no longer drawn would keep their objects' handles alive.
+  std::erase_if(
+      plans_, [&](const Plan& p) { return std::find(roots.begin(), roots.end(), p.canvas) == roots.end(); });
+}
+
+UISystem::Plan& UISystem::planFor(Canvas& canvas) {
+  auto it = std::find_if(plans_.begin(), plans_.end(), [&](const Plan& p) { return p.canvas == &canvas; });
+  Plan& plan = it != plans_.end() ? *it : plans_.emplace_back();
+  GameObject& root = canvas.gameObject();
+  if (plan.canvas == &canvas && plan.stamp == root.hierarchyStamp() && plan.epoch == UiStructure::epoch())
+    return plan;
+  plan = Plan{};
+  plan.canvas = &canvas;
+  plan.stamp = root.hierarchyStamp();
+  plan.epoch = UiStructure::epoch();
+  buildPlan(plan, root);
+  return plan;
+}
+
+void UISystem::buildPlan(Plan& plan, GameObject& root) {
+  auto widgets = [&](GameObject& o) {
+    if (auto* j = o.getComponent<Joystick>()) plan.joysticks.emplace_back(j);
+    if (auto* s = o.getComponent<ScrollRect>()) plan.scrolls.emplace_back(s);
+    for (Button* b : o.getComponents<Button>()) plan.buttons.emplace_back(b);
+  };
+  auto add = [&](auto& self, GameObject& o, int parent) -> void {
+    int index = static_cast<int>(plan.entries.size());
+    plan.entries.push_back({&o, o.getComponent<RectTransform>(), parent, 0});
+    widgets(o);
+    Transform& t = o.transform();
+    for (int i = 0; i < t.childCount(); ++i) self(self, t.getChild(i).gameObject(), index);
+    plan.entries[std::size_t(index)].end = static_cast<int>(plan.entries.size());
+  };
+  widgets(root);
+  Transform& t = root.transform();
+  for (int i = 0; i < t.childCount(); ++i) add(add, t.getChild(i).gameObject(), -1);
+}
+
+void UISystem::layOutPlan(const Plan& plan, const Rect& canvasRect) {
+  planRects_.resize(plan.entries.size());
+  for (std::size_t i = 0; i < plan.entries.size();) {
+    const Plan::Entry& e = plan.entries[i];
+    // An inactive object is skipped with everything below it, as the hierarchy walk does.
+    if (!e.object->activeInHierarchy()) {
+      i = std::size_t(e.end);
+      continue;
+    }
+    const Rect& parent = e.parent < 0 ? canvasRect : planRects_[std::size_t(e.parent)];
+    // An object without a rectangle lends its children an empty one, as RectTransform::rect does.
+    planRects_[i] = e.rect ? e.rect->applyLayoutIn(parent) : Rect{};
+    ++i;
   }
 }
 
@@ -167,7 +211,7 @@ void UISystem::input() {
         break;
     }
   }
-  driveWidgets(walk());
+  driveWidgets();
 }
 
 void UISystem::pointerDown(int id, Vec2 pixel) {
@@ -264,17 +308,22 @@ void UISystem::releaseButton(Pointer& p) {
   p.button.reset();
 }
 
-void UISystem::driveWidgets(const std::vector<Visit>& visits) {
+void UISystem::driveWidgets() {
   const Input& in = engine_.system<Input>();
   auto key = [&](Key a, Key b) { return in.keyHeld(a) || in.keyHeld(b) ? 1.0f : 0.0f; };
   Vec2 keys(key(Key::Right, Key::D) - key(Key::Left, Key::A), key(Key::Up, Key::W) - key(Key::Down, Key::S));
   float dt = engine_.time().unscaledDeltaTime();
-  for (const Visit& v : visits) {
-    GameObject& o = *v.object;
-    if (auto* j = o.getComponent<Joystick>(); j && j->isActiveAndEnabled() && j->keyboard && !j->held())
-      j->setKeys(keys);
-    if (auto* s = o.getComponent<ScrollRect>(); s && s->isActiveAndEnabled()) s->tick(dt);
-    for (Button* b : o.getComponents<Button>()) b->refreshTint();
+  // By kind rather than object by object: no widget's step reads what another kind's writes. Within a
+  // kind the hierarchy order stays (two buttons may tint one graphic; the later one shows).
+  for (Canvas* c : rootCanvases()) {
+    const Plan& plan = planFor(*c);
+    for (const Ref<Joystick>& j : plan.joysticks)
+      if (j->isActiveAndEnabled() && j->keyboard && !j->held()) j->setKeys(keys);
+    for (const Ref<ScrollRect>& s : plan.scrolls)
+      if (s->isActiveAndEnabled()) s->tick(dt);
+    // Enabled or not, as long as the object is shown.
+    for (const Ref<Button>& b : plan.buttons)
+      if (b->gameObject().activeInHierarchy()) b->refreshTint();
   }
 }
 

@@ -14,7 +14,8 @@ class Graphic;
 /// While pressed or not interactable it tints its target graphic.
 class Button : public Component {
  public:
-  Button() : Component(Callbacks::None) {}
+  Button();
+  ~Button() override;
 
   bool interactable = true;
   /// Tinted to show the state; none: the first graphic on this object.

@@ -1,9 +1,14 @@
 #pragma once
 
+#include <cstdint>
+
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
+#include "engine/core/Object.h"
 
 namespace engine {
+
+class RectTransform;
 
 /// A screen-space canvas: its children are laid out in a reference resolution scaled to the screen, the
 /// way a phone UI is designed once for 1080 x 1920 and shown on any screen. A root canvas (one with no
@@ -31,6 +36,7 @@ class Canvas : public Component {
 
   Canvas();
   explicit Canvas(Settings settings);
+  ~Canvas() override;
 
   Settings settings;
 
@@ -47,6 +53,25 @@ class Canvas : public Component {
 
   /// Sets the driven Transform from the screen (the UI system does it every frame).
   void applyLayout();
+
+ private:
+  float computeScaleFactor(int width, int height) const;
+  /// This object's rectangle, looked up again after UI components came or went.
+  RectTransform* ownRect() const;
+
+  // Every rectangle query ends here; the logarithms are worked out again only for a new screen or
+  // new settings.
+  struct Scale {
+    int width = -1, height = -1;
+    Vec2 referenceResolution{0.0f};
+    ScaleMode scaleMode = ScaleMode::MatchWidthOrHeight;
+    float matchWidthOrHeight = 0.0f;
+    float factor = 1.0f;
+    Vec2 size{0.0f};
+  };
+  mutable Scale scale_;
+  mutable std::uint64_t rectEpoch_ = 0;
+  mutable Ref<RectTransform> rect_;
 };
 
 }  // namespace engine

@@ -16,7 +16,8 @@ class Joystick : public Component {
  public:
   enum class AxisOptions { Both, Horizontal, Vertical };
 
-  Joystick() : Component(Callbacks::None) {}
+  Joystick();
+  ~Joystick() override;
 
   float handleRange = 1.0f;
   /// Input of this length or less reads as 0.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
 #include "engine/core/Object.h"
@@ -19,7 +21,8 @@ class Canvas;
 /// pass), a local position already set on the object counts as its anchored position.
 class RectTransform : public Component {
  public:
-  RectTransform() : Component(Callbacks::None) {}
+  RectTransform();
+  ~RectTransform() override;
 
   Vec2 anchorMin{0.5f};
   Vec2 anchorMax{0.5f};
@@ -63,16 +66,28 @@ class RectTransform : public Component {
   void awake() override { applyLayout(); }
 
  private:
+  friend class Canvas;
   friend class UISystem;
   /// The layout pass: re-anchors inside the parent's rectangle, already known, and returns this one.
   Rect applyLayoutIn(const Rect& parent);
   Rect parentRect() const;
   Rect rectIn(const Rect& parent) const;
   bool drivenByCanvas() const;
+  /// A canvas on an object above this one.
+  bool canvasAbove() const;
+  /// Looks up this object's canvas and the parent's rectangle again when the parent or the set of UI
+  /// components anywhere changed since the last look.
+  void refreshLinks() const;
 
   bool laidOut_ = false;
   Vec2 lastReference_{0.0f};
   Ref<Transform> lastParent_;
+
+  // Every rect() and layout query climbs to the canvas; these save it a component search at each step.
+  mutable std::uint64_t linksEpoch_ = 0;
+  mutable Ref<Transform> linkedParent_;
+  mutable Ref<RectTransform> parentRect_;
+  mutable Ref<Canvas> ownCanvas_;
 };
 
 }  // namespace engine

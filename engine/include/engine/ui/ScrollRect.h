@@ -12,7 +12,8 @@ class RectTransform;
 /// Everything below this object is clipped to the viewport.
 class ScrollRect : public Component {
  public:
-  ScrollRect() : Component(Callbacks::None) {}
+  ScrollRect();
+  ~ScrollRect() override;
 
   Ref<RectTransform> content;
   /// The visible window; none: this object's own rectangle.

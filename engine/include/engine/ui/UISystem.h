@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <optional>
@@ -18,6 +19,7 @@ class FontLibrary;
 class GameObject;
 class Graphic;
 class Joystick;
+class RectTransform;
 class ScrollRect;
 class UIRenderer;
 
@@ -57,8 +59,30 @@ class UISystem : public System {
     std::optional<Rect> clip;
   };
   std::vector<Visit> walk();
-  void layoutTree(GameObject& object, const Rect& parentRect);
   std::vector<Canvas*> rootCanvases();
+
+  /// What the input phase goes through under one root canvas, in hierarchy order: every object below
+  /// it (active or not, so that switching panels on and off costs no new plan) with its rectangle, and
+  /// the widgets driven each frame. Made again once an object joins or leaves the canvas's tree or a UI
+  /// component is made or removed anywhere; until then the same walk would find the same things.
+  struct Plan {
+    struct Entry {
+      Ref<GameObject> object;
+      Ref<RectTransform> rect;
+      int parent;  // the entry whose rectangle this one is laid out in; -1: the canvas
+      int end;     // past this entry's subtree
+    };
+    Ref<Canvas> canvas;
+    std::uint64_t stamp = 0;
+    std::uint64_t epoch = 0;
+    std::vector<Entry> entries;
+    std::vector<Ref<Joystick>> joysticks;
+    std::vector<Ref<ScrollRect>> scrolls;
+    std::vector<Ref<Button>> buttons;
+  };
+  Plan& planFor(Canvas& canvas);
+  void buildPlan(Plan& plan, GameObject& root);
+  void layOutPlan(const Plan& plan, const Rect& canvasRect);
 
   struct Pointer {
     Ref<GameObject> receiver;  // where a release would click
@@ -72,9 +96,11 @@ class UISystem : public System {
   void pointerMove(int id, Vec2 pixel);
   void pointerUp(int id, Vec2 pixel);
   void releaseButton(Pointer& p);
-  void driveWidgets(const std::vector<Visit>& visits);
+  void driveWidgets();
 
   std::vector<Ref<Canvas>> canvases_;
+  std::vector<Plan> plans_;
+  std::vector<Rect> planRects_;
   std::map<int, Pointer> pointers_;
   std::unique_ptr<FontLibrary> fonts_;
   std::unique_ptr<UIRenderer> renderer_;
