@@ -110,8 +110,11 @@ void RectTransform::applyLayout() {
 }
 
 Rect RectTransform::applyLayoutIn(const Rect& p) {
-  Transform& t = transform();
-  Transform* parent = t.parent();
+  return applyLayoutIn(p, gameObject().transform().parent());
+}
+
+Rect RectTransform::applyLayoutIn(const Rect& p, Transform* parent) {
+  Transform& t = gameObject().transform();
   Vec2 ref = glm::mix(rectMin(p) + rectSize(p) * anchorMin, rectMin(p) + rectSize(p) * anchorMax, pivot);
   Vec3 local = t.localPosition();
   Vec3 moved = local;

@@ -95,9 +95,11 @@ std::vector<Canvas*> UISystem::rootCanvases() {
   std::vector<Canvas*> out;
   for (auto& c : canvases_)
     if (c->isActiveAndEnabled() && c->isRootCanvas()) out.push_back(c.get());
-  std::stable_sort(out.begin(), out.end(), [](const Canvas* a, const Canvas* b) {
-    return a->settings.sortOrder < b->settings.sortOrder;
-  });
+  // Sorting even one canvas would take a buffer, twice a frame.
+  if (out.size() > 1)
+    std::stable_sort(out.begin(), out.end(), [](const Canvas* a, const Canvas* b) {
+      return a->settings.sortOrder < b->settings.sortOrder;
+    });
   return out;
 }
 
@@ -147,6 +149,7 @@ void UISystem::buildPlan(Plan& plan, GameObject& root) {
 }
 
 void UISystem::layOutPlan(const Plan& plan, const Rect& canvasRect) {
+  Transform& canvasTransform = plan.canvas->gameObject().transform();
   planRects_.resize(plan.entries.size());
   for (std::size_t i = 0; i < plan.entries.size();) {
     const Plan::Entry& e = plan.entries[i];
@@ -157,7 +160,10 @@ void UISystem::layOutPlan(const Plan& plan, const Rect& canvasRect) {
     }
     const Rect& parent = e.parent < 0 ? canvasRect : planRects_[std::size_t(e.parent)];
     // An object without a rectangle lends its children an empty one, as RectTransform::rect does.
-    planRects_[i] = e.rect ? e.rect->applyLayoutIn(parent) : Rect{};
+    // The plan holds while nobody moved, so the parent transform is the parent entry's.
+    Transform& above =
+        e.parent < 0 ? canvasTransform : plan.entries[std::size_t(e.parent)].object->transform();
+    planRects_[i] = e.rect ? e.rect->applyLayoutIn(parent, &above) : Rect{};
     ++i;
   }
 }

@@ -70,6 +70,8 @@ class RectTransform : public Component {
   friend class UISystem;
   /// The layout pass: re-anchors inside the parent's rectangle, already known, and returns this one.
   Rect applyLayoutIn(const Rect& parent);
+  /// The same with the parent transform known to the caller.
+  Rect applyLayoutIn(const Rect& parent, Transform* parentTransform);
   Rect parentRect() const;
   Rect rectIn(const Rect& parent) const;
   bool drivenByCanvas() const;
