@@ -63,6 +63,18 @@ RectTransform* Canvas::ownRect() const {
   return rect_.get();
 }
 
+const Mat4& Canvas::worldToLocal() const {
+  const Transform& t = gameObject().transform();
+  const Mat4& world = t.localToWorld();
+  // Read after the world matrix: the transform is clean now, so its next change (or an ancestor's)
+  // moves the stamp.
+  if (inverseStamp_ != t.changeStamp()) {
+    inverse_ = glm::inverse(world);
+    inverseStamp_ = t.changeStamp();
+  }
+  return inverse_;
+}
+
 bool Canvas::isRootCanvas() const {
   if (const RectTransform* rt = ownRect()) return !rt->canvasAbove();
   for (const Transform* t = transform().parent(); t; t = t->parent())

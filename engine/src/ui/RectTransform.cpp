@@ -176,7 +176,7 @@ Mat4 RectTransform::localToScreenMatrix() const {
   Mat4 canvasToScreen(1.0f);
   canvasToScreen[0][0] = canvasToScreen[1][1] = canvasToScreen[2][2] = c->scaleFactor();
   canvasToScreen[3] = Vec4(0.5f * screen, 0.0f, 1.0f);
-  return canvasToScreen * c->transform().worldToLocal() * transform().localToWorld();
+  return canvasToScreen * c->worldToLocal() * transform().localToWorld();
 }
 
 Vec2 RectTransform::localToScreen(Vec2 local) const {

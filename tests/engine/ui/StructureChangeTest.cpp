@@ -124,6 +124,49 @@ TEST(UiStructureChange, ACanvasAddedAboveARootCanvasTakesOverItsTree) {
   expectRectNear(fx.canvasObject->getComponent<RectTransform>()->rect(), {-540, -960, 1080, 1920}, 0.01f);
 }
 
+struct MoveCase {
+  const char* name;
+  std::function<void(engine::Transform&)> move;  // of the object the canvas hangs under
+};
+
+TEST(UiStructureChange, ScreenQueriesHoldWhenEverythingAboveTheCanvasMoves) {
+  // The canvas and its rectangles move together, so the pixels asked about stay where they were,
+  // asked right after the move, before any frame puts the canvas back.
+  const MoveCase cases[] = {
+      {"MovedOnce",
+       [](engine::Transform& t) {
+         t.setLocalPosition({100, 0, 0});
+       }},
+      {"MovedTwice",
+       [](engine::Transform& t) {
+         t.setLocalPosition({100, 0, 0});
+         t.setLocalPosition({300, 50, 0});
+       }},
+      {"Turned",
+       [](engine::Transform& t) {
+         t.setLocalRotation(engine::eulerDegrees({0, 0, 90}));
+       }},
+      {"Scaled",
+       [](engine::Transform& t) {
+         t.setLocalScale({2, 2, 2});
+       }},
+  };
+  for (const MoveCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    UiFixture fx;
+    GameObject& holder = fx.object("Holder");
+    fx.canvasObject->transform().setParent(&holder.transform(), false);
+    auto& probe = fx.rect("Probe", {380, 180}, {100, 200});
+    fx.frame();
+    expectRectNear(probe.screenRect(), {450, 1070, 380, 180}, 0.01f);
+    c.move(holder.transform());
+    expectRectNear(probe.screenRect(), {450, 1070, 380, 180}, 0.01f);
+    Vec2 local = probe.screenToLocal({650, 1170});
+    EXPECT_NEAR(local.x, 10, 1e-3f);
+    EXPECT_NEAR(local.y, 10, 1e-3f);
+  }
+}
+
 /// A keyboard stick in the lower half of the phone canvas; D held makes it read 1 across while the
 /// UI drives it, 0 when it does not.
 struct StickScene : UiFixture {

@@ -55,9 +55,13 @@ class Canvas : public Component {
   void applyLayout();
 
  private:
+  friend class RectTransform;
   float computeScaleFactor(int width, int height) const;
   /// This object's rectangle, looked up again after UI components came or went.
   RectTransform* ownRect() const;
+  /// The inverse of this object's world matrix, worked out again only after the transform (or one
+  /// above it) changed: every screen query of a rectangle on this canvas goes through it.
+  const Mat4& worldToLocal() const;
 
   // Every rectangle query ends here; the logarithms are worked out again only for a new screen or
   // new settings.
@@ -72,6 +76,8 @@ class Canvas : public Component {
   mutable Scale scale_;
   mutable std::uint64_t rectEpoch_ = 0;
   mutable Ref<RectTransform> rect_;
+  mutable std::uint64_t inverseStamp_ = 0;
+  mutable Mat4 inverse_{1.0f};
 };
 
 }  // namespace engine
