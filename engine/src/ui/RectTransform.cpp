@@ -169,14 +169,37 @@ void RectTransform::setSize(Vec2 size) {
 }
 
 Mat4 RectTransform::localToScreenMatrix() const {
+  const Mapping* m = mapping();
+  return m ? m->toScreen : Mat4(1.0f);
+}
+
+const RectTransform::Mapping* RectTransform::mapping() const {
   Canvas* c = canvas();
-  if (!c) return Mat4(1.0f);
+  if (!c) return nullptr;
   const_cast<RectTransform*>(this)->applyLayout();
-  Vec2 screen = c->size() * c->scaleFactor();
+  float scale = c->scaleFactor();
+  Vec2 size = c->size();
+  const Mat4& canvasInverse = c->worldToLocal();
+  const Mat4& world = gameObject().transform().localToWorld();
+  // Both stamps are read after their world matrices, so each moves with the next change.
+  Mapping key{.epoch = UiStructure::epoch(),
+              .canvas = c,
+              .canvasStamp = c->gameObject().transform().changeStamp(),
+              .ownStamp = gameObject().transform().changeStamp(),
+              .scale = scale,
+              .size = size};
+  Mapping& m = mapping_;
+  if (m.epoch == key.epoch && m.canvas == key.canvas && m.canvasStamp == key.canvasStamp &&
+      m.ownStamp == key.ownStamp && m.scale == key.scale && m.size == key.size)
+    return &m;
+  Vec2 screen = size * scale;
   Mat4 canvasToScreen(1.0f);
-  canvasToScreen[0][0] = canvasToScreen[1][1] = canvasToScreen[2][2] = c->scaleFactor();
+  canvasToScreen[0][0] = canvasToScreen[1][1] = canvasToScreen[2][2] = scale;
   canvasToScreen[3] = Vec4(0.5f * screen, 0.0f, 1.0f);
-  return canvasToScreen * c->worldToLocal() * transform().localToWorld();
+  m = key;
+  m.toScreen = canvasToScreen * canvasInverse * world;
+  m.hasFromScreen = false;
+  return &m;
 }
 
 Vec2 RectTransform::localToScreen(Vec2 local) const {
@@ -184,7 +207,13 @@ Vec2 RectTransform::localToScreen(Vec2 local) const {
 }
 
 Vec2 RectTransform::screenToLocal(Vec2 pixel) const {
-  return Vec2(glm::inverse(localToScreenMatrix()) * Vec4(pixel, 0.0f, 1.0f));
+  const Mapping* m = mapping();
+  if (!m) return Vec2(glm::inverse(Mat4(1.0f)) * Vec4(pixel, 0.0f, 1.0f));
+  if (!m->hasFromScreen) {
+    mapping_.fromScreen = glm::inverse(m->toScreen);
+    mapping_.hasFromScreen = true;
+  }
+  return Vec2(m->fromScreen * Vec4(pixel, 0.0f, 1.0f));
 }
 
 bool RectTransform::containsScreenPoint(Vec2 pixel) const {

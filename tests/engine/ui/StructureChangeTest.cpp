@@ -167,6 +167,59 @@ TEST(UiStructureChange, ScreenQueriesHoldWhenEverythingAboveTheCanvasMoves) {
   }
 }
 
+struct PointCase {
+  const char* name;
+  std::function<void(TwoPanels&)> change;
+  Vec2 expected;  // the pixel (590, 1010) in the probe's local units, asked right after the change
+};
+
+TEST(UiStructureChange, APixelInARectanglesUnitsFollowsEveryMoveAndScale) {
+  const PointCase cases[] = {
+      {"Untouched", [](TwoPanels&) {}, {50, 50}},
+      {"ProbeMovedByAScript",
+       [](TwoPanels& fx) {
+         fx.probe->transform().setLocalPosition({50, -20, 0});
+       },
+       {0, 70}},
+      {"PanelMoved",
+       [](TwoPanels& fx) {
+         fx.a->setAnchoredPosition({-100, 0});
+       },
+       {150, 50}},
+      {"PanelMovedTwice",
+       [](TwoPanels& fx) {
+         fx.a->setAnchoredPosition({-100, 0});
+         fx.a->setAnchoredPosition({0, 300});
+       },
+       {50, -250}},
+      {"PanelTurnedAQuarter",
+       [](TwoPanels& fx) {
+         fx.a->transform().setLocalRotation(engine::eulerDegrees({0, 0, 90}));
+       },
+       {50, -50}},
+      {"ScreenDoubledAndReferenceKept",
+       // Scale 2 around the new screen centre, (1080, 1920).
+       [](TwoPanels& fx) { fx.engine.system<Screen>().setSize(2160, 3840); },
+       {-245, -455}},
+      {"ReferenceHalved",
+       [](TwoPanels& fx) {
+         fx.canvas->settings.referenceResolution = {540, 960};
+       },
+       {25, 25}},
+  };
+  for (const PointCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    TwoPanels fx;
+    Vec2 before = fx.probe->screenToLocal({590, 1010});
+    EXPECT_NEAR(before.x, 50, 1e-3f);
+    EXPECT_NEAR(before.y, 50, 1e-3f);
+    c.change(fx);
+    Vec2 got = fx.probe->screenToLocal({590, 1010});
+    EXPECT_NEAR(got.x, c.expected.x, 1e-3f);
+    EXPECT_NEAR(got.y, c.expected.y, 1e-3f);
+  }
+}
+
 /// A keyboard stick in the lower half of the phone canvas; D held makes it read 1 across while the
 /// UI drives it, 0 when it does not.
 struct StickScene : UiFixture {

@@ -85,6 +85,23 @@ class RectTransform : public Component {
   Vec2 lastReference_{0.0f};
   Ref<Transform> lastParent_;
 
+  /// The way from this rectangle's local units to the screen and back, kept for as long as neither
+  /// this transform, its canvas's transform, the canvas's scale nor the UI components changed.
+  struct Mapping {
+    std::uint64_t epoch = 0;
+    const Canvas* canvas = nullptr;  // compared, never followed
+    std::uint64_t canvasStamp = 0;
+    std::uint64_t ownStamp = 0;
+    float scale = 0.0f;
+    Vec2 size{0.0f};
+    Mat4 toScreen{1.0f};
+    Mat4 fromScreen{1.0f};
+    bool hasFromScreen = false;
+  };
+  /// Re-anchors first, as every screen query does; none when not under a canvas.
+  const Mapping* mapping() const;
+  mutable Mapping mapping_;
+
   // Every rect() and layout query climbs to the canvas; these save it a component search at each step.
   mutable std::uint64_t linksEpoch_ = 0;
   mutable Ref<Transform> linkedParent_;
