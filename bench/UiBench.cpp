@@ -219,6 +219,24 @@ static void UiMatchRectQueries(benchmark::State& state) {
 }
 BENCHMARK(UiMatchRectQueries);
 
+// What the off-screen arrows ask each frame to keep clear of the header and the banners: each
+// keep-out rectangle's screen bounds, brought into the arrows' own canvas.
+static void UiMatchKeepOutQueries(benchmark::State& state) {
+  MatchHud hud;
+  game::TargetCursorCtrl& cursors = *hud.am->targetCursor;
+  // The arrows hang right under the object that places them.
+  RectTransform& space = RectTransform::of(cursors.gameObject());
+  for (auto _ : state) {
+    for (const auto& r : cursors.keepOut) {
+      if (!r || !r->gameObject().activeInHierarchy()) continue;
+      Rect s = r->screenRect();
+      benchmark::DoNotOptimize(space.screenToLocal({s.x, s.y}));
+      benchmark::DoNotOptimize(space.screenToLocal({s.x + s.width, s.y + s.height}));
+    }
+  }
+}
+BENCHMARK(UiMatchKeepOutQueries);
+
 // Three rectangles: the stick's, and an arrow's twice (under the nested canvas of the cursors).
 static void UiMatchRects(benchmark::State& state) {
   MatchHud hud;

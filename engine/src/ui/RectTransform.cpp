@@ -77,6 +77,19 @@ Canvas* RectTransform::canvas() const {
   return found;
 }
 
+Canvas* RectTransform::queryCanvas() const {
+  const Transform& t = gameObject().transform();
+  // Clean now, so a change of parent anywhere above moves the stamp read next.
+  t.localToWorld();
+  std::uint64_t epoch = UiStructure::epoch();
+  if (queryCanvas_.epoch != epoch || queryCanvas_.stamp != t.changeStamp()) {
+    queryCanvas_.canvas = canvas();
+    queryCanvas_.epoch = epoch;
+    queryCanvas_.stamp = t.changeStamp();
+  }
+  return queryCanvas_.canvas.get();
+}
+
 Rect RectTransform::parentRect() const {
   refreshLinks();
   const RectTransform* prt = parentRect_.get();
@@ -174,7 +187,7 @@ Mat4 RectTransform::localToScreenMatrix() const {
 }
 
 const RectTransform::Mapping* RectTransform::mapping() const {
-  Canvas* c = canvas();
+  Canvas* c = queryCanvas();
   if (!c) return nullptr;
   const_cast<RectTransform*>(this)->applyLayout();
   float scale = c->scaleFactor();
@@ -217,14 +230,14 @@ Vec2 RectTransform::screenToLocal(Vec2 pixel) const {
 }
 
 bool RectTransform::containsScreenPoint(Vec2 pixel) const {
-  if (!canvas()) return false;
+  if (!queryCanvas()) return false;
   Vec2 p = screenToLocal(pixel);
   Rect r = rect();
   return r.contains(p.x, p.y);
 }
 
 Rect RectTransform::screenRect() const {
-  if (!canvas()) return {};
+  if (!queryCanvas()) return {};
   Rect r = rect();
   Mat4 m = localToScreenMatrix();
   std::array<Vec2, 4> corners{Vec2(r.x, r.y), Vec2(r.x, r.y + r.height), Vec2(r.x + r.width, r.y + r.height),

@@ -167,6 +167,21 @@ TEST(UiStructureChange, ScreenQueriesHoldWhenEverythingAboveTheCanvasMoves) {
   }
 }
 
+TEST(UiStructureChange, APanelMovedToAnotherCanvasIsMeasuredOnItAtOnce) {
+  TwoPanels fx;
+  GameObject& other = fx.object("Other");
+  other.addComponent<Canvas>().settings.referenceResolution = {540, 960};
+  fx.frame();
+  expectRectNear(fx.probe->screenRect(), {350, 870, 380, 180}, 0.01f);
+  EXPECT_TRUE(fx.probe->containsScreenPoint({360, 880}));
+  fx.a->transform().setParent(&other.transform(), false);
+  // No frame in between: the probe's own parent did not change, the canvas above it did.
+  EXPECT_EQ(fx.probe->canvas(), other.getComponent<Canvas>());
+  expectRectNear(fx.probe->screenRect(), {160, 780, 760, 360}, 0.01f);
+  EXPECT_FALSE(fx.probe->containsScreenPoint({1000, 1000}));
+  EXPECT_TRUE(fx.probe->containsScreenPoint({170, 790}));
+}
+
 struct PointCase {
   const char* name;
   std::function<void(TwoPanels&)> change;

@@ -101,6 +101,14 @@ class RectTransform : public Component {
   /// Re-anchors first, as every screen query does; none when not under a canvas.
   const Mapping* mapping() const;
   mutable Mapping mapping_;
+  /// canvas(), kept until this transform or one above it changes, or the UI components do.
+  Canvas* queryCanvas() const;
+  struct QueryCanvas {
+    std::uint64_t epoch = 0;
+    std::uint64_t stamp = 0;
+    Ref<Canvas> canvas;
+  };
+  mutable QueryCanvas queryCanvas_;
 
   // Every rect() and layout query climbs to the canvas; these save it a component search at each step.
   mutable std::uint64_t linksEpoch_ = 0;
