@@ -167,7 +167,7 @@ TEST(UiStructureChange, ScreenQueriesHoldWhenEverythingAboveTheCanvasMoves) {
   }
 }
 
-TEST(UiStructureChange, APanelMovedToAnotherCanvasIsMeasuredOnItAtOnce) {
+TEST(UiStructureChange, APanelMovedToAnotherCanvasOrOffAllIsMeasuredThereAtOnce) {
   TwoPanels fx;
   GameObject& other = fx.object("Other");
   other.addComponent<Canvas>().settings.referenceResolution = {540, 960};
@@ -180,6 +180,10 @@ TEST(UiStructureChange, APanelMovedToAnotherCanvasIsMeasuredOnItAtOnce) {
   expectRectNear(fx.probe->screenRect(), {160, 780, 760, 360}, 0.01f);
   EXPECT_FALSE(fx.probe->containsScreenPoint({1000, 1000}));
   EXPECT_TRUE(fx.probe->containsScreenPoint({170, 790}));
+  // Off every canvas, a rectangle is nowhere on the screen.
+  fx.a->transform().setParent(&fx.object("Plain").transform(), false);
+  expectRectNear(fx.probe->screenRect(), {0, 0, 0, 0}, 0.0f);
+  EXPECT_FALSE(fx.probe->containsScreenPoint({170, 790}));
 }
 
 struct PointCase {
