@@ -136,7 +136,7 @@ FontLibrary::Face* FontLibrary::faceFor(char32_t cp, bool bold, unsigned& index)
 }
 
 namespace {
-constexpr FT_Int32 kLoadFlags = FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP;
+constexpr FT_Int32 kGlyphLoadFlags = FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP;
 }  // namespace
 
 const FontLibrary::Metric& FontLibrary::metric(char32_t cp, bool bold) {
@@ -145,7 +145,7 @@ const FontLibrary::Metric& FontLibrary::metric(char32_t cp, bool bold) {
   Metric m;
   m.face = faceFor(cp, bold, m.index);
   // The same load as the drawing's, so both give the same advance.
-  if (m.face && cp >= 0x20 && FT_Load_Glyph(m.face->face, m.index, kLoadFlags) == 0)
+  if (m.face && cp >= 0x20 && FT_Load_Glyph(m.face->face, m.index, kGlyphLoadFlags) == 0)
     m.advance = float(m.face->face->glyph->advance.x) / 64.0f;
   return metrics_.emplace(key, m).first->second;
 }
@@ -165,7 +165,7 @@ const Glyph& FontLibrary::glyph(char32_t cp, bool bold) {
 
 Glyph FontLibrary::render(Face& f, unsigned index) {
   Glyph g;
-  if (FT_Load_Glyph(f.face, index, kLoadFlags) != 0) return g;
+  if (FT_Load_Glyph(f.face, index, kGlyphLoadFlags) != 0) return g;
   FT_GlyphSlot slot = f.face->glyph;
   g.advance = float(slot->advance.x) / 64.0f;
   if (slot->format != FT_GLYPH_FORMAT_OUTLINE || slot->outline.n_points == 0) return g;

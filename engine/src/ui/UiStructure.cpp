@@ -6,15 +6,15 @@ namespace engine {
 
 namespace {
 // Engines on other threads (tests, tools) share it: a change there only costs a recount here.
-std::atomic<std::uint64_t> count{1};
+std::atomic<std::uint64_t> uiStructureCount{1};
 }  // namespace
 
 std::uint64_t UiStructure::epoch() {
-  return count.load(std::memory_order_relaxed);
+  return uiStructureCount.load(std::memory_order_relaxed);
 }
 
 void UiStructure::changed() {
-  count.fetch_add(1, std::memory_order_relaxed);
+  uiStructureCount.fetch_add(1, std::memory_order_relaxed);
 }
 
 }  // namespace engine
