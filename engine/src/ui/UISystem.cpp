@@ -160,7 +160,7 @@ void UISystem::layOutPlan(const Plan& plan, const Rect& canvasRect) {
     }
     const Rect& parent = e.parent < 0 ? canvasRect : planRects_[std::size_t(e.parent)];
     // An object without a rectangle lends its children an empty one, as RectTransform::rect does.
-    // The plan holds while nobody moved, so the parent transform is the parent entry's.
+    // While the plan holds no object changed parent, so the parent transform is the parent entry's.
     Transform& above =
         e.parent < 0 ? canvasTransform : plan.entries[std::size_t(e.parent)].object->transform();
     planRects_[i] = e.rect ? e.rect->applyLayoutIn(parent, &above) : Rect{};
