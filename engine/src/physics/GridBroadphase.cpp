@@ -12,19 +12,57 @@ constexpr std::uint32_t kBuckets = 4096;  // a power of two
 constexpr int kMaxSpan = 3;
 // Cell coordinates are clamped here, far beyond any arena, so the arithmetic stays in range.
 constexpr float kFar = 1e6f;
+constexpr std::size_t kBlock = 256;  // proxies made at once
 }  // namespace
 
 struct GridBroadphase::Proxy final : btBroadphaseProxy {
   std::int32_t index = 0;
   Cells cells;
   bool large = false;
+  void* owner = nullptr;
 };
 
 GridBroadphase::GridBroadphase(btOverlappingPairCache& cache, float cellSize)
-    : cache_(cache), inverseCell_(1.0f / cellSize), buckets_(kBuckets), busyAt_(kBuckets) {}
+    : cache_(cache), inverseCell_(1.0f / cellSize), buckets_(kBuckets), spill_(kBuckets), busyAt_(kBuckets) {}
 
-GridBroadphase::~GridBroadphase() {
-  for (Proxy* p : proxies_) delete p;
+GridBroadphase::~GridBroadphase() = default;
+
+void* GridBroadphase::ownerOf(const btBroadphaseProxy* proxy) {
+  return static_cast<const Proxy*>(proxy)->owner;
+}
+
+GridBroadphase::Proxy* GridBroadphase::newProxy() {
+  if (spare_.empty()) {
+    blocks_.push_back(std::make_unique<Proxy[]>(kBlock));
+    Proxy* block = blocks_.back().get();
+    // Handed out from the front of the block.
+    for (std::size_t i = kBlock; i-- > 0;) spare_.push_back(block + i);
+  }
+  Proxy* p = spare_.back();
+  spare_.pop_back();
+  return p;
+}
+
+GridBroadphase::Member& GridBroadphase::member(std::uint32_t bucket, std::uint32_t i) {
+  return i < kInline ? buckets_[bucket].inline_[i] : spill_[bucket][i - kInline];
+}
+
+void GridBroadphase::push(std::uint32_t bucket, Member m) {
+  Bucket& b = buckets_[bucket];
+  if (b.size < kInline)
+    b.inline_[b.size] = m;
+  else
+    spill_[bucket].push_back(m);
+  ++b.size;
+}
+
+const GridBroadphase::Member* GridBroadphase::members(std::uint32_t bucket,
+                                                      std::vector<Member>& scratch) const {
+  const Bucket& b = buckets_[bucket];
+  if (b.size <= kInline) return b.inline_;
+  scratch.assign(b.inline_, b.inline_ + kInline);
+  scratch.insert(scratch.end(), spill_[bucket].begin(), spill_[bucket].end());
+  return scratch.data();
 }
 
 bool GridBroadphase::overlap(const Box& a, const Box& b) {
@@ -33,7 +71,11 @@ bool GridBroadphase::overlap(const Box& a, const Box& b) {
 }
 
 int GridBroadphase::cell(float v) const {
-  return int(std::floor(std::clamp(v, -kFar, kFar) * inverseCell_));
+  // floor without the library call: the clamped product is far inside int's range, where a float
+  // converts exactly after truncation.
+  float x = std::clamp(v, -kFar, kFar) * inverseCell_;
+  int i = int(x);
+  return i - int(float(i) > x);
 }
 
 GridBroadphase::Cells GridBroadphase::cellsOf(const Box& box) const {
@@ -63,11 +105,11 @@ void GridBroadphase::enter(Proxy& p) {
       std::uint32_t k = bucketOf(x, z);
       if (std::find(mine, mine + n, k) != mine + n) continue;
       mine[n++] = k;
-      if (buckets_[k].empty()) {
+      if (buckets_[k].size == 0) {
         busyAt_[k] = std::int32_t(busy_.size());
         busy_.push_back(k);
       }
-      buckets_[k].push_back({p.index, groups_[std::size_t(p.index)]});
+      push(k, {p.index, groups_[std::size_t(p.index)]});
     }
 }
 
@@ -79,12 +121,12 @@ void GridBroadphase::leave(Proxy& p) {
   for (int x = p.cells.x0; x <= p.cells.x1; ++x)
     for (int z = p.cells.z0; z <= p.cells.z1; ++z) {
       std::uint32_t k = bucketOf(x, z);
-      std::vector<Member>& in = buckets_[k];
-      auto it = std::find_if(in.begin(), in.end(), [&](const Member& m) { return m.index == p.index; });
-      if (it == in.end()) continue;
-      *it = in.back();
-      in.pop_back();
-      if (!in.empty()) continue;
+      std::uint32_t n = buckets_[k].size, i = 0;
+      while (i < n && member(k, i).index != p.index) ++i;
+      if (i == n) continue;
+      member(k, i) = member(k, n - 1);
+      if (n > kInline) spill_[k].pop_back();
+      if (--buckets_[k].size != 0) continue;
       // Its last proxy left: off the busy list.
       std::uint32_t moved = busy_.back();
       busy_[std::size_t(busyAt_[k])] = moved;
@@ -96,8 +138,9 @@ void GridBroadphase::leave(Proxy& p) {
 btBroadphaseProxy* GridBroadphase::createProxy(const btVector3& aabbMin, const btVector3& aabbMax,
                                                int /*shapeType*/, void* userPtr, int group, int mask,
                                                btDispatcher* /*dispatcher*/) {
-  auto* p = new Proxy();
+  Proxy* p = newProxy();
   p->m_clientObject = userPtr;
+  p->owner = userPtr ? static_cast<btCollisionObject*>(userPtr)->getUserPointer() : nullptr;
   p->m_collisionFilterGroup = group;
   p->m_collisionFilterMask = mask;
   p->m_aabbMin = aabbMin;
@@ -143,7 +186,8 @@ void GridBroadphase::destroyProxy(btBroadphaseProxy* proxy, btDispatcher* dispat
   fresh_.pop_back();
   seen_.pop_back();
   large_.pop_back();
-  delete p;
+  *p = Proxy();
+  spare_.push_back(p);
 }
 
 void GridBroadphase::setAabb(btBroadphaseProxy* proxy, const btVector3& aabbMin, const btVector3& aabbMax,
@@ -183,11 +227,12 @@ void GridBroadphase::offer(std::int32_t a, std::int32_t b) {
 
 void GridBroadphase::calculateOverlappingPairs(btDispatcher* dispatcher) {
   for (std::uint32_t k : busy_) {
-    const std::vector<Member>& in = buckets_[k];
-    for (std::size_t i = 0; i + 1 < in.size(); ++i) {
+    const Member* in = members(k, scratch_);
+    std::size_t n = buckets_[k].size;
+    for (std::size_t i = 0; i + 1 < n; ++i) {
       const Box& a = boxes_[std::size_t(in[i].index)];
       std::int32_t group = in[i].group;
-      for (std::size_t j = i + 1; j < in.size(); ++j) {
+      for (std::size_t j = i + 1; j < n; ++j) {
         if (group != 0 && in[j].group == group) continue;
         const Box& b = boxes_[std::size_t(in[j].index)];
         if (!overlap(a, b)) continue;
@@ -240,9 +285,14 @@ void GridBroadphase::aabbTest(const btVector3& aabbMin, const btVector3& aabbMax
     for (std::size_t i = 0; i < boxes_.size(); ++i) visit(std::int32_t(i));
     return;
   }
+  // Its own, in case a callback asks again.
+  std::vector<Member> spilled;
   for (int x = c.x0; x <= c.x1; ++x)
-    for (int z = c.z0; z <= c.z1; ++z)
-      for (const Member& m : buckets_[bucketOf(x, z)]) visit(m.index);
+    for (int z = c.z0; z <= c.z1; ++z) {
+      std::uint32_t k = bucketOf(x, z);
+      const Member* in = members(k, spilled);
+      for (std::uint32_t i = 0, n = buckets_[k].size; i < n; ++i) visit(in[i].index);
+    }
   for (std::int32_t idx : aside_) visit(idx);
 }
 

@@ -60,8 +60,8 @@ PhysicsWorld* PhysicsWorld::find(Engine& engine) {
 }
 
 PhysicsWorld::Proxy& PhysicsWorld::proxyOf(const btBroadphaseProxy* proxy) {
-  auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-  return *static_cast<Proxy*>(object->getUserPointer());
+  // Every object gets its user pointer before it is added, so the broadphase has a copy of it.
+  return *static_cast<Proxy*>(GridBroadphase::ownerOf(proxy));
 }
 
 bool PhysicsWorld::mayMeet(const Proxy& a, const Proxy& b) {

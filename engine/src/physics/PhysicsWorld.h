@@ -103,6 +103,7 @@ class PhysicsWorld {
     int collisionGroup = 0;  // Collider::collisionGroup
     Ref<Rigidbody> body;
     const void* bodyKey = nullptr;  // identity of body, compared, never followed
+    bool bodyOwn = false;           // body is on the collider's own object
 
     // Local shape settings, read from the collider when it is refreshed.
     Vec3 localCenter{0.0f};
@@ -178,6 +179,8 @@ class PhysicsWorld {
   /// Drops the pairs that a collision group change has made ones that never meet.
   void removeGroupedPairs();
   btTransform place(Proxy& p);
+  /// The object's broadphase box from its shape and pose, as Bullet's updateSingleAabb makes it.
+  void updateAabb(Proxy& p);
   void applyBodySettings(Proxy& p, const Rigidbody& body);
   void writeBackDrivers();
   void purgeRemoved();

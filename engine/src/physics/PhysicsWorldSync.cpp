@@ -124,9 +124,9 @@ void PhysicsWorld::syncMoved() {
     if (stamp == p->stamp) continue;
     p->stamp = stamp;
     // A body on the object itself stays attached wherever the object goes; any other may change
-    // with the hierarchy.
-    bool bodyLocal = p->body && &p->body->gameObject() == &p->collider->gameObject();
-    if (!bodyLocal && p->collider->attachedRigidbody() != p->body.get()) markDirty(*p);
+    // with the hierarchy. One that was disabled or went since the last build has made its
+    // colliders dirty, and processDirty has built them again before we got here.
+    if (!p->bodyOwn && p->collider->attachedRigidbody() != p->body.get()) markDirty(*p);
     place(*p);
   }
   syncedChanges_ = watchedTransformChanges();
@@ -205,6 +205,7 @@ void PhysicsWorld::refreshProxy(Proxy& p, bool& driverTaken) {
   unbuild(p);
   p.body = Ref<Rigidbody>(rb);
   p.bodyKey = rb;
+  p.bodyOwn = rb && &rb->gameObject() == &p.collider->gameObject();
   p.simulated = simulated;
   p.drives = drives;
   p.trigger = trigger;
@@ -288,9 +289,29 @@ btTransform PhysicsWorld::place(Proxy& p) {
   if (p.object) {
     p.object->setWorldTransform(t);
     if (p.drives) p.object->setInterpolationWorldTransform(t);
-    world_->updateSingleAabb(p.object.get());
+    updateAabb(p);
   }
   return t;
+}
+
+void PhysicsWorld::updateAabb(Proxy& p) {
+  btCollisionObject& o = *p.object;
+  // Bullet's updateSingleAabb, straight into our broadphase. Only a simulated body may take its
+  // continuous branch, and an oversized box its error path: those go through Bullet.
+  if (p.drives) {
+    world_->updateSingleAabb(&o);
+    return;
+  }
+  btVector3 lo, hi;
+  o.getCollisionShape()->getAabb(o.getWorldTransform(), lo, hi);
+  btVector3 threshold(gContactBreakingThreshold, gContactBreakingThreshold, gContactBreakingThreshold);
+  lo -= threshold;
+  hi += threshold;
+  if (!o.isStaticObject() && !((hi - lo).length2() < btScalar(1e12))) {
+    world_->updateSingleAabb(&o);
+    return;
+  }
+  broadphase_->setAabb(o.getBroadphaseHandle(), lo, hi, dispatcher_.get());
 }
 
 void PhysicsWorld::build(Proxy& p) {
