@@ -43,26 +43,36 @@ GridBroadphase::Proxy* GridBroadphase::newProxy() {
   return p;
 }
 
-GridBroadphase::Member& GridBroadphase::member(std::uint32_t bucket, std::uint32_t i) {
-  return i < kInline ? buckets_[bucket].inline_[i] : spill_[bucket][i - kInline];
+GridBroadphase::Member* GridBroadphase::members(std::uint32_t bucket) {
+  Bucket& b = buckets_[bucket];
+  return b.size > kInline ? spill_[bucket].data() : b.inline_;
 }
 
 void GridBroadphase::push(std::uint32_t bucket, Member m) {
   Bucket& b = buckets_[bucket];
-  if (b.size < kInline)
+  std::vector<Member>& spill = spill_[bucket];
+  if (b.size < kInline) {
     b.inline_[b.size] = m;
-  else
-    spill_[bucket].push_back(m);
+  } else {
+    // Full: all of them move out, so they stay side by side.
+    if (b.size == kInline) spill.assign(b.inline_, b.inline_ + kInline);
+    spill.push_back(m);
+  }
   ++b.size;
 }
 
-const GridBroadphase::Member* GridBroadphase::members(std::uint32_t bucket,
-                                                      std::vector<Member>& scratch) const {
-  const Bucket& b = buckets_[bucket];
-  if (b.size <= kInline) return b.inline_;
-  scratch.assign(b.inline_, b.inline_ + kInline);
-  scratch.insert(scratch.end(), spill_[bucket].begin(), spill_[bucket].end());
-  return scratch.data();
+void GridBroadphase::removeAt(std::uint32_t bucket, std::uint32_t i) {
+  Bucket& b = buckets_[bucket];
+  Member* in = members(bucket);
+  in[i] = in[b.size - 1];
+  --b.size;
+  if (b.size < kInline) return;
+  std::vector<Member>& spill = spill_[bucket];
+  spill.pop_back();
+  if (b.size > kInline) return;
+  // Back to what fits in place.
+  std::copy(spill.begin(), spill.end(), b.inline_);
+  spill.clear();
 }
 
 bool GridBroadphase::overlap(const Box& a, const Box& b) {
@@ -121,12 +131,12 @@ void GridBroadphase::leave(Proxy& p) {
   for (int x = p.cells.x0; x <= p.cells.x1; ++x)
     for (int z = p.cells.z0; z <= p.cells.z1; ++z) {
       std::uint32_t k = bucketOf(x, z);
+      const Member* in = members(k);
       std::uint32_t n = buckets_[k].size, i = 0;
-      while (i < n && member(k, i).index != p.index) ++i;
+      while (i < n && in[i].index != p.index) ++i;
       if (i == n) continue;
-      member(k, i) = member(k, n - 1);
-      if (n > kInline) spill_[k].pop_back();
-      if (--buckets_[k].size != 0) continue;
+      removeAt(k, i);
+      if (buckets_[k].size != 0) continue;
       // Its last proxy left: off the busy list.
       std::uint32_t moved = busy_.back();
       busy_[std::size_t(busyAt_[k])] = moved;
@@ -227,7 +237,7 @@ void GridBroadphase::offer(std::int32_t a, std::int32_t b) {
 
 void GridBroadphase::calculateOverlappingPairs(btDispatcher* dispatcher) {
   for (std::uint32_t k : busy_) {
-    const Member* in = members(k, scratch_);
+    const Member* in = members(k);
     std::size_t n = buckets_[k].size;
     for (std::size_t i = 0; i + 1 < n; ++i) {
       const Box& a = boxes_[std::size_t(in[i].index)];
@@ -285,12 +295,10 @@ void GridBroadphase::aabbTest(const btVector3& aabbMin, const btVector3& aabbMax
     for (std::size_t i = 0; i < boxes_.size(); ++i) visit(std::int32_t(i));
     return;
   }
-  // Its own, in case a callback asks again.
-  std::vector<Member> spilled;
   for (int x = c.x0; x <= c.x1; ++x)
     for (int z = c.z0; z <= c.z1; ++z) {
       std::uint32_t k = bucketOf(x, z);
-      const Member* in = members(k, spilled);
+      const Member* in = members(k);
       for (std::uint32_t i = 0, n = buckets_[k].size; i < n; ++i) visit(in[i].index);
     }
   for (std::int32_t idx : aside_) visit(idx);

@@ -83,23 +83,22 @@ class GridBroadphase final : public btBroadphaseInterface {
     std::int32_t index;
     std::int32_t group;  // a copy of groups_[index]
   };
-  // A bucket's first members live in it, two cache lines read in one go; a crowded one spills the rest
-  // into spill_. Members are in the order a plain list would have: appended, and the last one moved
-  // into a leaver's place.
-  static constexpr std::uint32_t kInline = 15;
+  // A bucket holds its few members in place, one cache line; a crowded one keeps them all in its
+  // spill_ list instead. Members are in the order a plain list would have: appended, and the last one
+  // moved into a leaver's place.
+  static constexpr std::uint32_t kInline = 7;
   struct alignas(64) Bucket {
     std::uint32_t size = 0;
     Member inline_[kInline];
   };
-  Member& member(std::uint32_t bucket, std::uint32_t i);
+  /// The bucket's members, side by side.
+  Member* members(std::uint32_t bucket);
   void push(std::uint32_t bucket, Member m);
-  /// The bucket's members side by side: in place, or gathered into scratch when it spilled.
-  const Member* members(std::uint32_t bucket, std::vector<Member>& scratch) const;
+  void removeAt(std::uint32_t bucket, std::uint32_t i);
   Proxy* newProxy();
 
   std::vector<Bucket> buckets_;  // the proxies touching the bucket's cells
   std::vector<std::vector<Member>> spill_;
-  std::vector<Member> scratch_;
   std::vector<std::uint32_t> busy_;   // the buckets holding any proxy
   std::vector<std::int32_t> busyAt_;  // per bucket: its place in busy_ while there
   std::vector<std::int32_t> aside_;   // indices of the large proxies
