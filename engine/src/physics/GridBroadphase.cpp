@@ -23,7 +23,12 @@ struct GridBroadphase::Proxy final : btBroadphaseProxy {
 };
 
 GridBroadphase::GridBroadphase(btOverlappingPairCache& cache, float cellSize)
-    : cache_(cache), inverseCell_(1.0f / cellSize), buckets_(kBuckets), spill_(kBuckets), busyAt_(kBuckets) {}
+    : cache_(cache),
+      inverseCell_(1.0f / cellSize),
+      buckets_(kBuckets),
+      sizes_(kBuckets),
+      spill_(kBuckets),
+      busyAt_(kBuckets) {}
 
 GridBroadphase::~GridBroadphase() = default;
 
@@ -44,34 +49,34 @@ GridBroadphase::Proxy* GridBroadphase::newProxy() {
 }
 
 GridBroadphase::Member* GridBroadphase::members(std::uint32_t bucket) {
-  Bucket& b = buckets_[bucket];
-  return b.size > kInline ? spill_[bucket].data() : b.inline_;
+  return sizes_[bucket] > kInline ? spill_[bucket].data() : buckets_[bucket].inline_;
 }
 
 void GridBroadphase::push(std::uint32_t bucket, Member m) {
-  Bucket& b = buckets_[bucket];
+  std::uint32_t& size = sizes_[bucket];
+  Member* in = buckets_[bucket].inline_;
   std::vector<Member>& spill = spill_[bucket];
-  if (b.size < kInline) {
-    b.inline_[b.size] = m;
+  if (size < kInline) {
+    in[size] = m;
   } else {
     // Full: all of them move out, so they stay side by side.
-    if (b.size == kInline) spill.assign(b.inline_, b.inline_ + kInline);
+    if (size == kInline) spill.assign(in, in + kInline);
     spill.push_back(m);
   }
-  ++b.size;
+  ++size;
 }
 
 void GridBroadphase::removeAt(std::uint32_t bucket, std::uint32_t i) {
-  Bucket& b = buckets_[bucket];
+  std::uint32_t& size = sizes_[bucket];
   Member* in = members(bucket);
-  in[i] = in[b.size - 1];
-  --b.size;
-  if (b.size < kInline) return;
+  in[i] = in[size - 1];
+  --size;
+  if (size < kInline) return;
   std::vector<Member>& spill = spill_[bucket];
   spill.pop_back();
-  if (b.size > kInline) return;
+  if (size > kInline) return;
   // Back to what fits in place.
-  std::copy(spill.begin(), spill.end(), b.inline_);
+  std::copy(spill.begin(), spill.end(), buckets_[bucket].inline_);
   spill.clear();
 }
 
@@ -115,7 +120,7 @@ void GridBroadphase::enter(Proxy& p) {
       std::uint32_t k = bucketOf(x, z);
       if (std::find(mine, mine + n, k) != mine + n) continue;
       mine[n++] = k;
-      if (buckets_[k].size == 0) {
+      if (sizes_[k] == 0) {
         busyAt_[k] = std::int32_t(busy_.size());
         busy_.push_back(k);
       }
@@ -132,11 +137,11 @@ void GridBroadphase::leave(Proxy& p) {
     for (int z = p.cells.z0; z <= p.cells.z1; ++z) {
       std::uint32_t k = bucketOf(x, z);
       const Member* in = members(k);
-      std::uint32_t n = buckets_[k].size, i = 0;
+      std::uint32_t n = sizes_[k], i = 0;
       while (i < n && in[i].index != p.index) ++i;
       if (i == n) continue;
       removeAt(k, i);
-      if (buckets_[k].size != 0) continue;
+      if (sizes_[k] != 0) continue;
       // Its last proxy left: off the busy list.
       std::uint32_t moved = busy_.back();
       busy_[std::size_t(busyAt_[k])] = moved;
@@ -163,6 +168,8 @@ btBroadphaseProxy* GridBroadphase::createProxy(const btVector3& aabbMin, const b
   lastBoxes_.push_back(b);
   groups_.push_back(0);
   fresh_.push_back(1);
+  changed_.push_back(1);
+  touched_.push_back(p->index);
   seen_.push_back(0);
   large_.push_back(0);
   enter(*p);
@@ -184,6 +191,8 @@ void GridBroadphase::destroyProxy(btBroadphaseProxy* proxy, btDispatcher* dispat
     lastBoxes_[i] = lastBoxes_[last];
     groups_[i] = groups_[last];
     fresh_[i] = fresh_[last];
+    changed_[i] = changed_[last];
+    if (changed_[i]) touched_.push_back(std::int32_t(i));
     seen_[i] = seen_[last];
     large_[i] = large_[last];
     moved.index = std::int32_t(i);
@@ -194,6 +203,7 @@ void GridBroadphase::destroyProxy(btBroadphaseProxy* proxy, btDispatcher* dispat
   lastBoxes_.pop_back();
   groups_.pop_back();
   fresh_.pop_back();
+  changed_.pop_back();
   seen_.pop_back();
   large_.pop_back();
   *p = Proxy();
@@ -205,8 +215,13 @@ void GridBroadphase::setAabb(btBroadphaseProxy* proxy, const btVector3& aabbMin,
   auto* p = static_cast<Proxy*>(proxy);
   p->m_aabbMin = aabbMin;
   p->m_aabbMax = aabbMax;
-  Box& b = boxes_[std::size_t(p->index)];
+  auto i = std::size_t(p->index);
+  Box& b = boxes_[i];
   b = {{aabbMin.x(), aabbMin.y(), aabbMin.z()}, {aabbMax.x(), aabbMax.y(), aabbMax.z()}};
+  if (!changed_[i]) {
+    changed_[i] = 1;
+    touched_.push_back(p->index);
+  }
   // A team creeping across the floor mostly stays in its cells.
   if (!p->large && cellsOf(b) == p->cells) return;
   leave(*p);
@@ -237,13 +252,19 @@ void GridBroadphase::offer(std::int32_t a, std::int32_t b) {
 
 void GridBroadphase::calculateOverlappingPairs(btDispatcher* dispatcher) {
   for (std::uint32_t k : busy_) {
+    // A lone member makes no pair: its bucket is not even read.
+    std::size_t n = sizes_[k];
+    if (n < 2) continue;
     const Member* in = members(k);
-    std::size_t n = buckets_[k].size;
     for (std::size_t i = 0; i + 1 < n; ++i) {
       const Box& a = boxes_[std::size_t(in[i].index)];
       std::int32_t group = in[i].group;
+      bool changed = changed_[std::size_t(in[i].index)];
       for (std::size_t j = i + 1; j < n; ++j) {
         if (group != 0 && in[j].group == group) continue;
+        // Two boxes that stayed as they were overlap now only if they did at the last step, and
+        // offer would turn them down.
+        if (!changed && !changed_[std::size_t(in[j].index)]) continue;
         const Box& b = boxes_[std::size_t(in[j].index)];
         if (!overlap(a, b)) continue;
         // Two boxes meeting in several cells are paired in one: the cell of their overlap's corner.
@@ -254,8 +275,10 @@ void GridBroadphase::calculateOverlappingPairs(btDispatcher* dispatcher) {
   }
   for (std::size_t i = 0; i < aside_.size(); ++i) {
     const Box& a = boxes_[std::size_t(aside_[i])];
+    bool changed = changed_[std::size_t(aside_[i])];
     auto upToHere = aside_.begin() + std::ptrdiff_t(i + 1);
     for (std::size_t j = 0; j < boxes_.size(); ++j) {
+      if (!changed && !changed_[j]) continue;
       if (!overlap(a, boxes_[j])) continue;
       // Two large ones (or one with itself) meet once, from the later in the list.
       if (large_[j] && std::find(aside_.begin(), upToHere, std::int32_t(j)) != upToHere) continue;
@@ -273,8 +296,16 @@ void GridBroadphase::calculateOverlappingPairs(btDispatcher* dispatcher) {
   } parted;
   cache_.processAllOverlappingPairs(&parted, dispatcher);
 
-  lastBoxes_ = boxes_;
-  std::fill(fresh_.begin(), fresh_.end(), 0);
+  // Only the boxes that changed differ from their last ones. A listed index may since have been
+  // given to another proxy, or be gone.
+  for (std::int32_t idx : touched_) {
+    auto i = std::size_t(idx);
+    if (i >= boxes_.size() || !changed_[i]) continue;
+    lastBoxes_[i] = boxes_[i];
+    fresh_[i] = 0;
+    changed_[i] = 0;
+  }
+  touched_.clear();
 }
 
 void GridBroadphase::aabbTest(const btVector3& aabbMin, const btVector3& aabbMax,
@@ -299,7 +330,7 @@ void GridBroadphase::aabbTest(const btVector3& aabbMin, const btVector3& aabbMax
     for (int z = c.z0; z <= c.z1; ++z) {
       std::uint32_t k = bucketOf(x, z);
       const Member* in = members(k);
-      for (std::uint32_t i = 0, n = buckets_[k].size; i < n; ++i) visit(in[i].index);
+      for (std::uint32_t i = 0, n = sizes_[k]; i < n; ++i) visit(in[i].index);
     }
   for (std::int32_t idx : aside_) visit(idx);
 }

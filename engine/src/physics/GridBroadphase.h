@@ -76,6 +76,10 @@ class GridBroadphase final : public btBroadphaseInterface {
   std::vector<Box> lastBoxes_;  // as of the last calculateOverlappingPairs
   std::vector<std::int32_t> groups_;
   std::vector<std::uint8_t> fresh_;  // created since the last calculateOverlappingPairs
+  // Created or given a box since the last calculateOverlappingPairs; touched_ lists them (and maybe
+  // indices that have since changed hands).
+  std::vector<std::uint8_t> changed_;
+  std::vector<std::int32_t> touched_;
   std::vector<std::uint8_t> large_;  // kept aside
   std::vector<Proxy*> proxies_;
 
@@ -85,10 +89,10 @@ class GridBroadphase final : public btBroadphaseInterface {
   };
   // A bucket holds its few members in place, one cache line; a crowded one keeps them all in its
   // spill_ list instead. Members are in the order a plain list would have: appended, and the last one
-  // moved into a leaver's place.
-  static constexpr std::uint32_t kInline = 7;
+  // moved into a leaver's place. The sizes are apart, so the pair walk passes lone members by
+  // without reading their buckets.
+  static constexpr std::uint32_t kInline = 8;
   struct alignas(64) Bucket {
-    std::uint32_t size = 0;
     Member inline_[kInline];
   };
   /// The bucket's members, side by side.
@@ -98,6 +102,7 @@ class GridBroadphase final : public btBroadphaseInterface {
   Proxy* newProxy();
 
   std::vector<Bucket> buckets_;  // the proxies touching the bucket's cells
+  std::vector<std::uint32_t> sizes_;
   std::vector<std::vector<Member>> spill_;
   std::vector<std::uint32_t> busy_;   // the buckets holding any proxy
   std::vector<std::int32_t> busyAt_;  // per bucket: its place in busy_ while there

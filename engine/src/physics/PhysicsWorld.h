@@ -83,14 +83,12 @@ class PhysicsWorld {
 
   /// A collider as the world sees it.
   struct Proxy {
-    // Whose it is and where the world keeps it: slot in proxies_, liveIndex in live_; stamp is the
-    // transform's change stamp that the Bullet pose last matched.
+    // Whose it is and where the world keeps it: slot in proxies_, liveIndex in live_ and watch_.
     Collider* collider = nullptr;  // cleared in detach, which runs before the collider goes
     Transform* transform = nullptr;
     std::uint32_t id = 0;
     std::int32_t slot = -1;
     std::size_t liveIndex = 0;
-    std::uint64_t stamp = 0;
     Kind kind = Kind::Box;
     bool dirty = false;  // waiting in dirty_ for the next flush
 
@@ -209,6 +207,13 @@ class PhysicsWorld {
   std::vector<std::int32_t> freeSlots_;
   std::vector<std::int32_t> retiredSlots_;  // freed while callbacks run; reused afterwards
   std::vector<Proxy*> live_;
+  /// Beside live_: each transform and the change stamp its Bullet pose last matched. The walk for
+  /// moved colliders reads these and the stamps alone, not the proxies of those that stood still.
+  struct Watch {
+    Transform* transform;
+    std::uint64_t stamp;
+  };
+  std::vector<Watch> watch_;
   std::vector<std::int32_t> dirty_;
   std::vector<std::uint32_t> removedIds_;
   std::vector<Retired> retired_;

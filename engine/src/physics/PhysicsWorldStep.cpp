@@ -88,7 +88,7 @@ void PhysicsWorld::writeBackDrivers() {
     Vec3 center = vec(pose.getOrigin());
     t.setPosition(center - rotation * (p->scale * p->localCenter));
     if (!keepRotation) t.setRotation(rotation);
-    p->stamp = t.changeStamp();
+    watch_[p->liveIndex].stamp = t.changeStamp();
     const btMatrix3x3& basis = pose.getBasis();
     for (int i = 0; i < 3; ++i) p->box.axis[i] = vec(basis.getColumn(i));
     p->box.center = center;

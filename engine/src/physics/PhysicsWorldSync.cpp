@@ -119,10 +119,12 @@ void PhysicsWorld::syncMoved() {
   // of them got a new stamp since, the walk would find nothing. Queries come in bursts (thousands
   // while a match spawns its mobs) with nothing moved in between.
   if (watchedTransformChanges() == syncedChanges_) return;
-  for (Proxy* p : live_) {
-    std::uint64_t stamp = p->transform->changeStamp();
-    if (stamp == p->stamp) continue;
-    p->stamp = stamp;
+  for (std::size_t i = 0; i < watch_.size(); ++i) {
+    Watch& w = watch_[i];
+    std::uint64_t stamp = w.transform->changeStamp();
+    if (stamp == w.stamp) continue;
+    w.stamp = stamp;
+    Proxy* p = live_[i];
     // A body on the object itself stays attached wherever the object goes; any other may change
     // with the hierarchy. One that was disabled or went since the last build has made its
     // colliders dirty, and processDirty has built them again before we got here.
@@ -199,7 +201,7 @@ void PhysicsWorld::refreshProxy(Proxy& p, bool& driverTaken) {
     } else {
       place(p);
     }
-    p.stamp = p.transform->changeStamp();
+    watch_[p.liveIndex].stamp = p.transform->changeStamp();
     return;
   }
   unbuild(p);
@@ -317,7 +319,7 @@ void PhysicsWorld::updateAabb(Proxy& p) {
 void PhysicsWorld::build(Proxy& p) {
   if (!p.shape) buildShape(p);
   btTransform t = place(p);
-  p.stamp = p.transform->changeStamp();
+  watch_[p.liveIndex].stamp = p.transform->changeStamp();
   if (p.drives) {
     Rigidbody& rb = *p.body;
     btRigidBody::btRigidBodyConstructionInfo info(std::max(rb.mass(), kMinMass), nullptr, p.shape.get());
