@@ -251,7 +251,15 @@ void GridBroadphase::offer(std::int32_t a, std::int32_t b) {
 }
 
 void GridBroadphase::calculateOverlappingPairs(btDispatcher* dispatcher) {
-  for (std::uint32_t k : busy_) {
+  // The busy buckets are scattered over the table: ask for the ones a few ahead while this one is
+  // walked, in the same order.
+  constexpr std::size_t kAhead = 8;
+  for (std::size_t at = 0; at < busy_.size(); ++at) {
+    if (at + kAhead < busy_.size()) {
+      std::uint32_t ahead = busy_[at + kAhead];
+      if (sizes_[ahead] >= 2) __builtin_prefetch(members(ahead));
+    }
+    std::uint32_t k = busy_[at];
     // A lone member makes no pair: its bucket is not even read.
     std::size_t n = sizes_[k];
     if (n < 2) continue;

@@ -119,7 +119,10 @@ void PhysicsWorld::syncMoved() {
   // of them got a new stamp since, the walk would find nothing. Queries come in bursts (thousands
   // while a match spawns its mobs) with nothing moved in between.
   if (watchedTransformChanges() == syncedChanges_) return;
+  // Transforms are scattered: ask for the stamps of a few ahead while this one is looked at.
+  constexpr std::size_t kAhead = 8;
   for (std::size_t i = 0; i < watch_.size(); ++i) {
+    if (i + kAhead < watch_.size()) __builtin_prefetch(&watch_[i + kAhead].transform->changeStamp_);
     Watch& w = watch_[i];
     std::uint64_t stamp = w.transform->changeStamp();
     if (stamp == w.stamp) continue;
