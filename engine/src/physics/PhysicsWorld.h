@@ -119,9 +119,17 @@ class PhysicsWorld {
     Vec3 columns[3];
     shapes::Frame frame;
     bool frameKnown = false;
-    // The half extents the Bullet box was last given (none since the shape was made).
+    // The half extents the Bullet box was last given (none since the shape was made), and what it
+    // made of them: the box inside its margin, and the margin.
     Vec3 shapeHalf{0.0f};
     bool shapeSized = false;
+    Vec3 shapeInner{0.0f};
+    float shapeMargin = 0.0f;
+    // Of the Bullet object, kept here so a move need not touch it: its broadphase entry, whether it
+    // is static, and whether it still waits for the pose of the last move (posedLazily).
+    btBroadphaseProxy* handle = nullptr;
+    bool staticObject = false;
+    bool poseOwed = false;
 
     // Bullet's side, owned here; meshData reads mesh in place.
     std::unique_ptr<btTriangleIndexVertexArray> meshData;
@@ -177,8 +185,12 @@ class PhysicsWorld {
   /// Drops the pairs that a collision group change has made ones that never meet.
   void removeGroupedPairs();
   btTransform place(Proxy& p);
-  /// The object's broadphase box from its shape and pose, as Bullet's updateSingleAabb makes it.
-  void updateAabb(Proxy& p);
+  /// The object's broadphase box from its shape and pose t, as Bullet's updateSingleAabb makes it.
+  void updateAabb(Proxy& p, const btTransform& t);
+  static btMatrix3x3 basisOf(const shapes::Frame& f);
+  /// Whether a move leaves the Bullet object's pose behind until ensurePose.
+  static bool posedLazily(const Proxy& p);
+  void ensurePose(Proxy& p);
   void applyBodySettings(Proxy& p, const Rigidbody& body);
   void writeBackDrivers();
   void purgeRemoved();

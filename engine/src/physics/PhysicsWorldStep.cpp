@@ -44,6 +44,8 @@ void PhysicsWorld::nearCallback(btBroadphasePair& pair, btCollisionDispatcher& d
     if (a.kind != Kind::Mesh && b.kind != Kind::Mesh) {
       hit = self.exactOverlap(a, b);
     } else {
+      self.ensurePose(a);
+      self.ensurePose(b);
       btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
       hit = self.manifoldCloserThan(pair, -kOverlapEpsilon);
     }

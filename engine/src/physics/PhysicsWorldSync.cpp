@@ -264,8 +264,7 @@ btTransform PhysicsWorld::place(Proxy& p) {
     p.frameKnown = true;
   }
   const shapes::Frame& f = p.frame;
-  btMatrix3x3 basis(f.axis[0].x, f.axis[1].x, f.axis[2].x, f.axis[0].y, f.axis[1].y, f.axis[2].y, f.axis[0].z,
-                    f.axis[1].z, f.axis[2].z);
+  btMatrix3x3 basis = basisOf(f);
   btVector3 origin;
   switch (p.kind) {
     case Kind::Box:
@@ -273,8 +272,11 @@ btTransform PhysicsWorld::place(Proxy& p) {
       p.boxAligned = shapes::worldAligned(p.box);
       origin = bt(p.box.center);
       if (p.shape && !(p.shapeSized && sameBits(p.shapeHalf, p.box.half))) {
-        setBoxHalfExtents(static_cast<btBoxShape&>(*p.shape), p.box.half);
+        auto& shape = static_cast<btBoxShape&>(*p.shape);
+        setBoxHalfExtents(shape, p.box.half);
         p.shapeHalf = p.box.half;
+        p.shapeInner = vec(shape.getHalfExtentsWithoutMargin());
+        p.shapeMargin = shape.getMargin();
         p.shapeSized = true;
       }
       break;
@@ -292,31 +294,56 @@ btTransform PhysicsWorld::place(Proxy& p) {
   p.scale = f.scale;
   btTransform t(basis, origin);
   if (p.object) {
-    p.object->setWorldTransform(t);
-    if (p.drives) p.object->setInterpolationWorldTransform(t);
-    updateAabb(p);
+    if (posedLazily(p)) {
+      p.poseOwed = true;
+    } else {
+      p.object->setWorldTransform(t);
+      if (p.drives) p.object->setInterpolationWorldTransform(t);
+    }
+    updateAabb(p, t);
   }
   return t;
 }
 
-void PhysicsWorld::updateAabb(Proxy& p) {
-  btCollisionObject& o = *p.object;
+btMatrix3x3 PhysicsWorld::basisOf(const shapes::Frame& f) {
+  return btMatrix3x3(f.axis[0].x, f.axis[1].x, f.axis[2].x, f.axis[0].y, f.axis[1].y, f.axis[2].y,
+                     f.axis[0].z, f.axis[1].z, f.axis[2].z);
+}
+
+bool PhysicsWorld::posedLazily(const Proxy& p) {
+  // Our own tests and queries read a trigger box's world box; only Bullet's narrowphase against a
+  // mesh reads its Bullet pose, and ensurePose hands it over first.
+  return p.kind == Kind::Box && p.trigger && !p.drives;
+}
+
+void PhysicsWorld::ensurePose(Proxy& p) {
+  if (!p.poseOwed) return;
+  p.poseOwed = false;
+  p.object->setWorldTransform(btTransform(basisOf(p.frame), bt(p.box.center)));
+}
+
+void PhysicsWorld::updateAabb(Proxy& p, const btTransform& t) {
   // Bullet's updateSingleAabb, straight into our broadphase. Only a simulated body may take its
   // continuous branch, and an oversized box its error path: those go through Bullet.
   if (p.drives) {
-    world_->updateSingleAabb(&o);
+    world_->updateSingleAabb(p.object.get());
     return;
   }
   btVector3 lo, hi;
-  o.getCollisionShape()->getAabb(o.getWorldTransform(), lo, hi);
+  if (p.kind == Kind::Box)
+    // btBoxShape::getAabb, from the numbers the shape was last given.
+    btTransformAabb(bt(p.shapeInner), p.shapeMargin, t, lo, hi);
+  else
+    p.object->getCollisionShape()->getAabb(t, lo, hi);
   btVector3 threshold(gContactBreakingThreshold, gContactBreakingThreshold, gContactBreakingThreshold);
   lo -= threshold;
   hi += threshold;
-  if (!o.isStaticObject() && !((hi - lo).length2() < btScalar(1e12))) {
-    world_->updateSingleAabb(&o);
+  if (!p.staticObject && !((hi - lo).length2() < btScalar(1e12))) {
+    ensurePose(p);
+    world_->updateSingleAabb(p.object.get());
     return;
   }
-  broadphase_->setAabb(o.getBroadphaseHandle(), lo, hi, dispatcher_.get());
+  broadphase_->setAabb(p.handle, lo, hi, dispatcher_.get());
 }
 
 void PhysicsWorld::build(Proxy& p) {
@@ -338,6 +365,9 @@ void PhysicsWorld::build(Proxy& p) {
     ++p.transform->watchers_;
     ++drivers_;
     world_->addRigidBody(raw, p.group, maskOf(p.group));
+    p.handle = raw->getBroadphaseHandle();
+    p.staticObject = false;
+    p.poseOwed = false;
     broadphase_->setPairGroup(raw->getBroadphaseHandle(), p.collisionGroup);
     world_->updateSingleAabb(raw);
     applyBodySettings(p, rb);
@@ -358,6 +388,9 @@ void PhysicsWorld::build(Proxy& p) {
   p.object = std::move(object);
   ++p.transform->watchers_;
   world_->addCollisionObject(raw, p.group, maskOf(p.group));
+  p.handle = raw->getBroadphaseHandle();
+  p.staticObject = !p.body;
+  p.poseOwed = false;
   broadphase_->setPairGroup(raw->getBroadphaseHandle(), p.collisionGroup);
   // Adding takes the bare shape box; every later update adds the contact threshold. Keep them alike.
   world_->updateSingleAabb(raw);
@@ -385,6 +418,7 @@ void PhysicsWorld::unbuild(Proxy& p) {
   }
   world_->removeCollisionObject(p.object.get());
   p.object.reset();
+  p.handle = nullptr;
   --p.transform->watchers_;
   if (p.drives) --drivers_;
 }
@@ -395,6 +429,7 @@ void PhysicsWorld::retire(Proxy& p) {
   saveDriverVelocity(p);
   --p.transform->watchers_;
   if (p.drives) --drivers_;
+  p.handle = nullptr;
   retired_.push_back(
       {p.mesh, std::move(p.meshData), std::move(p.meshShape), std::move(p.shape), std::move(p.object)});
 }

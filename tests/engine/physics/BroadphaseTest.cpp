@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "PhysicsScene.h"
+#include "engine/physics/MeshCollider.h"
+#include "engine/render/Mesh.h"
 
 using namespace physics_test;
 using testing_support::SceneFixture;
@@ -127,4 +129,33 @@ TEST(PhysicsBroadphase, OwnBodySwitchedOffAndOnWhileMoving) {
     told.push_back(log.empty() ? "-" : log.front().kind);
   }
   EXPECT_EQ(told, (std::vector<std::string>{"enter", "stay", "-", "-", "enter", "stay"}));
+}
+
+// A trigger box that moves is met by Bullet's own narrowphase only against a mesh: there it must be
+// where it moved to, though moves elsewhere leave Bullet's copy of its pose alone.
+TEST(PhysicsBroadphase, MovedTriggerBoxMeetsAMeshWhereItIsNow) {
+  SceneFixture fx;
+  std::vector<Event> log;
+  auto& floor = fx.object("meshFloor");
+  floor.transform().setRotation(eulerDegrees({-90, 0, 0}));  // the quad faces +y
+  floor.transform().setLocalScale(Vec3(20.0f));
+  floor.addComponent<MeshCollider>(Mesh::quad());
+  auto& box = addBox(fx, "box", {0, 3, 0});
+  box.addComponent<Recorder>(&log);
+  fx.frame(kStepFrame);
+  ASSERT_TRUE(log.empty());
+
+  struct Move {
+    Vec3 to;
+    const char* told;
+  };
+  const Move moves[] = {{{0, 0.2f, 0}, "enter"}, {{1, 0.2f, 0.5f}, "stay"}, {{1, 3, 0.5f}, "-"},
+                        {{30, 0.2f, 0}, "-"},    {{5, 0.2f, -4}, "enter"},  {{5, 0.2f, -4}, "stay"}};
+  for (const Move& m : moves) {
+    SCOPED_TRACE(m.to.x);
+    box.transform().setPosition(m.to);
+    log.clear();
+    fx.frame(kStepFrame);
+    EXPECT_EQ(log.empty() ? "-" : log.front().kind, m.told);
+  }
 }
