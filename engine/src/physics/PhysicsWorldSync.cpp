@@ -393,7 +393,7 @@ void PhysicsWorld::build(Proxy& p) {
   p.poseOwed = false;
   broadphase_->setPairGroup(raw->getBroadphaseHandle(), p.collisionGroup);
   // Adding takes the bare shape box; every later update adds the contact threshold. Keep them alike.
-  world_->updateSingleAabb(raw);
+  updateAabb(p, t);
 }
 
 void PhysicsWorld::saveDriverVelocity(Proxy& p) {
