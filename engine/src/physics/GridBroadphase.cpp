@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace engine {
@@ -281,12 +282,22 @@ void GridBroadphase::calculateOverlappingPairs(btDispatcher* dispatcher) {
       }
     }
   }
+  auto stillEight = [&](std::size_t from) {
+    std::uint64_t flags = 0;
+    std::memcpy(&flags, &changed_[from], sizeof flags);
+    return flags == 0;
+  };
   for (std::size_t i = 0; i < aside_.size(); ++i) {
     const Box& a = boxes_[std::size_t(aside_[i])];
     bool changed = changed_[std::size_t(aside_[i])];
     auto upToHere = aside_.begin() + std::ptrdiff_t(i + 1);
-    for (std::size_t j = 0; j < boxes_.size(); ++j) {
-      if (!changed && !changed_[j]) continue;
+    for (std::size_t j = 0, n = boxes_.size(); j < n; ++j) {
+      if (!changed) {
+        // Past the boxes that stood still, eight flags at a time.
+        while (j + 8 <= n && stillEight(j)) j += 8;
+        if (j == n) break;
+        if (!changed_[j]) continue;
+      }
       if (!overlap(a, boxes_[j])) continue;
       // Two large ones (or one with itself) meet once, from the later in the list.
       if (large_[j] && std::find(aside_.begin(), upToHere, std::int32_t(j)) != upToHere) continue;

@@ -25,8 +25,9 @@ class Transform;
 struct Mesh;
 
 /// Bullet behind Physics. One collision object per active collider: it follows its transform (only
-/// what moved since the last look is updated), or, for the shape of a simulated Rigidbody, it is a
-/// Bullet rigid body that drives the transform. Trigger pairs are tested exactly in our own near
+/// what moved since the last look is updated, and a trigger box's Bullet pose only once Bullet's own
+/// narrowphase is to read it), or, for the shape of a simulated Rigidbody, it is a Bullet rigid body
+/// that drives the transform. Trigger pairs are tested exactly in our own near
 /// callback; solid pairs go through Bullet's narrowphase. Each step's pairs are sorted by collider ids
 /// and compared with the previous step's to make enter and stay.
 ///

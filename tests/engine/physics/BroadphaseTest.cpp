@@ -69,7 +69,8 @@ TEST(PhysicsBroadphase, CrowdedCellKeepsItsPairsAsItEmptiesAndFillsAgain) {
 }
 
 // Boxes that stand still keep their pairs step after step without being looked at again; one that
-// moves meets them and parts from them; a still one that is destroyed parts at once.
+// moves meets them and parts from them, the large floor too, past a row of still posts made
+// between them; a still one that is destroyed parts at once.
 TEST(PhysicsBroadphase, StillBoxesKeepTheirPairsWhileOthersMoveAmongThem) {
   SceneFixture fx;
   std::vector<Event> log;
@@ -80,20 +81,25 @@ TEST(PhysicsBroadphase, StillBoxesKeepTheirPairsWhileOthersMoveAmongThem) {
   addBox(fx, "b", {2.6f, 0, 2}, {.rigidbody = false}).addComponent<Recorder>(&log);
   auto& c = addBox(fx, "c", {8, 0, 8}, {.rigidbody = false});
   c.addComponent<Recorder>(&log);
+  for (int i = 0; i < 16; ++i) addBox(fx, "post", {-15.0f + 1.5f * float(i), 0, -15}, {.rigidbody = false});
   auto& mover = addBox(fx, "mover", {-5, 0, -5});
   mover.addComponent<Recorder>(&log);
   fx.frame(kStepFrame);
   // Told by collider ids: floor, a, b, c, mover.
   EXPECT_EQ(pairsOf(log, "enter"), (std::vector<std::string>{"a-floor", "floor-mover", "a-b"}));
 
-  const std::vector<Vec3> path = {{-2, 0, 2}, {2.3f, 0, 2.9f}, {2.4f, 0, 2.9f}, {5, 0, 8}, {7.4f, 0, 8.6f}};
-  const std::vector<std::vector<std::string>> entered = {{}, {"a-mover", "b-mover"}, {}, {}, {"c-mover"}};
+  const std::vector<Vec3> path = {{-2, 0, 2},      {2.3f, 0, 2.9f}, {2.4f, 0, 2.9f}, {5, 0, 8},
+                                  {7.4f, 0, 8.6f}, {30, 0, 8.6f},   {7.4f, 0, 8.6f}};
+  const std::vector<std::vector<std::string>> entered = {{}, {"a-mover", "b-mover"},    {}, {}, {"c-mover"},
+                                                         {}, {"floor-mover", "c-mover"}};
   const std::vector<std::vector<std::string>> stayed = {
       {"a-floor", "floor-mover", "a-b"},
       {"a-floor", "floor-mover", "a-b"},
       {"a-floor", "floor-mover", "a-b", "a-mover", "b-mover"},
       {"a-floor", "floor-mover", "a-b"},
-      {"a-floor", "floor-mover", "a-b"}};
+      {"a-floor", "floor-mover", "a-b"},
+      {"a-floor", "a-b"},
+      {"a-floor", "a-b"}};
   for (std::size_t i = 0; i < path.size(); ++i) {
     SCOPED_TRACE(i);
     mover.transform().setPosition(path[i]);
