@@ -121,11 +121,14 @@ std::vector<engine::Rect> TargetCursorCtrl::keepOutRects() const {
   engine::RectTransform* space =
       holder ? holder->gameObject().getComponent<engine::RectTransform>() : nullptr;
   if (!space) return out;
+  // One inverse for all the corners, as screenToLocal would make each time.
+  engine::Mat4 toLocal = glm::inverse(space->localToScreenMatrix());
+  auto local = [&](engine::Vec2 pixel) { return engine::Vec2(toLocal * engine::Vec4(pixel, 0.0f, 1.0f)); };
   for (const auto& r : keepOut) {
     if (!r || !r->gameObject().activeInHierarchy()) continue;
     engine::Rect s = r->screenRect();
-    engine::Vec2 lo = space->screenToLocal({s.x, s.y});
-    engine::Vec2 hi = space->screenToLocal({s.x + s.width, s.y + s.height});
+    engine::Vec2 lo = local({s.x, s.y});
+    engine::Vec2 hi = local({s.x + s.width, s.y + s.height});
     out.push_back({lo.x, lo.y, hi.x - lo.x, hi.y - lo.y});
   }
   return out;
