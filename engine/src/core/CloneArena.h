@@ -15,7 +15,7 @@ struct CloneBlock;
 ///
 /// Every allocation carries a small header naming its block (none for an ordinary one). The objects
 /// of a tree are made and removed on the main thread, so the block's count needs no lock. Under the
-/// address sanitizer every allocation is an ordinary one, so use after free is still caught.
+/// address sanitizer the parts of a block not in use are poisoned, so a use after release is caught.
 class CloneArena {
  public:
   /// Opens an arena of about bytes on this thread until the scope ends; one open before it is set
@@ -44,6 +44,8 @@ class CloneArena {
 
   /// The block size when nothing is known about a template yet.
   static constexpr std::size_t kFirstGuess = 2048;
+  /// Larger allocations are always ordinary ones.
+  static constexpr std::size_t kLargest = 1024;
 };
 
 }  // namespace engine
