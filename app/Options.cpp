@@ -33,12 +33,13 @@ bool parseNumber(const std::string& text, T& out) {
   }
 }
 
+}  // namespace
+
 std::string secondsText(double s) {
   char buf[32];
   std::snprintf(buf, sizeof buf, "%g", s);
   return buf;
 }
-}  // namespace
 
 std::string Options::deviceNames() {
   std::string out;

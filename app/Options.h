@@ -7,6 +7,9 @@
 
 namespace app {
 
+/// Seconds as the help text and the logs print them: "0.001", "3600".
+std::string secondsText(double s);
+
 /// The command line. Parsing never exits; the caller prints the error and uses exit code 2.
 struct Options {
   /// Unattended runs with --matches end at this much game time unless --seconds says otherwise.

@@ -61,24 +61,32 @@ Vec2 CursorLayout::place(Vec2 wanted, const Rect& footprint, const Rect& area, c
     ys.insert(ys.end(), {b.lo.y, b.hi.y});
   }
 
-  std::vector<Vec2> spots{held};
-  for (float x : xs) spots.emplace_back(x, held.y);
-  for (float y : ys) spots.emplace_back(held.x, y);
-  for (float x : xs)
-    for (float y : ys) spots.emplace_back(x, y);
-  auto nearer = [&](Vec2 a, Vec2 b) {
-    Vec2 da = a - wanted, db = b - wanted;
-    return glm::dot(da, da) < glm::dot(db, db);
-  };
-  std::stable_sort(spots.begin(), spots.end(), nearer);
-  for (Vec2 s : spots) {
+  // The nearest free spot, ties going to the one named first: the held spot, the feet, the crossings.
+  auto isFree = [&](Vec2 s) {
     if (s.x < inner.lo.x - kSlack || s.x > inner.hi.x + kSlack || s.y < inner.lo.y - kSlack ||
         s.y > inner.hi.y + kSlack)
-      continue;
-    if (std::none_of(blocked.begin(), blocked.end(), [&](const Box& b) { return b.holdsInside(s); }))
-      return s;
-  }
-  return held;
+      return false;
+    return std::none_of(blocked.begin(), blocked.end(), [&](const Box& b) { return b.holdsInside(s); });
+  };
+  // The held spot is the nearest point of the whole inner box, so when it is free nothing can beat it.
+  if (isFree(held)) return held;
+  bool found = false;
+  Vec2 best = held;
+  float bestDistance = 0.0f;
+  auto consider = [&](Vec2 s) {
+    Vec2 d = s - wanted;
+    float distance = glm::dot(d, d);
+    if (found && !(distance < bestDistance)) return;
+    if (!isFree(s)) return;
+    found = true;
+    best = s;
+    bestDistance = distance;
+  };
+  for (float x : xs) consider({x, held.y});
+  for (float y : ys) consider({held.x, y});
+  for (float x : xs)
+    for (float y : ys) consider({x, y});
+  return best;
 }
 
 }  // namespace game

@@ -8,15 +8,15 @@
 namespace game {
 
 namespace {
-constexpr std::array<std::string_view, 5> kNames{"title", "match", "win", "lose", "skins"};
+constexpr std::array<std::string_view, 5> kScreenNames{"title", "match", "win", "lose", "skins"};
 }
 
 std::span<const std::string_view> ScreenEvents::names() {
-  return kNames;
+  return kScreenNames;
 }
 
 bool ScreenEvents::known(std::string_view name) {
-  return std::find(kNames.begin(), kNames.end(), name) != kNames.end();
+  return std::find(kScreenNames.begin(), kScreenNames.end(), name) != kScreenNames.end();
 }
 
 void ScreenEvents::opened(engine::Engine& engine, std::string_view name) {

@@ -12,7 +12,7 @@
 namespace game {
 
 namespace {
-const char* const kNames[3] = {"SOUND", "MUSIC", "VIBRATION"};
+const char* const kSwitchNames[3] = {"SOUND", "MUSIC", "VIBRATION"};
 }
 
 void SettingsPnlCtrl::start() {
@@ -51,7 +51,7 @@ void SettingsPnlCtrl::hidePnl() {
 void SettingsPnlCtrl::refresh() {
   for (std::size_t i = 0; i < 3; ++i) {
     bool on = GameSettings::on(engine().prefs(), static_cast<GameSettings::Switch>(i));
-    if (switchTexts[i]) switchTexts[i]->setText(std::string(kNames[i]) + (on ? "  ON" : "  OFF"));
+    if (switchTexts[i]) switchTexts[i]->setText(std::string(kSwitchNames[i]) + (on ? "  ON" : "  OFF"));
     if (switchImages[i])
       switchImages[i]->color =
           on ? engine::Color{0.16f, 0.62f, 0.96f, 1} : engine::Color{0.55f, 0.57f, 0.62f, 1};

@@ -108,7 +108,7 @@ TargetCursorCtrl::Aim TargetCursorCtrl::follow(engine::Image& arrow, const engin
   Aim aim{true,
           {canvasRect.x + cx * canvasRect.width, canvasRect.y + cy * canvasRect.height},
           GetAim({0.5f, 0.5f}, {cx, cy})};
-  arrow.rectTransform().setAnchoredPosition(aim.at);
+  // The layout places it; setting the aimed spot first would lay the widget out twice.
   arrow.transform().setRotation(aroundZ(aim.degrees - 90.0f));
   return aim;
 }

@@ -12,7 +12,7 @@
 namespace game {
 
 namespace {
-struct Entry {
+struct CommandEntry {
   const char* name;
   const char* label;  // the button's text
   /// The component on an object that offers the command; none when it has no such component.
@@ -39,8 +39,8 @@ engine::Component* firstSkinPanel(engine::Engine& engine) {
   return nullptr;
 }
 
-const std::vector<Entry>& entries() {
-  static const std::vector<Entry> table = {
+const std::vector<CommandEntry>& commandEntries() {
+  static const std::vector<CommandEntry> table = {
       {"removeAllChild", "Remove All Child", componentOn<ActorBase>,
        [](engine::Engine&) { return playerTeam() ? componentOn<ActorBase>(*playerTeam()) : nullptr; },
        [](engine::Component& c) { static_cast<ActorBase&>(c).removeAllChild(); }},
@@ -59,8 +59,8 @@ const std::vector<Entry>& entries() {
   return table;
 }
 
-const Entry* find(const std::string& name) {
-  for (const Entry& e : entries())
+const CommandEntry* find(const std::string& name) {
+  for (const CommandEntry& e : commandEntries())
     if (name == e.name) return &e;
   return nullptr;
 }
@@ -71,7 +71,7 @@ bool namedAs(const engine::GameObject& o, const std::string& target) {
   return actor && actor->actorName == target;
 }
 
-engine::Component* findTarget(engine::Engine& engine, const Entry& entry, const std::string& target) {
+engine::Component* findTarget(engine::Engine& engine, const CommandEntry& entry, const std::string& target) {
   if (target.empty()) return entry.usualTarget(engine);
   engine::Component* found = nullptr;
   for (engine::GameObject* root : engine.roots()) {
@@ -87,7 +87,7 @@ engine::Component* findTarget(engine::Engine& engine, const Entry& entry, const 
 
 std::vector<std::string> EditorCommands::names() {
   std::vector<std::string> out;
-  for (const Entry& e : entries()) out.push_back(e.name);
+  for (const CommandEntry& e : commandEntries()) out.push_back(e.name);
   return out;
 }
 
@@ -105,7 +105,7 @@ std::string EditorCommands::parse(const std::string& text, Call& out) {
 }
 
 bool EditorCommands::run(engine::Engine& engine, const Call& call) {
-  const Entry* entry = find(call.name);
+  const CommandEntry* entry = find(call.name);
   engine::Component* target = entry ? findTarget(engine, *entry, call.target) : nullptr;
   if (!target) return false;
   entry->run(*target);
@@ -113,7 +113,7 @@ bool EditorCommands::run(engine::Engine& engine, const Call& call) {
 }
 
 void EditorCommands::describe(engine::Component& component, engine::DebugSheet& sheet) {
-  for (const Entry& e : entries()) {
+  for (const CommandEntry& e : commandEntries()) {
     if (e.on(component.gameObject()) != &component) continue;
     engine::Ref<engine::Component> target(component);
     auto run = e.run;

@@ -15,7 +15,7 @@ using engine::Color;
 using engine::Vec2;
 
 const Color kInk{0.13f, 0.11f, 0.12f, 1};
-const Color kWhite{1, 1, 1, 1};
+const Color kFaceWhite{1, 1, 1, 1};
 const Color kBlush{1.0f, 0.45f, 0.55f, 0.75f};
 const Color kRed{0.86f, 0.18f, 0.22f, 1};
 const Color kPink{1.0f, 0.55f, 0.65f, 1};
@@ -198,9 +198,9 @@ void drawEye(FacePainter& f, Vec2 c, Eyes eyes, bool right) {
       f.disc(c, 0.085f, kInk);
       break;
     case Eyes::Big:
-      f.ellipse(c, {0.1f, 0.12f}, kWhite);
+      f.ellipse(c, {0.1f, 0.12f}, kFaceWhite);
       f.disc(c + Vec2(0.01f, -0.01f), 0.07f, kInk);
-      f.disc(c + Vec2(0.035f, 0.03f), 0.025f, kWhite);
+      f.disc(c + Vec2(0.035f, 0.03f), 0.025f, kFaceWhite);
       break;
     case Eyes::Happy:
       f.arc(c - Vec2(0, 0.03f), 0.07f, 0.3f, 2.84f, 0.045f, kInk);
@@ -285,13 +285,13 @@ void drawMouth(FacePainter& f, Mouth mouth) {
             Vec2 q = p - (m + Vec2(-0.06f, -0.02f));
             return std::max(std::fabs(q.x) * 2.0f + q.y - 0.04f, -q.y - 0.06f) * 0.5f;
           },
-          kWhite);
+          kFaceWhite);
       f.fill(
           [=](Vec2 p) {
             Vec2 q = p - (m + Vec2(0.06f, -0.02f));
             return std::max(std::fabs(q.x) * 2.0f + q.y - 0.04f, -q.y - 0.06f) * 0.5f;
           },
-          kWhite);
+          kFaceWhite);
       break;
     case Mouth::Wavy:
       f.fill(
@@ -314,7 +314,7 @@ void drawMouth(FacePainter& f, Mouth mouth) {
       break;
     case Mouth::Teeth:
       f.box(m, {0.13f, 0.06f}, 0.03f, kInk);
-      f.box(m, {0.11f, 0.04f}, 0.01f, kWhite);
+      f.box(m, {0.11f, 0.04f}, 0.01f, kFaceWhite);
       f.line(m - Vec2(0.11f, 0), m + Vec2(0.11f, 0), 0.012f, kInk);
       break;
     case Mouth::Ooh:
@@ -350,7 +350,7 @@ engine::Bitmap paint(const FaceRecipe& r) {
   return f.bitmap();
 }
 
-const std::vector<FaceRecipe>& recipes() {
+const std::vector<FaceRecipe>& faceRecipes() {
   static const std::vector<FaceRecipe> list = {
       {Eyes::Dots, Mouth::Smile},
       {Eyes::Big, Mouth::Grin, true},
@@ -384,13 +384,13 @@ const std::vector<FaceRecipe>& recipes() {
 std::vector<std::shared_ptr<engine::Sprite>> FaceSkins::build() {
   std::vector<std::shared_ptr<engine::Sprite>> out;
   // Painted when first drawn or looked at: a headless run shows no face.
-  for (const FaceRecipe& r : recipes())
+  for (const FaceRecipe& r : faceRecipes())
     out.push_back(engine::Sprite::create(engine::Texture2D::painted(kSize, kSize, [r] { return paint(r); })));
   return out;
 }
 
 int FaceSkins::count() {
-  return static_cast<int>(recipes().size());
+  return static_cast<int>(faceRecipes().size());
 }
 
 }  // namespace game

@@ -30,27 +30,20 @@ namespace game {
 namespace {
 using engine::Vec3;
 
-engine::GameObject& object(engine::Engine& e, const char* name, Vec3 pos = Vec3(0.0f),
-                           engine::Transform* parent = nullptr) {
-  engine::GameObject& o = e.createObject(name, parent);
-  o.transform().setLocalPosition(pos);
-  return o;
-}
-
 void buildArena(engine::Engine& e, const ScenePalette& p, ActorManager& am) {
   // The field is 100 x 100 with its top at the cubes' bottom face; a darker rim lies outside it.
-  auto& floor = object(e, "Floor", {0, -0.75f, 0});
+  auto& floor = SceneTemplates::object(e, "Floor", {0, -0.75f, 0});
   floor.transform().setLocalScale({100, 1, 100});
   floor.addComponent<engine::MeshRenderer>(p.unitCube, p.floor);
   floor.addComponent<engine::BoxCollider>(engine::BoxCollider::Settings{});
-  auto& rim = object(e, "Rim", {0, -0.8f, 0});
+  auto& rim = SceneTemplates::object(e, "Rim", {0, -0.8f, 0});
   rim.transform().setLocalScale({260, 1, 260});
   rim.addComponent<engine::MeshRenderer>(p.unitCube, p.rim);
 
-  auto& walls = object(e, "Walls");
+  auto& walls = SceneTemplates::object(e, "Walls");
   for (int i = 0; i < 4; ++i) {
     std::string name = "wall" + std::to_string(i);
-    auto& wall = object(e, name.c_str(), Vec3(0.0f), &walls.transform());
+    auto& wall = SceneTemplates::object(e, name.c_str(), Vec3(0.0f), &walls.transform());
     wall.setLayer(engine::Layers::kWall);
     if (i % 2 == 1) wall.transform().setLocalRotation(engine::eulerDegrees({0, 90, 0}));
     // Placed at full size, as the match controller expects to find them before the first match.
@@ -63,7 +56,7 @@ void buildArena(engine::Engine& e, const ScenePalette& p, ActorManager& am) {
   }
   am.WallContainer = engine::Ref<engine::Transform>(walls.transform());
 
-  auto& logo = object(e, "TitleLogoOnGround", {0, -0.24f, 0});
+  auto& logo = SceneTemplates::object(e, "TitleLogoOnGround", {0, -0.24f, 0});
   logo.transform().setLocalScale({11, 0.02f, 11});
   logo.transform().setLocalRotation(engine::eulerDegrees({0, 45, 0}));
   logo.addComponent<engine::MeshRenderer>(p.unitCube, p.logo);
@@ -83,9 +76,9 @@ void light(engine::Engine& e) {
 
 // The screen classifier comes after the camera, so it finds the main camera when it measures.
 void buildCamera(engine::Engine& e, ActorManager& am) {
-  auto& titleRig = object(e, "TitleCamRig", {0, 15, -15});
+  auto& titleRig = SceneTemplates::object(e, "TitleCamRig", {0, 15, -15});
   titleRig.transform().setLocalRotation(engine::eulerDegrees({45, 0, 0}));
-  auto& cam = object(e, "Main Camera", titleRig.transform().localPosition());
+  auto& cam = SceneTemplates::object(e, "Main Camera", titleRig.transform().localPosition());
   cam.transform().setLocalRotation(titleRig.transform().localRotation());
   cam.addComponent<engine::Camera>(engine::CameraSettings{.fieldOfView = 55,
                                                           .nearClipPlane = 0.3f,
@@ -95,9 +88,9 @@ void buildCamera(engine::Engine& e, ActorManager& am) {
       engine::CameraFollowSettings{.positionSharpness = 5, .rotationSharpness = 5});
   cam.addComponent<CameraRigSelector>().titleRig = engine::Ref<engine::Transform>(titleRig.transform());
   // Confetti rains in front of the camera, wherever it looks.
-  auto& fxCam = object(e, "FxCamParent", {0, 0, 6}, &cam.transform());
+  auto& fxCam = SceneTemplates::object(e, "FxCamParent", {0, 0, 6}, &cam.transform());
   am.FxCamParent = engine::Ref<engine::Transform>(fxCam.transform());
-  object(e, "CameraManager").addComponent<CameraManager>().vcamMain =
+  SceneTemplates::object(e, "CameraManager").addComponent<CameraManager>().vcamMain =
       engine::Ref<engine::Transform>(titleRig.transform());
 }
 
@@ -138,10 +131,10 @@ void wireHud(const SceneHud& hud, ActorManager& am) {
 
 // Six start points on a ring well inside the walls, away from the player at the centre.
 void buildSpawnPoints(engine::Engine& e, ActorManager& am) {
-  auto& holder = object(e, "EnemySpawnPos");
+  auto& holder = SceneTemplates::object(e, "EnemySpawnPos");
   const Vec3 points[6] = {{-30, 0, 30}, {30, 0, 30}, {38, 0, -4}, {26, 0, -34}, {-26, 0, -34}, {-38, 0, -4}};
   for (const Vec3& pt : points) {
-    auto& sp = object(e, "SpawnPoint", pt, &holder.transform());
+    auto& sp = SceneTemplates::object(e, "SpawnPoint", pt, &holder.transform());
     am.enemySpawnPos.emplace_back(sp.transform());
   }
 }
@@ -151,26 +144,26 @@ void buildMain(engine::Engine& e) {
 
   // The progress store comes first: components start in creation order, so its load has run when
   // the match controller builds the first title, which shows the stored face and the badge.
-  auto& skins = object(e, "SkinManager").addComponent<SkinManager>();
+  auto& skins = SceneTemplates::object(e, "SkinManager").addComponent<SkinManager>();
   skins.skinList = FaceSkins::build();
-  auto& amObj = object(e, "ActorManager");
+  auto& amObj = SceneTemplates::object(e, "ActorManager");
   auto& am = amObj.addComponent<ActorManager>();
-  object(e, "GameManager").addComponent<GameManager>();
-  auto& ads = object(e, "AdManager").addComponent<AdManager>();
+  SceneTemplates::object(e, "GameManager").addComponent<GameManager>();
+  auto& ads = SceneTemplates::object(e, "AdManager").addComponent<AdManager>();
   // The ad units are build settings, not values written into the scene.
   ads.Android_Interstitial = engine::ServiceKeys::adUnit();
   ads.ios_Interstitial = ads.Android_Interstitial;
-  object(e, "FirebaseManager").addComponent<FirebaseManager>();
-  object(e, "SoundManager").addComponent<SoundManager>();
-  object(e, "TenjinManager").addComponent<TenjinManager>();
+  SceneTemplates::object(e, "FirebaseManager").addComponent<FirebaseManager>();
+  SceneTemplates::object(e, "SoundManager").addComponent<SoundManager>();
+  SceneTemplates::object(e, "TenjinManager").addComponent<TenjinManager>();
 
   buildArena(e, palette, am);
   light(e);
   buildCamera(e, am);
-  am.ActorParent = engine::Ref<engine::Transform>(object(e, "ActorParent").transform());
-  am.MobParent = engine::Ref<engine::Transform>(object(e, "MobParent").transform());
-  am.FxParent = engine::Ref<engine::Transform>(object(e, "FxParent").transform());
-  am.TitleActor = engine::Ref<engine::GameObject>(object(e, "TitleActor"));
+  am.ActorParent = engine::Ref<engine::Transform>(SceneTemplates::object(e, "ActorParent").transform());
+  am.MobParent = engine::Ref<engine::Transform>(SceneTemplates::object(e, "MobParent").transform());
+  am.FxParent = engine::Ref<engine::Transform>(SceneTemplates::object(e, "FxParent").transform());
+  am.TitleActor = engine::Ref<engine::GameObject>(SceneTemplates::object(e, "TitleActor"));
   buildSpawnPoints(e, am);
   wireTemplates(palette, am);
   SceneHud hud = SceneHud::build(e);

@@ -94,7 +94,9 @@ Color letters(engine::Vec2 p, float cellSize, float pixel) {
 }
 }  // namespace
 
-std::shared_ptr<engine::Texture2D> GroundLogo::build() {
+namespace {
+engine::Bitmap paintLogo() {
+  constexpr int kSize = GroundLogo::kSize;
   const Color plate{0.96f, 0.5f, 0.1f, 0.38f};
   const Color rim{1.0f, 0.5f, 0.08f, 0.85f};
   constexpr float kPixel = 1.0f / kSize;
@@ -115,7 +117,13 @@ std::shared_ptr<engine::Texture2D> GroundLogo::build() {
       col = over(letters(p, cellSize, kPixel), col);
       bmp.setPixel(x, y, col);
     }
-  return engine::Texture2D::create(std::move(bmp), {.filter = engine::FilterMode::Linear});
+  return bmp;
+}
+}  // namespace
+
+// Painted on the first look: a headless run never pays for the quarter million pixels.
+std::shared_ptr<engine::Texture2D> GroundLogo::build() {
+  return engine::Texture2D::painted(kSize, kSize, paintLogo, {.filter = engine::FilterMode::Linear});
 }
 
 }  // namespace game

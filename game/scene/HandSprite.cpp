@@ -17,20 +17,15 @@ float capsule(Vec2 p, Vec2 a, Vec2 b, float r) {
   return glm::length(p - a - ab * t) - r;
 }
 
-float roundedBox(Vec2 p, Vec2 centre, Vec2 half, float r) {
-  Vec2 q = glm::abs(p - centre) - half + Vec2(r);
-  return glm::length(glm::max(q, Vec2(0.0f))) + std::min(std::max(q.x, q.y), 0.0f) - r;
-}
-
 // The hand in pixels, y up: the index finger raised, three fingers folded over the palm, the thumb
 // along its left side, and a cuff.
 float hand(Vec2 p) {
   float d = capsule(p, {54, 66}, {54, 114}, 11);
-  d = std::min(d, roundedBox(p, {66, 46}, {28, 26}, 14));
+  d = std::min(d, RimmedSprite::roundedBox(p, {66, 46}, {28, 26}, 14));
   for (Vec2 knuckle : {Vec2{72, 64}, Vec2{86, 61}, Vec2{98, 55}})
     d = std::min(d, capsule(p, knuckle, knuckle - Vec2(0, 10), 9));
   d = std::min(d, capsule(p, {42, 44}, {28, 62}, 9));
-  return std::min(d, roundedBox(p, {68, 14}, {22, 10}, 4));
+  return std::min(d, RimmedSprite::roundedBox(p, {68, 14}, {22, 10}, 4));
 }
 }  // namespace
 

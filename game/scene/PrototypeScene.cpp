@@ -24,6 +24,7 @@
 #include "game/prototype/TestManager.h"
 #include "game/scene/PrototypeSteering.h"
 #include "game/scene/ScenePalette.h"
+#include "game/scene/SceneTemplates.h"
 
 namespace game {
 
@@ -39,16 +40,9 @@ constexpr float kMasterY = 0.3f;  // the larger master cube's centre
 const Vec3 kLoop[4] = {
     {-5.5f, kCubeY, -5.5f}, {5.5f, kCubeY, -5.5f}, {5.5f, kCubeY, 5.5f}, {-5.5f, kCubeY, 5.5f}};
 
-engine::GameObject& object(engine::Engine& e, const char* name, Vec3 pos,
-                           engine::Transform* parent = nullptr) {
-  engine::GameObject& o = e.createObject(name, parent);
-  o.transform().setLocalPosition(pos);
-  return o;
-}
-
 engine::GameObject& block(engine::Engine& e, const char* name, Vec3 center, Vec3 size, const ScenePalette& p,
                           std::shared_ptr<engine::Material> material) {
-  auto& o = object(e, name, center);
+  auto& o = SceneTemplates::object(e, name, center);
   o.transform().setLocalScale(size);
   o.addComponent<engine::MeshRenderer>(p.unitCube, std::move(material));
   o.addComponent<engine::BoxCollider>(engine::BoxCollider::Settings{});
@@ -64,12 +58,12 @@ void buildRoom(engine::Engine& e, const ScenePalette& p) {
   block(e, "Floor", {0, -0.25f, 0}, {kRoom - 0.02f, 0.5f, kRoom - 0.02f}, p, floorMat);
 
   // Darker ground outside, where the camera looks past the room's cut-away near wall.
-  auto& rim = object(e, "Rim", {0, -0.8f, 0});
+  auto& rim = SceneTemplates::object(e, "Rim", {0, -0.8f, 0});
   rim.transform().setLocalScale({80, 1, 80});
   rim.addComponent<engine::MeshRenderer>(p.unitCube, p.rim);
 
   // The room shares the unit cube with the floor and the obstacles; turning it inside out takes a copy.
-  auto& room = object(e, "Room", {0, kRoomHeight / 2 - 0.5f, 0});
+  auto& room = SceneTemplates::object(e, "Room", {0, kRoomHeight / 2 - 0.5f, 0});
   room.transform().setLocalScale({kRoom, kRoomHeight, kRoom});
   room.addComponent<engine::MeshRenderer>(
       p.unitCube, engine::Material::create({.name = "proto_room", .color = {0.93f, 0.86f, 0.78f, 1}}));
@@ -81,7 +75,7 @@ void buildRoom(engine::Engine& e, const ScenePalette& p) {
 }
 
 engine::GameObject& buildPlayer(engine::Engine& e, const ScenePalette& p, engine::Joystick& stick) {
-  auto& player = object(e, "Player", {kLoop[0].x, kMasterY, kLoop[0].z});
+  auto& player = SceneTemplates::object(e, "Player", {kLoop[0].x, kMasterY, kLoop[0].z});
   player.addComponent<engine::MeshRenderer>(p.masterCube, p.playerMaster);
   player.addComponent<engine::Rigidbody>(
       engine::Rigidbody::Settings{.constraints = engine::Constraints::FreezeRotation});
@@ -94,16 +88,16 @@ engine::GameObject& buildPlayer(engine::Engine& e, const ScenePalette& p, engine
   // Companions wait, hidden, stacked on the player's head.
   auto& manager = player.addComponent<PlayerManager>();
   for (int i = 0; i < 3; ++i) {
-    auto& t = object(e, "Tsure", {0, 0.55f + 0.5f * float(i), 0}, &player.transform());
+    auto& t = SceneTemplates::object(e, "Tsure", {0, 0.55f + 0.5f * float(i), 0}, &player.transform());
     t.transform().setLocalScale(Vec3(0.8f));
     t.addComponent<engine::MeshRenderer>(p.cube, p.crown);
     t.setActive(false);
     manager.Tsure.emplace_back(t);
   }
-  object(e, "TestManager", Vec3(0.0f)).addComponent<TestManager>().TsureHuman = manager.Tsure;
+  SceneTemplates::object(e, "TestManager", Vec3(0.0f)).addComponent<TestManager>().TsureHuman = manager.Tsure;
 
   // Behind and above, looking down at 55 degrees.
-  auto& rig = object(e, "PlayerCamRig", {0, 10, -7}, &player.transform());
+  auto& rig = SceneTemplates::object(e, "PlayerCamRig", {0, 10, -7}, &player.transform());
   rig.transform().setLocalRotation(engine::eulerDegrees({55, 0, 0}));
   return player;
 }
@@ -115,7 +109,7 @@ void buildPickups(engine::Engine& e, const ScenePalette& p) {
                        {2.0f, kCubeY, 5.4f},   {-1.0f, kCubeY, 5.6f}, {-5.6f, kCubeY, 2.5f},
                        {-5.4f, kCubeY, -1.0f}};
   for (std::size_t i = 0; i < std::size(mobs); ++i) {
-    auto& m = object(e, i % 3 == 2 ? "Mob_sky" : "Mob", mobs[i]);
+    auto& m = SceneTemplates::object(e, i % 3 == 2 ? "Mob_sky" : "Mob", mobs[i]);
     m.setLayer(engine::Layers::kMob);
     m.addComponent<engine::MeshRenderer>(p.cube, p.mob);
     m.addComponent<engine::BoxCollider>(engine::BoxCollider::Settings{.size = Vec3(0.5f), .isTrigger = true});
@@ -126,7 +120,7 @@ void buildPickups(engine::Engine& e, const ScenePalette& p) {
       {5.7f, kMasterY, -5.7f}, {5.7f, kMasterY, 5.7f}, {-5.7f, kMasterY, 5.7f}, {-5.6f, kMasterY, 0.8f}};
   const std::size_t colours[] = {0, 1, 4, 5};
   for (int i = 0; i < 4; ++i) {
-    auto& enemy = object(e, "Enemy", enemies[i]);
+    auto& enemy = SceneTemplates::object(e, "Enemy", enemies[i]);
     enemy.addComponent<engine::MeshRenderer>(p.masterCube, p.enemyTeam[colours[i]]);
     enemy.addComponent<engine::BoxCollider>(
         engine::BoxCollider::Settings{.size = Vec3(0.6f), .isTrigger = true});
@@ -135,12 +129,12 @@ void buildPickups(engine::Engine& e, const ScenePalette& p) {
 }
 
 void buildFollower(engine::Engine& e, const ScenePalette& p, engine::GameObject& player) {
-  auto& follower = object(e, "Follower", {5.0f, kMasterY, 4.0f});
+  auto& follower = SceneTemplates::object(e, "Follower", {5.0f, kMasterY, 4.0f});
   constexpr float kSpeed = 4.5f;
   follower.addComponent<engine::NavMeshAgent>(engine::NavMeshAgentSettings{
       .speed = kSpeed, .acceleration = 14.0f, .angularSpeed = 540.0f, .baseOffset = kMasterY});
   // The visible body is a child, so the walk's bob and lean ride on top of the agent's moves.
-  auto& body = object(e, "Body", Vec3(0.0f), &follower.transform());
+  auto& body = SceneTemplates::object(e, "Body", Vec3(0.0f), &follower.transform());
   body.addComponent<engine::MeshRenderer>(p.masterCube, p.enemyTeam[2]);
   auto& animator = follower.addComponent<engine::Animator>();
   animator.addMotion(body.transform(), engine::WalkMotion{.parameter = "Speed",
@@ -171,7 +165,7 @@ engine::Joystick& buildHud(engine::Engine& e) {
 }
 
 void buildCamera(engine::Engine& e, engine::GameObject& player) {
-  auto& cam = object(e, "Main Camera", Vec3(0.0f));
+  auto& cam = SceneTemplates::object(e, "Main Camera", Vec3(0.0f));
   cam.addComponent<engine::Camera>(engine::CameraSettings{.fieldOfView = 55,
                                                           .nearClipPlane = 0.3f,
                                                           .farClipPlane = 200,

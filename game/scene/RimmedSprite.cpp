@@ -27,4 +27,9 @@ std::shared_ptr<engine::Sprite> RimmedSprite::paint(int size,
   return engine::Sprite::create(engine::Texture2D::create(std::move(bmp)));
 }
 
+float RimmedSprite::roundedBox(engine::Vec2 p, engine::Vec2 centre, engine::Vec2 half, float r) {
+  engine::Vec2 q = glm::abs(p - centre) - half + engine::Vec2(r);
+  return glm::length(glm::max(q, engine::Vec2(0.0f))) + std::min(std::max(q.x, q.y), 0.0f) - r;
+}
+
 }  // namespace game

@@ -24,6 +24,8 @@ class RimmedSprite {
 
   static std::shared_ptr<engine::Sprite> paint(int size, const std::function<float(engine::Vec2)>& distance,
                                                Look look);
+  /// Distance from p to a box of that centre and half size with corners rounded by r (negative inside).
+  static float roundedBox(engine::Vec2 p, engine::Vec2 centre, engine::Vec2 half, float r);
 };
 
 }  // namespace game

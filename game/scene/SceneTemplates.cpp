@@ -61,6 +61,13 @@ void addCameraRig(engine::GameObject& root, JoystickPlayerController& jpc) {
 }
 }  // namespace
 
+engine::GameObject& SceneTemplates::object(engine::Engine& e, const char* name, engine::Vec3 pos,
+                                           engine::Transform* parent) {
+  engine::GameObject& o = e.createObject(name, parent);
+  o.transform().setLocalPosition(pos);
+  return o;
+}
+
 void SceneTemplates::buildCube(engine::GameObject& obj, const ScenePalette& p, bool master,
                                const std::shared_ptr<engine::Material>& body,
                                const std::shared_ptr<engine::Material>& face) {

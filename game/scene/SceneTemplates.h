@@ -7,6 +7,7 @@
 #include "game/scene/ScenePalette.h"
 
 namespace engine {
+class Engine;
 class GameObject;
 class Transform;
 }  // namespace engine
@@ -28,6 +29,10 @@ class SceneTemplates {
   engine::Template burst() const;
   engine::Template confetti() const;
 
+  /// A new object of that name at a local position under parent (the scene's root without one).
+  static engine::GameObject& object(engine::Engine& e, const char* name,
+                                    engine::Vec3 pos = engine::Vec3(0.0f),
+                                    engine::Transform* parent = nullptr);
   /// A cube on obj: body, face plate, rigid body, trigger box, trail and the cube component.
   static void buildCube(engine::GameObject& obj, const ScenePalette& palette, bool master,
                         const std::shared_ptr<engine::Material>& body,

@@ -19,7 +19,7 @@ using Target = std::variant<int*, float*, bool*>;
 
 enum class Kind { Whole, Real, Flag };
 
-struct Entry {
+struct ValueEntry {
   const char* name;
   Kind kind;
   std::function<Target()> target;  // called only when the singleton exists
@@ -44,8 +44,8 @@ engine::Adverts::Settings& adSettings() {
 
 // Each bound is what the scene can hold: six spawn points, the mob count of the creation mode, at most
 // one sky mob per physics step, a camera that stays above the arena.
-const std::vector<Entry>& entries() {
-  static const std::vector<Entry> table = {
+const std::vector<ValueEntry>& valueEntries() {
+  static const std::vector<ValueEntry> table = {
       {"ActorManager.enemyNum", Kind::Whole, [] { return Target(&ActorManager::Instance->enemyNum); },
        actorManager, 1, 6},
       {"ActorManager.mobCount", Kind::Whole, [] { return Target(&ActorManager::Instance->mobCount); },
@@ -75,14 +75,14 @@ std::string number(double v) {
   return buf;
 }
 
-std::string rangeText(const Entry& e) {
+std::string rangeText(const ValueEntry& e) {
   if (e.kind == Kind::Flag) return "true or false";
   return std::string(e.kind == Kind::Whole ? "a whole number " : "a number ") + "from " + number(e.min) +
          " to " + number(e.max);
 }
 
 // Empty on success; else what the value should have been.
-std::string parseInto(const std::string& text, const Entry& e, Target target) {
+std::string parseInto(const std::string& text, const ValueEntry& e, Target target) {
   if (auto* b = std::get_if<bool*>(&target)) {
     if (text != "true" && text != "1" && text != "false" && text != "0") return rangeText(e);
     **b = text == "true" || text == "1";
@@ -113,8 +113,8 @@ std::string SceneValues::apply(const std::string& assignment) {
   if (eq == std::string::npos) return "--set " + assignment + ": expected Class.field=VALUE";
   std::string name = assignment.substr(0, eq);
   std::string value = assignment.substr(eq + 1);
-  const std::vector<Entry>& all = entries();
-  auto entry = std::find_if(all.begin(), all.end(), [&](const Entry& e) { return name == e.name; });
+  const std::vector<ValueEntry>& all = valueEntries();
+  auto entry = std::find_if(all.begin(), all.end(), [&](const ValueEntry& e) { return name == e.name; });
   if (entry != all.end()) {
     if (!entry->exists()) return "--set " + name + ": the scene has no such object";
     if (std::string want = parseInto(value, *entry, entry->target()); !want.empty())
@@ -125,24 +125,24 @@ std::string SceneValues::apply(const std::string& assignment) {
   for (const char* counter : {"ActorManager.crntEarnedCoinNum", "ActorManager.killCount"})
     if (name == counter) return "--set " + name + ": counted while playing, not a scene value";
   std::string known;
-  for (const Entry& e : entries()) known += std::string(known.empty() ? "" : ", ") + e.name;
+  for (const ValueEntry& e : valueEntries()) known += std::string(known.empty() ? "" : ", ") + e.name;
   return "--set " + name + ": unknown scene value (known: " + known + ")";
 }
 
 std::vector<std::string> SceneValues::names() {
   std::vector<std::string> out;
-  for (const Entry& e : entries()) out.push_back(e.name);
+  for (const ValueEntry& e : valueEntries()) out.push_back(e.name);
   return out;
 }
 
 std::string SceneValues::help() {
   std::string out;
-  for (const Entry& e : entries()) out += std::string("    ") + e.name + ": " + rangeText(e) + "\n";
+  for (const ValueEntry& e : valueEntries()) out += std::string("    ") + e.name + ": " + rangeText(e) + "\n";
   return out;
 }
 
 bool SceneValues::range(const std::string& name, double& min, double& max) {
-  for (const Entry& e : entries()) {
+  for (const ValueEntry& e : valueEntries()) {
     if (name != e.name || e.kind == Kind::Flag) continue;
     min = e.min;
     max = e.max;

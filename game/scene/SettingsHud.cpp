@@ -10,6 +10,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "game/panels/SettingsPnlCtrl.h"
+#include "game/scene/UiKit.h"
 
 namespace game {
 
@@ -48,7 +49,7 @@ engine::Text& label(engine::Engine& e, engine::GameObject& o, const std::string&
   return t;
 }
 
-const Color kWhite{1, 1, 1, 1};
+using uikit::kWhite;
 }  // namespace
 
 SettingsPnlCtrl& SettingsHud::build(engine::Engine& e, engine::Transform& titlePanel) {

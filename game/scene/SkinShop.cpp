@@ -18,6 +18,7 @@
 #include "game/panels/SkinBtnCtrl.h"
 #include "game/panels/SkinPnlCtrl.h"
 #include "game/scene/CoinSprite.h"
+#include "game/scene/RimmedSprite.h"
 #include "game/scene/Turntable.h"
 #include "game/scene/UiKit.h"
 
@@ -29,7 +30,7 @@ using engine::Vec2;
 using engine::Vec3;
 namespace K = uikit;
 
-const Color kWhite{1, 1, 1, 1};
+using uikit::kWhite;
 const Color kSelected{0.18f, 0.82f, 0.42f, 1};
 constexpr float kTile = 144.0f;
 constexpr float kRowGap = 16.0f;
@@ -45,11 +46,6 @@ float smoothCover(float d) {
   return std::clamp(0.5f - d, 0.0f, 1.0f);
 }
 
-float roundedBox(Vec2 p, Vec2 centre, Vec2 half, float r) {
-  Vec2 q = glm::abs(p - centre) - half + Vec2(r);
-  return glm::length(glm::max(q, Vec2(0.0f))) + std::min(std::max(q.x, q.y), 0.0f) - r;
-}
-
 // A white padlock, tinted by the image: body, shackle and a keyhole cut through.
 std::shared_ptr<engine::Sprite> padlockSprite() {
   constexpr int kSize = 128;
@@ -57,10 +53,11 @@ std::shared_ptr<engine::Sprite> padlockSprite() {
   for (int y = 0; y < kSize; ++y)
     for (int x = 0; x < kSize; ++x) {
       Vec2 p(x + 0.5f, y + 0.5f);
-      float body = roundedBox(p, {64, 44}, {40, 32}, 12);
+      float body = RimmedSprite::roundedBox(p, {64, 44}, {40, 32}, 12);
       float ring = std::abs(glm::length(p - Vec2(64, 78)) - 25.0f) - 8.0f;
       if (p.y < 78) ring = std::max(ring, std::abs(p.x - 64) - 33.0f);  // the legs go down into the body
-      float hole = std::min(glm::length(p - Vec2(64, 50)) - 9.0f, roundedBox(p, {64, 36}, {4.5f, 12}, 2));
+      float hole = std::min(glm::length(p - Vec2(64, 50)) - 9.0f,
+                            RimmedSprite::roundedBox(p, {64, 36}, {4.5f, 12}, 2));
       float shape = std::max(std::min(body, ring), -hole);
       bmp.setPixel(x, y, Color{1, 1, 1, smoothCover(shape)});
     }

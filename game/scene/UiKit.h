@@ -36,6 +36,7 @@ inline const Anchor kStretch{{0, 0}, {1, 1}, {0.5f, 0.5f}};
 // over the bright floor.
 inline const engine::Color kAccent{1.0f, 0.42f, 0.21f, 1};
 inline const engine::Color kButton{0.16f, 0.62f, 0.96f, 1};
+inline const engine::Color kWhite{1, 1, 1, 1};
 inline const engine::Color kPlate{0.08f, 0.09f, 0.12f, 0.55f};
 
 engine::GameObject& node(engine::Engine& e, const char* name, engine::Transform& parent, Anchor a,

@@ -236,7 +236,7 @@ std::vector<float> endInSilence(std::vector<float> s) {
 }
 
 using Recipe = std::pair<const char*, std::vector<float> (*)()>;
-const std::vector<Recipe>& recipes() {
+const std::vector<Recipe>& soundRecipes() {
   static const std::vector<Recipe> list = {
       {"pop", SoundSynth::pop},
       {"crunch", SoundSynth::crunch},
@@ -257,7 +257,7 @@ const std::vector<Recipe>& recipes() {
 const std::vector<SoundSynth::Clip>& SoundSynth::all() {
   static const std::vector<Clip> clips = [] {
     std::vector<Clip> out;
-    for (const Recipe& r : recipes()) out.emplace_back(r.first, r.second());
+    for (const Recipe& r : soundRecipes()) out.emplace_back(r.first, r.second());
     for (auto& [name, samples] : out)
       if (!name.starts_with("music.")) samples = endInSilence(std::move(samples));
     return out;
@@ -268,7 +268,7 @@ const std::vector<SoundSynth::Clip>& SoundSynth::all() {
 const std::vector<std::string>& SoundSynth::names() {
   static const std::vector<std::string> list = [] {
     std::vector<std::string> out;
-    for (const Recipe& r : recipes()) out.emplace_back(r.first);
+    for (const Recipe& r : soundRecipes()) out.emplace_back(r.first);
     return out;
   }();
   return list;

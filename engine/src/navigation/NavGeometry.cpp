@@ -13,7 +13,6 @@
 namespace engine {
 
 namespace {
-constexpr float kPi = 3.14159265358979f;
 
 void addBox(NavGeometry& g, const shapes::Obb& box) {
   auto corner = [&](int i) {

@@ -19,7 +19,6 @@ constexpr int kMaxCorners = 32;
 const Vec3 kSearchExtents{2.0f, 4.0f, 2.0f};
 // Farther than this from where the agent last put its object, and somebody else moved it.
 constexpr float kMovedBy = 1e-3f;
-constexpr float kPi = 3.14159265358979f;
 }  // namespace
 
 struct NavMeshAgent::Path {

@@ -45,9 +45,13 @@ void ParticleSystem::simulate(float dt) {
 Mat4 ParticleSystem::particleMatrix(const Particle& p, bool billboard, const Quat& facing) const {
   float life = s_.lifetime > 0 ? std::clamp(1.0f - p.age / s_.lifetime, 0.0f, 1.0f) : 0.0f;
   float size = std::max(s_.startSize * life, 1e-4f);
-  Vec3 position = s_.worldSpace ? p.position : transform().transformPoint(p.position);
+  Vec3 position = particlePosition(p);
   Quat rotation = billboard ? facing : glm::angleAxis(p.spinSpeed * p.age, p.spinAxis);
   return glm::scale(glm::translate(Mat4(1.0f), position) * glm::mat4_cast(rotation), Vec3(size));
+}
+
+Vec3 ParticleSystem::particlePosition(const Particle& p) const {
+  return s_.worldSpace ? p.position : transform().transformPoint(p.position);
 }
 
 void ParticleSystem::onEnable() {

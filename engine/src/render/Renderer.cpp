@@ -262,6 +262,7 @@ void Renderer::addParticles(int passIndex, const Frustum& frustum, LayerMask mas
   FramePlan::Pass& pass = plan_->pass(passIndex);
   // Quads turn their front (+z) toward the camera.
   Quat facing = pass.cameraRotation * glm::angleAxis(glm::pi<float>(), Vec3(0, 1, 0));
+  bool keeps = plan_->keeps();
   for (const Ref<ParticleSystem>& ref : particleSystems_) {
     ParticleSystem* ps = ref.get();
     if (!ps || !ps->isPlaying() || !(Layers::bit(ps->gameObject().layer()) & mask)) continue;
@@ -271,8 +272,10 @@ void Renderer::addParticles(int passIndex, const Frustum& frustum, LayerMask mas
     const std::shared_ptr<Material>& material = look->material() ? look->material() : defaultMaterial_;
     FramePlan::Batch* batch = nullptr;
     for (const ParticleSystem::Particle& p : ps->particles()) {
-      Mat4 m = ps->particleMatrix(p, quads, facing);
-      if (!frustum.intersects(Bounds{Vec3(m[3]), Vec3(ps->settings().startSize)})) continue;
+      // A plan that draws nothing only counts: the position decides, and no matrix is built.
+      Mat4 m = keeps ? ps->particleMatrix(p, quads, facing) : Mat4(1.0f);
+      Vec3 at = keeps ? Vec3(m[3]) : ps->particlePosition(p);
+      if (!frustum.intersects(Bounds{at, Vec3(ps->settings().startSize)})) continue;
       if (!batch) batch = &plan_->batch(pass, quads ? meshes_->quad() : meshes_->cube(), material);
       plan_->add(pass, *batch, m);
     }

@@ -10,14 +10,13 @@ namespace engine {
 
 namespace {
 
-constexpr float kPi = std::numbers::pi_v<float>;
 constexpr float kHalfPi = kPi * 0.5f;
 constexpr float kTwoPi = kPi * 2.0f;
 constexpr float kBack = 1.70158f;
 constexpr float kElasticAmplitude = 1.70158f;
 constexpr float kElasticPeriod = 0.3f;
 
-constexpr std::array<std::pair<Ease, std::string_view>, 21> kNames{{
+constexpr std::array<std::pair<Ease, std::string_view>, 21> kEaseNames{{
     {Ease::Linear, "Linear"},         {Ease::InSine, "InSine"},         {Ease::OutSine, "OutSine"},
     {Ease::InOutSine, "InOutSine"},   {Ease::InQuad, "InQuad"},         {Ease::OutQuad, "OutQuad"},
     {Ease::InOutQuad, "InOutQuad"},   {Ease::InCubic, "InCubic"},       {Ease::OutCubic, "OutCubic"},
@@ -120,13 +119,13 @@ std::optional<Ease> easeByName(std::string_view name) {
       return lower(x) == lower(y);
     });
   };
-  for (auto& [ease, n] : kNames)
+  for (auto& [ease, n] : kEaseNames)
     if (same(n, name)) return ease;
   return std::nullopt;
 }
 
 std::string_view easeName(Ease ease) {
-  for (auto& [e, n] : kNames)
+  for (auto& [e, n] : kEaseNames)
     if (e == ease) return n;
   return "Linear";
 }

@@ -11,7 +11,7 @@ namespace engine {
 
 namespace {
 // Frame times are sums of float deltas; a wait of 0.5 s at 60 fps should end on frame 30, not 31.
-constexpr double kTimeEpsilon = 1e-5;
+constexpr double kRoutineTimeEpsilon = 1e-5;
 }  // namespace
 
 void Routine::promise_type::unhandled_exception() {
@@ -146,7 +146,7 @@ bool RoutineSystem::ready(const Routine::promise_type& p) const {
     case Routine::promise_type::Wait::Frame:
       return true;
     case Routine::promise_type::Wait::Seconds:
-      return time.time() + kTimeEpsilon >= p.resumeTime;
+      return time.time() + kRoutineTimeEpsilon >= p.resumeTime;
     case Routine::promise_type::Wait::Until:
       return !p.until || p.until();
   }
@@ -194,7 +194,7 @@ void RoutineSystem::runDelayed() {
       d.call = nullptr;
       continue;
     }
-    if (now + kTimeEpsilon < d.dueTime) continue;
+    if (now + kRoutineTimeEpsilon < d.dueTime) continue;
     auto call = std::move(d.call);
     d.call = nullptr;
     detail::guarded("a delayed call", call);

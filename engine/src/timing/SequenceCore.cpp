@@ -8,7 +8,7 @@
 namespace engine::detail {
 
 namespace {
-constexpr float kTimeEpsilon = 1e-5f;
+constexpr float kSequenceTimeEpsilon = 1e-5f;
 }
 
 void SequenceCore::insert(const std::shared_ptr<TweenCore>& tween, float at) {
@@ -41,7 +41,7 @@ void SequenceCore::apply(float t, bool callbacks) {
   // By index, touching no item after a callback: a callback may append to this very sequence.
   for (std::size_t i = 0; i < items_.size() && !finished(); ++i) {
     float at = items_[i].at;
-    if (position + kTimeEpsilon < at) continue;
+    if (position + kSequenceTimeEpsilon < at) continue;
     if (!items_[i].tween) {
       if (items_[i].fired) continue;
       items_[i].fired = true;

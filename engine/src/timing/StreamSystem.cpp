@@ -8,7 +8,7 @@ namespace engine {
 
 namespace {
 // Frame times are sums of float deltas; a 0.5 s timer at 60 fps should tick on frame 30, not 31.
-constexpr double kTimeEpsilon = 1e-5;
+constexpr double kStreamTimeEpsilon = 1e-5;
 }  // namespace
 
 Subscription StreamSystem::addInterval(float seconds, Observable<long>::Observer observer) {
@@ -62,7 +62,8 @@ void StreamSystem::runTimers() {
       continue;
     }
     // Due times come from the start, not from the last tick, so float drift does not add up.
-    while (t.sub->active && now + kTimeEpsilon >= t.startTime + static_cast<double>(t.count + 1) * t.period) {
+    while (t.sub->active &&
+           now + kStreamTimeEpsilon >= t.startTime + static_cast<double>(t.count + 1) * t.period) {
       auto n = ++t.count;
       detail::guarded("an interval stream's handler", [&] { t.observer(n); });
     }

@@ -8,7 +8,7 @@ namespace engine::detail {
 
 namespace {
 // Durations are reached through sums of float deltas; 0.5 s at 60 fps should end on frame 30, not 31.
-constexpr float kTimeEpsilon = 1e-5f;
+constexpr float kTweenTimeEpsilon = 1e-5f;
 }  // namespace
 
 TweenCore::TweenCore(Object* target, float duration)
@@ -23,7 +23,7 @@ void TweenCore::advance(float scaledDelta, float unscaledDelta) {
   float dt = unscaled ? unscaledDelta : scaledDelta;
   if (!delayDone_) {
     delayElapsed_ += dt;
-    if (delayElapsed_ + kTimeEpsilon < delay) return;
+    if (delayElapsed_ + kTweenTimeEpsilon < delay) return;
     dt = std::max(delayElapsed_ - delay, 0.0f);
     delayDone_ = true;
   }
@@ -41,7 +41,8 @@ void TweenCore::seek(float time, bool callbacks) {
     begun_ = true;
     begin();
   }
-  float t = (duration_ <= 0.0f || time + kTimeEpsilon >= duration_) ? 1.0f : std::max(time, 0.0f) / duration_;
+  float t =
+      (duration_ <= 0.0f || time + kTweenTimeEpsilon >= duration_) ? 1.0f : std::max(time, 0.0f) / duration_;
   apply(t, callbacks);
   if (finished()) return;
   if (callbacks && onUpdate) {

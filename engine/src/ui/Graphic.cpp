@@ -10,12 +10,12 @@
 namespace engine {
 
 namespace {
-std::uint8_t toByte(float v) {
+std::uint8_t vertexByte(float v) {
   return static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
 }
 
 std::array<std::uint8_t, 4> toBytes(Color c) {
-  return {toByte(c.r), toByte(c.g), toByte(c.b), toByte(c.a)};
+  return {vertexByte(c.r), vertexByte(c.g), vertexByte(c.b), vertexByte(c.a)};
 }
 }  // namespace
 

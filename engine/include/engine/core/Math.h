@@ -1,6 +1,7 @@
 #pragma once
 
 #include <limits>
+#include <numbers>
 
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
@@ -18,6 +19,8 @@ struct Color {
   float r = 1, g = 1, b = 1, a = 1;
   bool operator==(const Color&) const = default;
 };
+
+inline constexpr float kPi = std::numbers::pi_v<float>;
 
 inline const Quat kIdentityRotation{1.0f, 0.0f, 0.0f, 0.0f};
 

@@ -60,6 +60,8 @@ class ParticleSystem : public Component {
   void simulate(float dt);
   /// A particle's world-space model matrix: tumbling, or turned to facing (quads toward a camera).
   Mat4 particleMatrix(const Particle& p, bool billboard, const Quat& facing) const;
+  /// Where particleMatrix puts the particle: its world position.
+  Vec3 particlePosition(const Particle& p) const;
 
   void onEnable() override;
   void onDisable() override;
