@@ -24,24 +24,24 @@ struct CloneBlock {
 };
 
 namespace {
-constexpr std::size_t kAlign = alignof(std::max_align_t);
+constexpr std::size_t kArenaAlign = alignof(std::max_align_t);
 
 // Keeps what follows it aligned for any ordinary type.
-struct alignas(kAlign) Header {
+struct alignas(kArenaAlign) ArenaHeader {
   CloneBlock* block;  // none: an ordinary allocation
   std::size_t bytes;  // what follows the header
 };
 
-constexpr std::size_t rounded(std::size_t n) {
-  return (n + kAlign - 1) / kAlign * kAlign;
+constexpr std::size_t arenaRounded(std::size_t n) {
+  return (n + kArenaAlign - 1) / kArenaAlign * kArenaAlign;
 }
-constexpr std::size_t kBlockHead = rounded(sizeof(CloneBlock));
+constexpr std::size_t kArenaBlockHead = arenaRounded(sizeof(CloneBlock));
 
-thread_local CloneArena::Scope* active = nullptr;
+thread_local CloneArena::Scope* activeArena = nullptr;
 
 // Under the address sanitizer a block's free room and every part given back are poisoned, so a use
 // after release is caught inside a block that still lives, as it is for ordinary allocations.
-void poison(void* at, std::size_t bytes) {
+void poisonArena(void* at, std::size_t bytes) {
 #ifdef CUBESWARM_ARENA_ASAN
   ASAN_POISON_MEMORY_REGION(at, bytes);
 #else
@@ -49,7 +49,7 @@ void poison(void* at, std::size_t bytes) {
 #endif
 }
 
-void unpoison(void* at, std::size_t bytes) {
+void unpoisonArena(void* at, std::size_t bytes) {
 #ifdef CUBESWARM_ARENA_ASAN
   ASAN_UNPOISON_MEMORY_REGION(at, bytes);
 #else
@@ -57,54 +57,54 @@ void unpoison(void* at, std::size_t bytes) {
 #endif
 }
 
-void releaseBlock(CloneBlock* b) {
+void releaseArenaBlock(CloneBlock* b) {
   if (--b->live == 0) ::operator delete(b);
 }
 }  // namespace
 
-CloneArena::Scope::Scope(std::size_t bytes) : outer_(active) {
-  std::size_t capacity = rounded(bytes == 0 ? kFirstGuess : bytes);
-  auto* raw = static_cast<char*>(::operator new(kBlockHead + capacity));
+CloneArena::Scope::Scope(std::size_t bytes) : outer_(activeArena) {
+  std::size_t capacity = arenaRounded(bytes == 0 ? kFirstGuess : bytes);
+  auto* raw = static_cast<char*>(::operator new(kArenaBlockHead + capacity));
   block_ = new (raw) CloneBlock{1};
-  bump_ = raw + kBlockHead;
+  bump_ = raw + kArenaBlockHead;
   end_ = bump_ + capacity;
-  poison(bump_, capacity);
-  active = this;
+  poisonArena(bump_, capacity);
+  activeArena = this;
 }
 
 CloneArena::Scope::~Scope() {
-  active = outer_;
-  releaseBlock(block_);
+  activeArena = outer_;
+  releaseArenaBlock(block_);
 }
 
 void* CloneArena::allocate(std::size_t size) {
-  std::size_t need = sizeof(Header) + rounded(size);
+  std::size_t need = sizeof(ArenaHeader) + arenaRounded(size);
   // A large one is no part of a copy's usual set (a parent's list of children growing past the
   // thousands of mobs under it): ordinary, and left out of the next copy's guess.
-  if (Scope* s = active; s && size <= kLargest) {
+  if (Scope* s = activeArena; s && size <= kLargest) {
     s->used_ += need;
     if (std::size_t(s->end_ - s->bump_) >= need) {
-      unpoison(s->bump_, need);
-      auto* h = new (s->bump_) Header{s->block_, need - sizeof(Header)};
+      unpoisonArena(s->bump_, need);
+      auto* h = new (s->bump_) ArenaHeader{s->block_, need - sizeof(ArenaHeader)};
       s->bump_ += need;
       ++s->block_->live;
       return h + 1;
     }
   }
-  auto* h = new (::operator new(need)) Header{nullptr, need - sizeof(Header)};
+  auto* h = new (::operator new(need)) ArenaHeader{nullptr, need - sizeof(ArenaHeader)};
   return h + 1;
 }
 
 void CloneArena::release(void* p) noexcept {
   if (!p) return;
-  Header* h = static_cast<Header*>(p) - 1;
+  ArenaHeader* h = static_cast<ArenaHeader*>(p) - 1;
   CloneBlock* b = h->block;
   if (!b) {
     ::operator delete(h);
     return;
   }
-  poison(p, h->bytes);
-  releaseBlock(b);
+  poisonArena(p, h->bytes);
+  releaseArenaBlock(b);
 }
 
 void* detail::cloneAllocate(std::size_t size) {

@@ -16,12 +16,14 @@ void cloneRelease(void* block) noexcept;
 template <class T>
 struct CloneAllocator {
   using value_type = T;
+  // The element itself is a pointer for a list of pointers (a transform's children): its size is meant.
+  static constexpr std::size_t kElementBytes = sizeof(value_type);  // NOLINT(bugprone-sizeof-expression)
 
   CloneAllocator() = default;
   template <class U>
   CloneAllocator(const CloneAllocator<U>&) noexcept {}
 
-  T* allocate(std::size_t n) { return static_cast<T*>(detail::cloneAllocate(n * sizeof(T))); }
+  T* allocate(std::size_t n) { return static_cast<T*>(detail::cloneAllocate(n * kElementBytes)); }
   void deallocate(T* p, std::size_t) noexcept { detail::cloneRelease(p); }
 
   template <class U>
