@@ -225,3 +225,66 @@ static void PhysicsStepBareDefaults(benchmark::State& state) {
   physicsStepBare(state, false);
 }
 BENCHMARK(PhysicsStepBareDefaults)->Unit(benchmark::kMicrosecond);
+
+namespace {
+
+// The match start's placement: 2000 mobs, each at a spot that a box query has just found free, so
+// every query first brings the mob made before it into the world. The spots are jittered on a grid
+// and never overlap, so all 2000 are made. With placeFirst the same mobs are made without asking,
+// brought in by one step, and then as many queries asked beside them: the same colliders and
+// queries, with one flush instead of 2000.
+void placement(benchmark::State& state, bool placeFirst) {
+  constexpr int kMobs = 2000;
+  std::int64_t free = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto eng = std::make_unique<Engine>(OurArena::settings());
+    Physics& physics = eng->system<Physics>();
+    std::mt19937 gen(99);
+    std::uniform_real_distribution<float> jitter(-0.5f, 0.5f);
+    std::vector<Vec3> spots;
+    for (int i = 0; i < kMobs; ++i)
+      spots.push_back(
+          {float(i % 45) * 2.0f - 45.0f + jitter(gen), 0, float(i / 45) * 2.0f - 45.0f + jitter(gen)});
+    auto ask = [&](Vec3 p) {
+      return physics.overlapBox(p, Vec3(0.25f), kIdentityRotation, Layers::bit(Layers::kMob)).empty();
+    };
+    auto make = [&](Vec3 p) {
+      GameObject& mob = eng->createObject("mob");
+      mob.setLayer(Layers::kMob);
+      mob.transform().setPosition(p);
+      mob.addComponent<Rigidbody>(Rigidbody::Settings{.useGravity = false});
+      mob.addComponent<BoxCollider>(BoxCollider::Settings{.size = Vec3(2 * kHalf), .isTrigger = true});
+    };
+    state.ResumeTiming();
+    if (placeFirst) {
+      for (Vec3 p : spots) make(p);
+      physics.step();
+      for (Vec3 p : spots) free += ask(p + Vec3(1.0f, 0, 1.0f));
+    } else {
+      for (Vec3 p : spots)
+        if (ask(p)) {
+          ++free;
+          make(p);
+        }
+      physics.step();
+    }
+    state.PauseTiming();
+    eng.reset();
+    state.ResumeTiming();
+  }
+  state.counters["free"] = benchmark::Counter(double(free), benchmark::Counter::kAvgIterations);
+}
+
+}  // namespace
+
+static void PhysicsPlacement2000(benchmark::State& state) {
+  placement(state, false);
+}
+BENCHMARK(PhysicsPlacement2000)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// Baseline: the same mobs brought in by one step, the same number of queries after it.
+static void PhysicsPlacement2000FlushOnce(benchmark::State& state) {
+  placement(state, true);
+}
+BENCHMARK(PhysicsPlacement2000FlushOnce)->Unit(benchmark::kMillisecond)->Iterations(10);

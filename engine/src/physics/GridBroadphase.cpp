@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace engine {
@@ -12,19 +13,72 @@ constexpr std::uint32_t kBuckets = 4096;  // a power of two
 constexpr int kMaxSpan = 3;
 // Cell coordinates are clamped here, far beyond any arena, so the arithmetic stays in range.
 constexpr float kFar = 1e6f;
+constexpr std::size_t kBlock = 256;  // proxies made at once
 }  // namespace
 
 struct GridBroadphase::Proxy final : btBroadphaseProxy {
   std::int32_t index = 0;
   Cells cells;
   bool large = false;
+  void* owner = nullptr;
 };
 
 GridBroadphase::GridBroadphase(btOverlappingPairCache& cache, float cellSize)
-    : cache_(cache), inverseCell_(1.0f / cellSize), buckets_(kBuckets), busyAt_(kBuckets) {}
+    : cache_(cache),
+      inverseCell_(1.0f / cellSize),
+      buckets_(kBuckets),
+      sizes_(kBuckets),
+      spill_(kBuckets),
+      busyAt_(kBuckets) {}
 
-GridBroadphase::~GridBroadphase() {
-  for (Proxy* p : proxies_) delete p;
+GridBroadphase::~GridBroadphase() = default;
+
+void* GridBroadphase::ownerOf(const btBroadphaseProxy* proxy) {
+  return static_cast<const Proxy*>(proxy)->owner;
+}
+
+GridBroadphase::Proxy* GridBroadphase::newProxy() {
+  if (spare_.empty()) {
+    blocks_.push_back(std::make_unique<Proxy[]>(kBlock));
+    Proxy* block = blocks_.back().get();
+    // Handed out from the front of the block.
+    for (std::size_t i = kBlock; i-- > 0;) spare_.push_back(block + i);
+  }
+  Proxy* p = spare_.back();
+  spare_.pop_back();
+  return p;
+}
+
+GridBroadphase::Member* GridBroadphase::members(std::uint32_t bucket) {
+  return sizes_[bucket] > kInline ? spill_[bucket].data() : buckets_[bucket].inline_;
+}
+
+void GridBroadphase::push(std::uint32_t bucket, Member m) {
+  std::uint32_t& size = sizes_[bucket];
+  Member* in = buckets_[bucket].inline_;
+  std::vector<Member>& spill = spill_[bucket];
+  if (size < kInline) {
+    in[size] = m;
+  } else {
+    // Full: all of them move out, so they stay side by side.
+    if (size == kInline) spill.assign(in, in + kInline);
+    spill.push_back(m);
+  }
+  ++size;
+}
+
+void GridBroadphase::removeAt(std::uint32_t bucket, std::uint32_t i) {
+  std::uint32_t& size = sizes_[bucket];
+  Member* in = members(bucket);
+  in[i] = in[size - 1];
+  --size;
+  if (size < kInline) return;
+  std::vector<Member>& spill = spill_[bucket];
+  spill.pop_back();
+  if (size > kInline) return;
+  // Back to what fits in place.
+  std::copy(spill.begin(), spill.end(), buckets_[bucket].inline_);
+  spill.clear();
 }
 
 bool GridBroadphase::overlap(const Box& a, const Box& b) {
@@ -33,7 +87,11 @@ bool GridBroadphase::overlap(const Box& a, const Box& b) {
 }
 
 int GridBroadphase::cell(float v) const {
-  return int(std::floor(std::clamp(v, -kFar, kFar) * inverseCell_));
+  // floor without the library call: the clamped product is far inside int's range, where a float
+  // converts exactly after truncation.
+  float x = std::clamp(v, -kFar, kFar) * inverseCell_;
+  int i = int(x);
+  return i - int(float(i) > x);
 }
 
 GridBroadphase::Cells GridBroadphase::cellsOf(const Box& box) const {
@@ -63,11 +121,11 @@ void GridBroadphase::enter(Proxy& p) {
       std::uint32_t k = bucketOf(x, z);
       if (std::find(mine, mine + n, k) != mine + n) continue;
       mine[n++] = k;
-      if (buckets_[k].empty()) {
+      if (sizes_[k] == 0) {
         busyAt_[k] = std::int32_t(busy_.size());
         busy_.push_back(k);
       }
-      buckets_[k].push_back({p.index, groups_[std::size_t(p.index)]});
+      push(k, {p.index, groups_[std::size_t(p.index)]});
     }
 }
 
@@ -79,12 +137,12 @@ void GridBroadphase::leave(Proxy& p) {
   for (int x = p.cells.x0; x <= p.cells.x1; ++x)
     for (int z = p.cells.z0; z <= p.cells.z1; ++z) {
       std::uint32_t k = bucketOf(x, z);
-      std::vector<Member>& in = buckets_[k];
-      auto it = std::find_if(in.begin(), in.end(), [&](const Member& m) { return m.index == p.index; });
-      if (it == in.end()) continue;
-      *it = in.back();
-      in.pop_back();
-      if (!in.empty()) continue;
+      const Member* in = members(k);
+      std::uint32_t n = sizes_[k], i = 0;
+      while (i < n && in[i].index != p.index) ++i;
+      if (i == n) continue;
+      removeAt(k, i);
+      if (sizes_[k] != 0) continue;
       // Its last proxy left: off the busy list.
       std::uint32_t moved = busy_.back();
       busy_[std::size_t(busyAt_[k])] = moved;
@@ -96,8 +154,9 @@ void GridBroadphase::leave(Proxy& p) {
 btBroadphaseProxy* GridBroadphase::createProxy(const btVector3& aabbMin, const btVector3& aabbMax,
                                                int /*shapeType*/, void* userPtr, int group, int mask,
                                                btDispatcher* /*dispatcher*/) {
-  auto* p = new Proxy();
+  Proxy* p = newProxy();
   p->m_clientObject = userPtr;
+  p->owner = userPtr ? static_cast<btCollisionObject*>(userPtr)->getUserPointer() : nullptr;
   p->m_collisionFilterGroup = group;
   p->m_collisionFilterMask = mask;
   p->m_aabbMin = aabbMin;
@@ -110,6 +169,8 @@ btBroadphaseProxy* GridBroadphase::createProxy(const btVector3& aabbMin, const b
   lastBoxes_.push_back(b);
   groups_.push_back(0);
   fresh_.push_back(1);
+  changed_.push_back(1);
+  touched_.push_back(p->index);
   seen_.push_back(0);
   large_.push_back(0);
   enter(*p);
@@ -131,6 +192,8 @@ void GridBroadphase::destroyProxy(btBroadphaseProxy* proxy, btDispatcher* dispat
     lastBoxes_[i] = lastBoxes_[last];
     groups_[i] = groups_[last];
     fresh_[i] = fresh_[last];
+    changed_[i] = changed_[last];
+    if (changed_[i]) touched_.push_back(std::int32_t(i));
     seen_[i] = seen_[last];
     large_[i] = large_[last];
     moved.index = std::int32_t(i);
@@ -141,9 +204,11 @@ void GridBroadphase::destroyProxy(btBroadphaseProxy* proxy, btDispatcher* dispat
   lastBoxes_.pop_back();
   groups_.pop_back();
   fresh_.pop_back();
+  changed_.pop_back();
   seen_.pop_back();
   large_.pop_back();
-  delete p;
+  *p = Proxy();
+  spare_.push_back(p);
 }
 
 void GridBroadphase::setAabb(btBroadphaseProxy* proxy, const btVector3& aabbMin, const btVector3& aabbMax,
@@ -151,8 +216,13 @@ void GridBroadphase::setAabb(btBroadphaseProxy* proxy, const btVector3& aabbMin,
   auto* p = static_cast<Proxy*>(proxy);
   p->m_aabbMin = aabbMin;
   p->m_aabbMax = aabbMax;
-  Box& b = boxes_[std::size_t(p->index)];
+  auto i = std::size_t(p->index);
+  Box& b = boxes_[i];
   b = {{aabbMin.x(), aabbMin.y(), aabbMin.z()}, {aabbMax.x(), aabbMax.y(), aabbMax.z()}};
+  if (!changed_[i]) {
+    changed_[i] = 1;
+    touched_.push_back(p->index);
+  }
   // A team creeping across the floor mostly stays in its cells.
   if (!p->large && cellsOf(b) == p->cells) return;
   leave(*p);
@@ -182,13 +252,28 @@ void GridBroadphase::offer(std::int32_t a, std::int32_t b) {
 }
 
 void GridBroadphase::calculateOverlappingPairs(btDispatcher* dispatcher) {
-  for (std::uint32_t k : busy_) {
-    const std::vector<Member>& in = buckets_[k];
-    for (std::size_t i = 0; i + 1 < in.size(); ++i) {
+  // The busy buckets are scattered over the table: ask for the ones a few ahead while this one is
+  // walked, in the same order.
+  constexpr std::size_t kAhead = 8;
+  for (std::size_t at = 0; at < busy_.size(); ++at) {
+    if (at + kAhead < busy_.size()) {
+      std::uint32_t ahead = busy_[at + kAhead];
+      if (sizes_[ahead] >= 2) __builtin_prefetch(members(ahead));
+    }
+    std::uint32_t k = busy_[at];
+    // A lone member makes no pair: its bucket is not even read.
+    std::size_t n = sizes_[k];
+    if (n < 2) continue;
+    const Member* in = members(k);
+    for (std::size_t i = 0; i + 1 < n; ++i) {
       const Box& a = boxes_[std::size_t(in[i].index)];
       std::int32_t group = in[i].group;
-      for (std::size_t j = i + 1; j < in.size(); ++j) {
+      bool changed = changed_[std::size_t(in[i].index)];
+      for (std::size_t j = i + 1; j < n; ++j) {
         if (group != 0 && in[j].group == group) continue;
+        // Two boxes that stayed as they were overlap now only if they did at the last step, and
+        // offer would turn them down.
+        if (!changed && !changed_[std::size_t(in[j].index)]) continue;
         const Box& b = boxes_[std::size_t(in[j].index)];
         if (!overlap(a, b)) continue;
         // Two boxes meeting in several cells are paired in one: the cell of their overlap's corner.
@@ -197,10 +282,22 @@ void GridBroadphase::calculateOverlappingPairs(btDispatcher* dispatcher) {
       }
     }
   }
+  auto stillEight = [&](std::size_t from) {
+    std::uint64_t flags = 0;
+    std::memcpy(&flags, &changed_[from], sizeof flags);
+    return flags == 0;
+  };
   for (std::size_t i = 0; i < aside_.size(); ++i) {
     const Box& a = boxes_[std::size_t(aside_[i])];
+    bool changed = changed_[std::size_t(aside_[i])];
     auto upToHere = aside_.begin() + std::ptrdiff_t(i + 1);
-    for (std::size_t j = 0; j < boxes_.size(); ++j) {
+    for (std::size_t j = 0, n = boxes_.size(); j < n; ++j) {
+      if (!changed) {
+        // Past the boxes that stood still, eight flags at a time.
+        while (j + 8 <= n && stillEight(j)) j += 8;
+        if (j == n) break;
+        if (!changed_[j]) continue;
+      }
       if (!overlap(a, boxes_[j])) continue;
       // Two large ones (or one with itself) meet once, from the later in the list.
       if (large_[j] && std::find(aside_.begin(), upToHere, std::int32_t(j)) != upToHere) continue;
@@ -218,8 +315,16 @@ void GridBroadphase::calculateOverlappingPairs(btDispatcher* dispatcher) {
   } parted;
   cache_.processAllOverlappingPairs(&parted, dispatcher);
 
-  lastBoxes_ = boxes_;
-  std::fill(fresh_.begin(), fresh_.end(), 0);
+  // Only the boxes that changed differ from their last ones. A listed index may since have been
+  // given to another proxy, or be gone.
+  for (std::int32_t idx : touched_) {
+    auto i = std::size_t(idx);
+    if (i >= boxes_.size() || !changed_[i]) continue;
+    lastBoxes_[i] = boxes_[i];
+    fresh_[i] = 0;
+    changed_[i] = 0;
+  }
+  touched_.clear();
 }
 
 void GridBroadphase::aabbTest(const btVector3& aabbMin, const btVector3& aabbMax,
@@ -241,8 +346,11 @@ void GridBroadphase::aabbTest(const btVector3& aabbMin, const btVector3& aabbMax
     return;
   }
   for (int x = c.x0; x <= c.x1; ++x)
-    for (int z = c.z0; z <= c.z1; ++z)
-      for (const Member& m : buckets_[bucketOf(x, z)]) visit(m.index);
+    for (int z = c.z0; z <= c.z1; ++z) {
+      std::uint32_t k = bucketOf(x, z);
+      const Member* in = members(k);
+      for (std::uint32_t i = 0, n = sizes_[k]; i < n; ++i) visit(in[i].index);
+    }
   for (std::int32_t idx : aside_) visit(idx);
 }
 

@@ -16,6 +16,9 @@ namespace engine {
 ///
 /// A proxy may carry a pair group: two proxies with the same nonzero one are never paired, without
 /// asking the pair cache's filter (which still has the last word on the rest).
+///
+/// A proxy keeps the user pointer its collision object had when it was made, so the pair callbacks
+/// find their own data without going through the collision object.
 class GridBroadphase final : public btBroadphaseInterface {
  public:
   /// The cache is the caller's; it must outlive the broadphase.
@@ -42,6 +45,8 @@ class GridBroadphase final : public btBroadphaseInterface {
   void printStats() override {}
 
   void setPairGroup(btBroadphaseProxy* proxy, int group);
+  /// The collision object's user pointer as of createProxy.
+  static void* ownerOf(const btBroadphaseProxy* proxy);
 
  private:
   struct Proxy;
@@ -71,6 +76,10 @@ class GridBroadphase final : public btBroadphaseInterface {
   std::vector<Box> lastBoxes_;  // as of the last calculateOverlappingPairs
   std::vector<std::int32_t> groups_;
   std::vector<std::uint8_t> fresh_;  // created since the last calculateOverlappingPairs
+  // Created or given a box since the last calculateOverlappingPairs; touched_ lists them (and maybe
+  // indices that have since changed hands).
+  std::vector<std::uint8_t> changed_;
+  std::vector<std::int32_t> touched_;
   std::vector<std::uint8_t> large_;  // kept aside
   std::vector<Proxy*> proxies_;
 
@@ -78,12 +87,32 @@ class GridBroadphase final : public btBroadphaseInterface {
     std::int32_t index;
     std::int32_t group;  // a copy of groups_[index]
   };
-  std::vector<std::vector<Member>> buckets_;  // the proxies touching the bucket's cells
-  std::vector<std::uint32_t> busy_;           // the buckets holding any proxy
-  std::vector<std::int32_t> busyAt_;          // per bucket: its place in busy_ while there
-  std::vector<std::int32_t> aside_;           // indices of the large proxies
-  std::vector<std::uint32_t> seen_;           // per index: the last query that met it
+  // A bucket holds its few members in place, one cache line; a crowded one keeps them all in its
+  // spill_ list instead. Members are in the order a plain list would have: appended, and the last one
+  // moved into a leaver's place. The sizes are apart, so the pair walk passes lone members by
+  // without reading their buckets.
+  static constexpr std::uint32_t kInline = 8;
+  struct alignas(64) Bucket {
+    Member inline_[kInline];
+  };
+  /// The bucket's members, side by side.
+  Member* members(std::uint32_t bucket);
+  void push(std::uint32_t bucket, Member m);
+  void removeAt(std::uint32_t bucket, std::uint32_t i);
+  Proxy* newProxy();
+
+  std::vector<Bucket> buckets_;  // the proxies touching the bucket's cells
+  std::vector<std::uint32_t> sizes_;
+  std::vector<std::vector<Member>> spill_;
+  std::vector<std::uint32_t> busy_;   // the buckets holding any proxy
+  std::vector<std::int32_t> busyAt_;  // per bucket: its place in busy_ while there
+  std::vector<std::int32_t> aside_;   // indices of the large proxies
+  std::vector<std::uint32_t> seen_;   // per index: the last query that met it
   std::uint32_t query_ = 0;
+
+  // Proxies are made in blocks, which the pair walks read one after another.
+  std::vector<std::unique_ptr<Proxy[]>> blocks_;
+  std::vector<Proxy*> spare_;
 };
 
 }  // namespace engine

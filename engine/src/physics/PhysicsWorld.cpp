@@ -60,8 +60,8 @@ PhysicsWorld* PhysicsWorld::find(Engine& engine) {
 }
 
 PhysicsWorld::Proxy& PhysicsWorld::proxyOf(const btBroadphaseProxy* proxy) {
-  auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-  return *static_cast<Proxy*>(object->getUserPointer());
+  // Every object gets its user pointer before it is added, so the broadphase has a copy of it.
+  return *static_cast<Proxy*>(GridBroadphase::ownerOf(proxy));
 }
 
 bool PhysicsWorld::mayMeet(const Proxy& a, const Proxy& b) {
@@ -104,6 +104,7 @@ void PhysicsWorld::attach(Collider& c) {
                                                   : Kind::Mesh;
   p->liveIndex = live_.size();
   live_.push_back(p.get());
+  watch_.push_back({p->transform, 0});
   c.slot_ = slot;
   // Built at the next flush; a new collider may also take over simulating its object's body.
   markObjectDirty(c.gameObject());
@@ -117,8 +118,10 @@ void PhysicsWorld::detach(Collider& c) {
   retire(p);
   Proxy* last = live_.back();
   live_[p.liveIndex] = last;
+  watch_[p.liveIndex] = watch_.back();
   last->liveIndex = p.liveIndex;
   live_.pop_back();
+  watch_.pop_back();
   removedIds_.push_back(p.id);
   p.collider = nullptr;
   p.transform = nullptr;

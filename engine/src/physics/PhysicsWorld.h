@@ -25,8 +25,9 @@ class Transform;
 struct Mesh;
 
 /// Bullet behind Physics. One collision object per active collider: it follows its transform (only
-/// what moved since the last look is updated), or, for the shape of a simulated Rigidbody, it is a
-/// Bullet rigid body that drives the transform. Trigger pairs are tested exactly in our own near
+/// what moved since the last look is updated, and a trigger box's Bullet pose only once Bullet's own
+/// narrowphase is to read it), or, for the shape of a simulated Rigidbody, it is a Bullet rigid body
+/// that drives the transform. Trigger pairs are tested exactly in our own near
 /// callback; solid pairs go through Bullet's narrowphase. Each step's pairs are sorted by collider ids
 /// and compared with the previous step's to make enter and stay.
 ///
@@ -83,14 +84,12 @@ class PhysicsWorld {
 
   /// A collider as the world sees it.
   struct Proxy {
-    // Whose it is and where the world keeps it: slot in proxies_, liveIndex in live_; stamp is the
-    // transform's change stamp that the Bullet pose last matched.
+    // Whose it is and where the world keeps it: slot in proxies_, liveIndex in live_ and watch_.
     Collider* collider = nullptr;  // cleared in detach, which runs before the collider goes
     Transform* transform = nullptr;
     std::uint32_t id = 0;
     std::int32_t slot = -1;
     std::size_t liveIndex = 0;
-    std::uint64_t stamp = 0;
     Kind kind = Kind::Box;
     bool dirty = false;  // waiting in dirty_ for the next flush
 
@@ -103,6 +102,7 @@ class PhysicsWorld {
     int collisionGroup = 0;  // Collider::collisionGroup
     Ref<Rigidbody> body;
     const void* bodyKey = nullptr;  // identity of body, compared, never followed
+    bool bodyOwn = false;           // body is on the collider's own object
 
     // Local shape settings, read from the collider when it is refreshed.
     Vec3 localCenter{0.0f};
@@ -120,9 +120,17 @@ class PhysicsWorld {
     Vec3 columns[3];
     shapes::Frame frame;
     bool frameKnown = false;
-    // The half extents the Bullet box was last given (none since the shape was made).
+    // The half extents the Bullet box was last given (none since the shape was made), and what it
+    // made of them: the box inside its margin, and the margin.
     Vec3 shapeHalf{0.0f};
     bool shapeSized = false;
+    Vec3 shapeInner{0.0f};
+    float shapeMargin = 0.0f;
+    // Of the Bullet object, kept here so a move need not touch it: its broadphase entry, whether it
+    // is static, and whether it still waits for the pose of the last move (posedLazily).
+    btBroadphaseProxy* handle = nullptr;
+    bool staticObject = false;
+    bool poseOwed = false;
 
     // Bullet's side, owned here; meshData reads mesh in place.
     std::unique_ptr<btTriangleIndexVertexArray> meshData;
@@ -178,6 +186,12 @@ class PhysicsWorld {
   /// Drops the pairs that a collision group change has made ones that never meet.
   void removeGroupedPairs();
   btTransform place(Proxy& p);
+  /// The object's broadphase box from its shape and pose t, as Bullet's updateSingleAabb makes it.
+  void updateAabb(Proxy& p, const btTransform& t);
+  static btMatrix3x3 basisOf(const shapes::Frame& f);
+  /// Whether a move leaves the Bullet object's pose behind until ensurePose.
+  static bool posedLazily(const Proxy& p);
+  void ensurePose(Proxy& p);
   void applyBodySettings(Proxy& p, const Rigidbody& body);
   void writeBackDrivers();
   void purgeRemoved();
@@ -206,6 +220,13 @@ class PhysicsWorld {
   std::vector<std::int32_t> freeSlots_;
   std::vector<std::int32_t> retiredSlots_;  // freed while callbacks run; reused afterwards
   std::vector<Proxy*> live_;
+  /// Beside live_: each transform and the change stamp its Bullet pose last matched. The walk for
+  /// moved colliders reads these and the stamps alone, not the proxies of those that stood still.
+  struct Watch {
+    Transform* transform;
+    std::uint64_t stamp;
+  };
+  std::vector<Watch> watch_;
   std::vector<std::int32_t> dirty_;
   std::vector<std::uint32_t> removedIds_;
   std::vector<Retired> retired_;

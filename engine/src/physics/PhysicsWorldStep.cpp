@@ -44,6 +44,8 @@ void PhysicsWorld::nearCallback(btBroadphasePair& pair, btCollisionDispatcher& d
     if (a.kind != Kind::Mesh && b.kind != Kind::Mesh) {
       hit = self.exactOverlap(a, b);
     } else {
+      self.ensurePose(a);
+      self.ensurePose(b);
       btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
       hit = self.manifoldCloserThan(pair, -kOverlapEpsilon);
     }
@@ -88,7 +90,7 @@ void PhysicsWorld::writeBackDrivers() {
     Vec3 center = vec(pose.getOrigin());
     t.setPosition(center - rotation * (p->scale * p->localCenter));
     if (!keepRotation) t.setRotation(rotation);
-    p->stamp = t.changeStamp();
+    watch_[p->liveIndex].stamp = t.changeStamp();
     const btMatrix3x3& basis = pose.getBasis();
     for (int i = 0; i < 3; ++i) p->box.axis[i] = vec(basis.getColumn(i));
     p->box.center = center;

@@ -119,14 +119,19 @@ void PhysicsWorld::syncMoved() {
   // of them got a new stamp since, the walk would find nothing. Queries come in bursts (thousands
   // while a match spawns its mobs) with nothing moved in between.
   if (watchedTransformChanges() == syncedChanges_) return;
-  for (Proxy* p : live_) {
-    std::uint64_t stamp = p->transform->changeStamp();
-    if (stamp == p->stamp) continue;
-    p->stamp = stamp;
+  // Transforms are scattered: ask for the stamps of a few ahead while this one is looked at.
+  constexpr std::size_t kAhead = 8;
+  for (std::size_t i = 0; i < watch_.size(); ++i) {
+    if (i + kAhead < watch_.size()) __builtin_prefetch(&watch_[i + kAhead].transform->changeStamp_);
+    Watch& w = watch_[i];
+    std::uint64_t stamp = w.transform->changeStamp();
+    if (stamp == w.stamp) continue;
+    w.stamp = stamp;
+    Proxy* p = live_[i];
     // A body on the object itself stays attached wherever the object goes; any other may change
-    // with the hierarchy.
-    bool bodyLocal = p->body && &p->body->gameObject() == &p->collider->gameObject();
-    if (!bodyLocal && p->collider->attachedRigidbody() != p->body.get()) markDirty(*p);
+    // with the hierarchy. One that was disabled or went since the last build has made its
+    // colliders dirty, and processDirty has built them again before we got here.
+    if (!p->bodyOwn && p->collider->attachedRigidbody() != p->body.get()) markDirty(*p);
     place(*p);
   }
   syncedChanges_ = watchedTransformChanges();
@@ -199,12 +204,13 @@ void PhysicsWorld::refreshProxy(Proxy& p, bool& driverTaken) {
     } else {
       place(p);
     }
-    p.stamp = p.transform->changeStamp();
+    watch_[p.liveIndex].stamp = p.transform->changeStamp();
     return;
   }
   unbuild(p);
   p.body = Ref<Rigidbody>(rb);
   p.bodyKey = rb;
+  p.bodyOwn = rb && &rb->gameObject() == &p.collider->gameObject();
   p.simulated = simulated;
   p.drives = drives;
   p.trigger = trigger;
@@ -258,8 +264,7 @@ btTransform PhysicsWorld::place(Proxy& p) {
     p.frameKnown = true;
   }
   const shapes::Frame& f = p.frame;
-  btMatrix3x3 basis(f.axis[0].x, f.axis[1].x, f.axis[2].x, f.axis[0].y, f.axis[1].y, f.axis[2].y, f.axis[0].z,
-                    f.axis[1].z, f.axis[2].z);
+  btMatrix3x3 basis = basisOf(f);
   btVector3 origin;
   switch (p.kind) {
     case Kind::Box:
@@ -267,8 +272,11 @@ btTransform PhysicsWorld::place(Proxy& p) {
       p.boxAligned = shapes::worldAligned(p.box);
       origin = bt(p.box.center);
       if (p.shape && !(p.shapeSized && sameBits(p.shapeHalf, p.box.half))) {
-        setBoxHalfExtents(static_cast<btBoxShape&>(*p.shape), p.box.half);
+        auto& shape = static_cast<btBoxShape&>(*p.shape);
+        setBoxHalfExtents(shape, p.box.half);
         p.shapeHalf = p.box.half;
+        p.shapeInner = vec(shape.getHalfExtentsWithoutMargin());
+        p.shapeMargin = shape.getMargin();
         p.shapeSized = true;
       }
       break;
@@ -286,17 +294,62 @@ btTransform PhysicsWorld::place(Proxy& p) {
   p.scale = f.scale;
   btTransform t(basis, origin);
   if (p.object) {
-    p.object->setWorldTransform(t);
-    if (p.drives) p.object->setInterpolationWorldTransform(t);
-    world_->updateSingleAabb(p.object.get());
+    if (posedLazily(p)) {
+      p.poseOwed = true;
+    } else {
+      p.object->setWorldTransform(t);
+      if (p.drives) p.object->setInterpolationWorldTransform(t);
+    }
+    updateAabb(p, t);
   }
   return t;
+}
+
+btMatrix3x3 PhysicsWorld::basisOf(const shapes::Frame& f) {
+  return btMatrix3x3(f.axis[0].x, f.axis[1].x, f.axis[2].x, f.axis[0].y, f.axis[1].y, f.axis[2].y,
+                     f.axis[0].z, f.axis[1].z, f.axis[2].z);
+}
+
+bool PhysicsWorld::posedLazily(const Proxy& p) {
+  // Our own tests and queries read a trigger box's world box; only Bullet's narrowphase against a
+  // mesh reads its Bullet pose, and ensurePose hands it over first.
+  return p.kind == Kind::Box && p.trigger && !p.drives;
+}
+
+void PhysicsWorld::ensurePose(Proxy& p) {
+  if (!p.poseOwed) return;
+  p.poseOwed = false;
+  p.object->setWorldTransform(btTransform(basisOf(p.frame), bt(p.box.center)));
+}
+
+void PhysicsWorld::updateAabb(Proxy& p, const btTransform& t) {
+  // Bullet's updateSingleAabb, straight into our broadphase. Only a simulated body may take its
+  // continuous branch, and an oversized box its error path: those go through Bullet.
+  if (p.drives) {
+    world_->updateSingleAabb(p.object.get());
+    return;
+  }
+  btVector3 lo, hi;
+  if (p.kind == Kind::Box)
+    // btBoxShape::getAabb, from the numbers the shape was last given.
+    btTransformAabb(bt(p.shapeInner), p.shapeMargin, t, lo, hi);
+  else
+    p.object->getCollisionShape()->getAabb(t, lo, hi);
+  btVector3 threshold(gContactBreakingThreshold, gContactBreakingThreshold, gContactBreakingThreshold);
+  lo -= threshold;
+  hi += threshold;
+  if (!p.staticObject && !((hi - lo).length2() < btScalar(1e12))) {
+    ensurePose(p);
+    world_->updateSingleAabb(p.object.get());
+    return;
+  }
+  broadphase_->setAabb(p.handle, lo, hi, dispatcher_.get());
 }
 
 void PhysicsWorld::build(Proxy& p) {
   if (!p.shape) buildShape(p);
   btTransform t = place(p);
-  p.stamp = p.transform->changeStamp();
+  watch_[p.liveIndex].stamp = p.transform->changeStamp();
   if (p.drives) {
     Rigidbody& rb = *p.body;
     btRigidBody::btRigidBodyConstructionInfo info(std::max(rb.mass(), kMinMass), nullptr, p.shape.get());
@@ -312,6 +365,9 @@ void PhysicsWorld::build(Proxy& p) {
     ++p.transform->watchers_;
     ++drivers_;
     world_->addRigidBody(raw, p.group, maskOf(p.group));
+    p.handle = raw->getBroadphaseHandle();
+    p.staticObject = false;
+    p.poseOwed = false;
     broadphase_->setPairGroup(raw->getBroadphaseHandle(), p.collisionGroup);
     world_->updateSingleAabb(raw);
     applyBodySettings(p, rb);
@@ -332,9 +388,12 @@ void PhysicsWorld::build(Proxy& p) {
   p.object = std::move(object);
   ++p.transform->watchers_;
   world_->addCollisionObject(raw, p.group, maskOf(p.group));
+  p.handle = raw->getBroadphaseHandle();
+  p.staticObject = !p.body;
+  p.poseOwed = false;
   broadphase_->setPairGroup(raw->getBroadphaseHandle(), p.collisionGroup);
   // Adding takes the bare shape box; every later update adds the contact threshold. Keep them alike.
-  world_->updateSingleAabb(raw);
+  updateAabb(p, t);
 }
 
 void PhysicsWorld::saveDriverVelocity(Proxy& p) {
@@ -359,6 +418,7 @@ void PhysicsWorld::unbuild(Proxy& p) {
   }
   world_->removeCollisionObject(p.object.get());
   p.object.reset();
+  p.handle = nullptr;
   --p.transform->watchers_;
   if (p.drives) --drivers_;
 }
@@ -369,6 +429,7 @@ void PhysicsWorld::retire(Proxy& p) {
   saveDriverVelocity(p);
   --p.transform->watchers_;
   if (p.drives) --drivers_;
+  p.handle = nullptr;
   retired_.push_back(
       {p.mesh, std::move(p.meshData), std::move(p.meshShape), std::move(p.shape), std::move(p.object)});
 }
