@@ -84,7 +84,9 @@ void SceneTemplates::buildCube(engine::GameObject& obj, const ScenePalette& p, b
   // The face looks back at the camera, which stays behind the teams (-z).
   float half = (master ? 0.6f : kCube) * 0.5f + 0.004f;
   engine::GameObject& f = child(obj, "Face", {0, 0.02f, -half});
-  f.transform().setLocalRotation(engine::eulerDegrees({0, 180, 0}));
+  // Worked out once: a match start builds two thousand cubes.
+  static const engine::Quat kFacingBack = engine::eulerDegrees({0, 180, 0});
+  f.transform().setLocalRotation(kFacingBack);
   f.addComponent<engine::MeshRenderer>(p.facePlate, face);
   if (master) {
     // A crown plate on top: names with "Face" are left out of every team walk.

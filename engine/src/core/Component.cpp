@@ -6,7 +6,9 @@
 namespace engine {
 
 Component::~Component() {
-  if (registryIndex_ >= 0 && gameObject_) gameObject_->engine().unregisterFrameComponent(*this);
+  if (!gameObject_) return;
+  if (registryIndex_ >= 0) gameObject_->engine().unregisterFrameComponent(*this);
+  if (batchSlots_ > 0) gameObject_->engine().forgetBatched(*this);
 }
 
 Transform& Component::transform() const {

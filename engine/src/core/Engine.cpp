@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <utility>
 
+#include "core/CloneArena.h"
 #include "core/Guarded.h"
 #include "core/TransformHistory.h"
 #include "engine/core/Log.h"
@@ -133,35 +134,51 @@ GameObject& Engine::createObject(std::string name, Transform* parent) {
 }
 
 GameObject& Engine::instantiate(const Template& tmpl, Vec3 position, Quat rotation, Transform* parent) {
+  CloneArena::Scope arena(tmpl.cloneBytes);
   beginBatch();
   GameObject& root = createObject(tmpl.name, parent);
   if (tmpl.build) tmpl.build(root);
   root.transform().setPosition(position);
   root.transform().setRotation(rotation);
   endBatch();
+  tmpl.cloneBytes = arena.used();
   return root;
 }
 
 void Engine::endBatch() {
   assert(batchDepth_ > 0);
   if (--batchDepth_ > 0) return;
-  // Refreshes may open new batches (a component instantiating in awake); drain until quiet.
-  while (!batchQueue_.empty()) {
-    auto queue = std::move(batchQueue_);
-    batchQueue_.clear();
-    for (auto& ref : queue)
-      if (Component* c = ref.get()) applyRefresh(*c);
-    // The next batch (a match start makes thousands) fills this storage instead of growing its own.
-    if (batchQueue_.empty()) {
-      queue.clear();
-      batchQueue_.swap(queue);
+  // Refreshes may open new batches (a component instantiating in awake): such an inner batch applies
+  // what was queued after this drain took its share, then this drain goes on with its own, as if
+  // each drain had moved its entries out of the queue.
+  ++batchDrains_;
+  while (batchTaken_ < batchQueue_.size()) {
+    std::size_t from = batchTaken_, to = batchQueue_.size();
+    batchTaken_ = to;
+    for (std::size_t i = from; i < to; ++i) {
+      Component* c = std::exchange(batchQueue_[i], nullptr);
+      if (!c) continue;
+      --c->batchSlots_;
+      applyRefresh(*c);
     }
   }
+  // The next batch (a match start makes thousands) fills this storage instead of growing its own.
+  if (--batchDrains_ == 0) {
+    batchQueue_.clear();
+    batchTaken_ = 0;
+  }
+}
+
+void Engine::forgetBatched(Component& c) {
+  for (Component*& queued : batchQueue_)
+    if (queued == &c) queued = nullptr;
+  c.batchSlots_ = 0;
 }
 
 void Engine::refresh(Component& c) {
   if (batchDepth_ > 0) {
-    batchQueue_.emplace_back(&c);
+    batchQueue_.push_back(&c);
+    ++c.batchSlots_;
     return;
   }
   applyRefresh(c);
@@ -187,7 +204,7 @@ void Engine::applyRefresh(Component& c) {
 }
 
 void Engine::registerFrameComponent(Component& c) {
-  c.registryIndex_ = static_cast<std::int64_t>(frameComponents_.size());
+  c.registryIndex_ = static_cast<std::int32_t>(frameComponents_.size());
   frameComponents_.push_back(&c);
   ++liveFrameComponents_;
 }
@@ -281,7 +298,7 @@ void Engine::processDestruction() {
   if (frameComponents_.size() > 64 && liveFrameComponents_ * 2 < frameComponents_.size()) {
     std::erase(frameComponents_, nullptr);
     for (std::size_t i = 0; i < frameComponents_.size(); ++i)
-      frameComponents_[i]->registryIndex_ = static_cast<std::int64_t>(i);
+      frameComponents_[i]->registryIndex_ = static_cast<std::int32_t>(i);
   }
 }
 

@@ -1,7 +1,6 @@
 #include "engine/core/GameObject.h"
 
 #include <atomic>
-#include <typeinfo>
 
 #include "core/TransformHistory.h"
 #include "engine/core/Engine.h"
@@ -13,35 +12,36 @@ namespace {
 std::uint64_t lastHierarchyStamp = 0;
 std::uint64_t lastCreationIndex = 0;
 
-struct Seen {
-  const std::type_info* type;
-  bool converts;
-};
-// By lookup target, then by dynamic type; per thread, so a lookup needs no lock.
-thread_local std::vector<std::vector<Seen>> seenByTarget;
+// By lookup target, then by component type: 0 not asked yet, else 1 + whether it converts. Per
+// thread, so a lookup needs no lock.
+thread_local std::vector<std::vector<std::uint8_t>> answersByTarget;
 std::atomic<std::size_t> lookupTargets{0};
+std::atomic<std::uint32_t> componentTypes{0};
 
 // Kept apart from the scans so they stay small enough to inline.
-[[gnu::noinline]] bool learn(Component& c, std::vector<Seen>& seen, bool (*convert)(Component&)) {
+[[gnu::noinline]] bool learn(Component& c, std::vector<std::uint8_t>& answers, std::uint32_t type,
+                             bool (*convert)(Component&)) {
   bool converts = convert(c);
-  seen.push_back({&typeid(c), converts});
+  // A component made outside addComponent has no number of its own to keep the answer under.
+  if (type == 0) return converts;
+  if (type >= answers.size()) answers.resize(type + 1, 0);
+  answers[type] = converts ? 2 : 1;
   return converts;
 }
 
-[[gnu::noinline]] std::vector<Seen>& grow(std::size_t target) {
-  seenByTarget.resize(target + 1);
-  return seenByTarget[target];
+[[gnu::noinline]] std::vector<std::uint8_t>& grow(std::size_t target) {
+  answersByTarget.resize(target + 1);
+  return answersByTarget[target];
 }
 
-inline std::vector<Seen>& seenFor(std::size_t target) {
-  return target < seenByTarget.size() ? seenByTarget[target] : grow(target);
+inline std::vector<std::uint8_t>& answersFor(std::size_t target) {
+  return target < answersByTarget.size() ? answersByTarget[target] : grow(target);
 }
 
-inline bool convertsKept(Component& c, std::vector<Seen>& seen, bool (*convert)(Component&)) {
-  const std::type_info* type = &typeid(c);
-  for (const Seen& s : seen)
-    if (s.type == type) return s.converts;
-  return learn(c, seen, convert);
+inline bool convertsKept(Component& c, std::uint32_t type, std::vector<std::uint8_t>& answers,
+                         bool (*convert)(Component&)) {
+  if (type < answers.size() && answers[type] != 0) return answers[type] == 2;
+  return learn(c, answers, type, convert);
 }
 }  // namespace
 
@@ -49,22 +49,27 @@ std::size_t detail::newLookupTarget() {
   return lookupTargets.fetch_add(1, std::memory_order_relaxed);
 }
 
-Component* detail::firstConverting(const std::vector<std::unique_ptr<Component>>& components,
-                                   std::size_t target, bool (*convert)(Component&)) {
+std::uint32_t detail::newComponentType() {
+  return componentTypes.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
+Component* detail::firstConverting(const ComponentList& components, std::size_t target,
+                                   bool (*convert)(Component&)) {
   if (components.empty()) return nullptr;
-  std::vector<Seen>& seen = seenFor(target);
+  std::vector<std::uint8_t>& answers = answersFor(target);
   for (const auto& c : components)
-    if (convertsKept(*c, seen, convert)) return c.get();
+    if (convertsKept(*c, c->type_, answers, convert)) return c.get();
   return nullptr;
 }
 
 bool detail::converts(Component& c, std::size_t target, bool (*convert)(Component&)) {
-  return convertsKept(c, seenFor(target), convert);
+  return convertsKept(c, c.type_, answersFor(target), convert);
 }
 
 GameObject::GameObject(Engine& engine, std::string name)
     : engine_(&engine), name_(std::move(name)), hierarchyStamp_(++lastHierarchyStamp) {
   auto t = std::make_unique<Transform>();
+  t->type_ = detail::componentType<Transform>();
   transform_ = t.get();
   t->gameObject_ = this;
   engine.transformHistory().born(*t);

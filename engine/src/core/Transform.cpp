@@ -44,7 +44,7 @@ std::unique_ptr<GameObject> Transform::takeChild(const GameObject& child) {
 
 void Transform::clearChildren() {
   // In their order, as a plain clear would; the lists are empty while they go.
-  std::vector<std::unique_ptr<GameObject>> doomed = std::move(children_);
+  Children doomed = std::move(children_);
   children_.clear();
   childTransforms_.clear();
   doomed.clear();

@@ -421,6 +421,57 @@ TEST(SceneGraph, AwakeOfATemplateSeesTheWholeTree) {
   EXPECT_TRUE(c->sawChild);
 }
 
+// A component removed while its refreshes wait in the batch (twice here: added, then switched off
+// and on) is never woken, and the rest of the batch is.
+TEST(SceneGraph, AComponentRemovedWhileItsRefreshWaitsInTheBatchIsNeverWoken) {
+  std::vector<std::string> log;  // outlives the engine, whose teardown still reports into it
+  SceneFixture fx;
+  Template tmpl{"Cube", [&log](GameObject& root) {
+                  root.addComponent<Probe>(&log, "a.", Component::Callbacks::None);
+                  auto& b = root.addComponent<Probe>(&log, "b.", Component::Callbacks::None);
+                  b.setEnabled(false);
+                  b.setEnabled(true);
+                  GameObject& face = root.engine().createObject("Face", &root.transform());
+                  face.addComponent<Probe>(&log, "face.", Component::Callbacks::None);
+                  root.addComponent<Probe>(&log, "c.", Component::Callbacks::None);
+                  root.engine().destroyImmediate(b);
+                  root.engine().destroyImmediate(face);
+                }};
+  GameObject& cube = fx.engine.instantiate(tmpl);
+  EXPECT_EQ(log, (std::vector<std::string>{"a.awake", "a.enable", "c.awake", "c.enable"}));
+  EXPECT_EQ(cube.getComponents<Probe>().size(), 2u);
+  EXPECT_EQ(cube.transform().childCount(), 0);
+}
+
+// A component that instantiates in awake: the inner copy is woken whole before the outer batch goes
+// on, and each component is woken once.
+TEST(SceneGraph, AwakeThatInstantiatesWakesTheInnerCopyBeforeTheRestOfItsOwn) {
+  std::vector<std::string> log;  // outlives the engine, whose teardown still reports into it
+  SceneFixture fx;
+  Template inner{"Inner", [&log](GameObject& root) {
+                   root.addComponent<Probe>(&log, "x.", Component::Callbacks::None);
+                   root.engine()
+                       .createObject("Child", &root.transform())
+                       .addComponent<Probe>(&log, "y.", Component::Callbacks::None);
+                 }};
+  struct Maker : Probe {
+    using Probe::Probe;
+    const Template* make = nullptr;
+    void awake() override {
+      Probe::awake();
+      engine().instantiate(*make);
+      log->push_back(tag + "made");
+    }
+  };
+  Template outer{"Outer", [&log, &inner](GameObject& root) {
+                   root.addComponent<Maker>(&log, "a.", Component::Callbacks::None).make = &inner;
+                   root.addComponent<Probe>(&log, "b.", Component::Callbacks::None);
+                 }};
+  fx.engine.instantiate(outer);
+  EXPECT_EQ(log, (std::vector<std::string>{"a.awake", "x.awake", "x.enable", "y.awake", "y.enable", "a.made",
+                                           "a.enable", "b.awake", "b.enable"}));
+}
+
 namespace {
 struct Shape : Component {};
 struct Round : Shape {};

@@ -1,7 +1,11 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <vector>
 
+#include "engine/core/CloneAllocator.h"
 #include "engine/core/Object.h"
 
 namespace engine {
@@ -12,6 +16,15 @@ class Rigidbody;
 class GameObject;
 class Transform;
 struct Template;
+class Component;
+
+/// An object's components, its transform first.
+using ComponentList = std::vector<std::unique_ptr<Component>, CloneAllocator<std::unique_ptr<Component>>>;
+
+namespace detail {
+Component* firstConverting(const ComponentList& components, std::size_t target, bool (*convert)(Component&));
+bool converts(Component& c, std::size_t target, bool (*convert)(Component&));
+}  // namespace detail
 
 /// Base of every component. Owned by its game object; the lifecycle hooks run on the main thread in
 /// creation order, in the frame order that Engine documents.
@@ -64,6 +77,9 @@ class Component : public Object {
   // a dynamic_cast for each.
   friend class Collider;
   friend class Rigidbody;
+  // Lookups by type read type_.
+  friend Component* detail::firstConverting(const ComponentList&, std::size_t, bool (*)(Component&));
+  friend bool detail::converts(Component&, std::size_t, bool (*)(Component&));
 
   GameObject* gameObject_ = nullptr;  // the owner; outlives the component
   bool enabled_ = true;
@@ -75,7 +91,11 @@ class Component : public Object {
   bool isCollider_ = false;
   bool isRigidbody_ = false;
   std::uint32_t deactivations_ = 0;
-  std::int64_t registryIndex_ = -1;
+  // Its concrete type's number (detail::componentType), for lookups by type without a cast.
+  std::uint32_t type_ = 0;
+  std::int32_t registryIndex_ = -1;
+  // Entries of the engine's batch queue that name this component and have not been applied yet.
+  std::uint32_t batchSlots_ = 0;
   std::uint64_t creationIndex_ = 0;  // keeps start() in creation order across both kinds
 };
 

@@ -160,6 +160,7 @@ class Engine {
   void applyRefresh(Component& component);
   void registerFrameComponent(Component& component);
   void unregisterFrameComponent(Component& component);
+  void forgetBatched(Component& component);
   void runStarts();
   void draw();
   void runUpdates(bool late);
@@ -188,7 +189,11 @@ class Engine {
   std::size_t liveFrameComponents_ = 0;
   std::vector<Ref<Component>> pendingStart_;
   int batchDepth_ = 0;
-  std::vector<Ref<Component>> batchQueue_;
+  // Plain pointers: a component removed while queued takes itself out (forgetBatched), so the
+  // thousands of refreshes of a match start make no liveness handles.
+  std::vector<Component*> batchQueue_;
+  std::size_t batchTaken_ = 0;  // entries before it belong to a drain under way
+  int batchDrains_ = 0;
 
   std::vector<Ref<GameObject>> destroyQueue_;
   std::vector<Ref<Component>> componentDestroyQueue_;

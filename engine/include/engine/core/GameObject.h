@@ -22,16 +22,17 @@ concept ComponentBelow = requires(Component* c) {
   static_cast<T*>(c);
 };
 
-// Whether a component type converts to T never changes, so the engine keeps the answer per dynamic
-// type (in its sources): a lookup then costs a typeid, not a dynamic_cast, for every component it
-// tries. Below is the lookup's side of it.
+// Whether a component type converts to T never changes, so the engine keeps the answer per concrete
+// type, numbered where the type is made (addComponent): a lookup then costs a table read, not a
+// dynamic_cast, for every component it tries. Below is the lookup's side of it.
 
 /// A number of its own for a component type that lookups ask for.
 std::size_t newLookupTarget();
+/// A number of its own for a concrete component type; 0 is never given.
+std::uint32_t newComponentType();
 /// The first component that converts to the type numbered target (convert answers for one
 /// component), or none.
-Component* firstConverting(const std::vector<std::unique_ptr<Component>>& components, std::size_t target,
-                           bool (*convert)(Component&));
+Component* firstConverting(const ComponentList& components, std::size_t target, bool (*convert)(Component&));
 /// Whether c converts to the type numbered target.
 bool converts(Component& c, std::size_t target, bool (*convert)(Component&));
 
@@ -39,6 +40,11 @@ template <class T>
 std::size_t lookupTarget() {
   static const std::size_t target = newLookupTarget();
   return target;
+}
+template <class T>
+std::uint32_t componentType() {
+  static const std::uint32_t type = newComponentType();
+  return type;
 }
 template <class T>
 bool convertsTo(Component& c) {
@@ -56,7 +62,7 @@ T* componentAs(Component* c) {
 
 /// The first of components that converts to T, or none.
 template <class T>
-T* firstComponent(const std::vector<std::unique_ptr<Component>>& components) {
+T* firstComponent(const ComponentList& components) {
   if constexpr (ComponentBelow<T>) {
     return static_cast<T*>(firstConverting(components, lookupTarget<T>(), &convertsTo<T>));
   } else {
@@ -100,6 +106,7 @@ class GameObject : public Object {
     static_assert(std::is_base_of_v<Component, T>);
     auto owned = std::make_unique<T>(std::forward<Args>(args)...);
     T& ref = *owned;
+    ref.type_ = detail::componentType<T>();
     attach(std::move(owned));
     return ref;
   }
@@ -141,7 +148,7 @@ class GameObject : public Object {
     return out;
   }
 
-  const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+  const ComponentList& components() const { return components_; }
 
   /// Pre-order walk of this object and its subtree; return false from fn to skip a subtree.
   template <class Fn>
@@ -167,7 +174,7 @@ class GameObject : public Object {
   bool sceneRoot_ = false;
   std::uint64_t hierarchyStamp_;
   Transform* transform_ = nullptr;  // components_[0]
-  std::vector<std::unique_ptr<Component>> components_;
+  ComponentList components_;
 };
 
 template <class T>

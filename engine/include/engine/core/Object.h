@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstddef>
 #include <memory>
+#include <new>
 #include <string>
 
 namespace engine {
@@ -19,6 +21,13 @@ class Object {
 
   /// Shared liveness token; Ref keeps it, the object clears it when it goes away.
   const std::shared_ptr<detail::Handle>& handle() const;
+
+  // Made in the clone arena while a template is copied (Engine::instantiate), so a copy's objects
+  // and components share one allocation.
+  static void* operator new(std::size_t size);
+  static void operator delete(void* block) noexcept;
+  static void* operator new(std::size_t size, std::align_val_t alignment);
+  static void operator delete(void* block, std::align_val_t alignment) noexcept;
 
  private:
   mutable std::shared_ptr<detail::Handle> handle_;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <string>
 
@@ -12,6 +13,8 @@ class GameObject;
 struct Template {
   std::string name;
   std::function<void(GameObject& root)> build;
+  /// What the last copy took in the clone arena: the next copy reserves that much at once.
+  mutable std::size_t cloneBytes = 0;
 
   explicit operator bool() const { return static_cast<bool>(build); }
 };

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/core/CloneAllocator.h"
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
 
@@ -87,8 +88,9 @@ class Transform final : public Component {
   mutable bool dirty_ = true;
   int watchers_ = 0;
   std::uint64_t changeStamp_ = 1;
-  std::vector<Transform*> childTransforms_;
-  std::vector<std::unique_ptr<GameObject>> children_;
+  using Children = std::vector<std::unique_ptr<GameObject>, CloneAllocator<std::unique_ptr<GameObject>>>;
+  std::vector<Transform*, CloneAllocator<Transform*>> childTransforms_;
+  Children children_;
   Vec3 localPosition_{0.0f};
   Quat localRotation_ = kIdentityRotation;
   Vec3 localScale_{1.0f};

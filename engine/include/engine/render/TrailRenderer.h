@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <deque>
 
+#include "engine/core/CloneAllocator.h"
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
 
@@ -35,7 +36,7 @@ class TrailRenderer : public Component {
     double time;
   };
   /// Oldest first, as of the last rendered frame.
-  const std::deque<Point>& points() const { return points_; }
+  const std::deque<Point, CloneAllocator<Point>>& points() const { return points_; }
 
   void onEnable() override;
   void onDisable() override;
@@ -46,7 +47,8 @@ class TrailRenderer : public Component {
   void record(double now);
 
   TrailSettings s_;
-  std::deque<Point> points_;
+  // A deque allocates when made, and every cube has a trail: in the copy's arena with the rest.
+  std::deque<Point, CloneAllocator<Point>> points_;
   std::int64_t slot_ = -1;
 };
 

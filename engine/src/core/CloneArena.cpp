@@ -1,0 +1,118 @@
+#include "core/CloneArena.h"
+
+#include <new>
+
+#include "engine/core/CloneAllocator.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#define CUBESWARM_ARENA_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define CUBESWARM_ARENA_ASAN 1
+#endif
+#endif
+
+#ifdef CUBESWARM_ARENA_ASAN
+#include <sanitizer/asan_interface.h>
+#endif
+
+namespace engine {
+
+struct CloneBlock {
+  // Allocations carved from it and not given back, plus one while its scope is open.
+  std::size_t live;
+};
+
+namespace {
+constexpr std::size_t kArenaAlign = alignof(std::max_align_t);
+
+// Keeps what follows it aligned for any ordinary type.
+struct alignas(kArenaAlign) ArenaHeader {
+  CloneBlock* block;  // none: an ordinary allocation
+  std::size_t bytes;  // what follows the header
+};
+
+constexpr std::size_t arenaRounded(std::size_t n) {
+  return (n + kArenaAlign - 1) / kArenaAlign * kArenaAlign;
+}
+constexpr std::size_t kArenaBlockHead = arenaRounded(sizeof(CloneBlock));
+
+thread_local CloneArena::Scope* activeArena = nullptr;
+
+// Under the address sanitizer a block's free room and every part given back are poisoned, so a use
+// after release is caught inside a block that still lives, as it is for ordinary allocations.
+void poisonArena(void* at, std::size_t bytes) {
+#ifdef CUBESWARM_ARENA_ASAN
+  ASAN_POISON_MEMORY_REGION(at, bytes);
+#else
+  (void)at, (void)bytes;
+#endif
+}
+
+void unpoisonArena(void* at, std::size_t bytes) {
+#ifdef CUBESWARM_ARENA_ASAN
+  ASAN_UNPOISON_MEMORY_REGION(at, bytes);
+#else
+  (void)at, (void)bytes;
+#endif
+}
+
+void releaseArenaBlock(CloneBlock* b) {
+  if (--b->live == 0) ::operator delete(b);
+}
+}  // namespace
+
+CloneArena::Scope::Scope(std::size_t bytes) : outer_(activeArena) {
+  std::size_t capacity = arenaRounded(bytes == 0 ? kFirstGuess : bytes);
+  auto* raw = static_cast<char*>(::operator new(kArenaBlockHead + capacity));
+  block_ = new (raw) CloneBlock{1};
+  bump_ = raw + kArenaBlockHead;
+  end_ = bump_ + capacity;
+  poisonArena(bump_, capacity);
+  activeArena = this;
+}
+
+CloneArena::Scope::~Scope() {
+  activeArena = outer_;
+  releaseArenaBlock(block_);
+}
+
+void* CloneArena::allocate(std::size_t size) {
+  std::size_t need = sizeof(ArenaHeader) + arenaRounded(size);
+  // A large one is no part of a copy's usual set (a parent's list of children growing past the
+  // thousands of mobs under it): ordinary, and left out of the next copy's guess.
+  if (Scope* s = activeArena; s && size <= kLargest) {
+    s->used_ += need;
+    if (std::size_t(s->end_ - s->bump_) >= need) {
+      unpoisonArena(s->bump_, need);
+      auto* h = new (s->bump_) ArenaHeader{s->block_, need - sizeof(ArenaHeader)};
+      s->bump_ += need;
+      ++s->block_->live;
+      return h + 1;
+    }
+  }
+  auto* h = new (::operator new(need)) ArenaHeader{nullptr, need - sizeof(ArenaHeader)};
+  return h + 1;
+}
+
+void CloneArena::release(void* p) noexcept {
+  if (!p) return;
+  ArenaHeader* h = static_cast<ArenaHeader*>(p) - 1;
+  CloneBlock* b = h->block;
+  if (!b) {
+    ::operator delete(h);
+    return;
+  }
+  poisonArena(p, h->bytes);
+  releaseArenaBlock(b);
+}
+
+void* detail::cloneAllocate(std::size_t size) {
+  return CloneArena::allocate(size);
+}
+
+void detail::cloneRelease(void* block) noexcept {
+  CloneArena::release(block);
+}
+
+}  // namespace engine

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <cstddef>
+
+namespace engine {
+
+struct CloneBlock;
+
+/// One reservation for a whole copied object tree. A copy of a template makes a dozen objects,
+/// components and their small containers, and one general allocation for each cost more than
+/// building them (a match start makes tens of thousands, in memory its last match left scattered).
+/// While an arena is open on a thread, those allocations are carved from one block in a row; the
+/// block is given back when the last of them is. Anything past the block, or made while no arena is
+/// open, is an ordinary allocation, so nothing depends on the size guessed being right.
+///
+/// Every allocation carries a small header naming its block (none for an ordinary one). The objects
+/// of a tree are made and removed on the main thread, so the block's count needs no lock. Under the
+/// address sanitizer the parts of a block not in use are poisoned, so a use after release is caught.
+class CloneArena {
+ public:
+  /// Opens an arena of about bytes on this thread until the scope ends; one open before it is set
+  /// aside meanwhile (a component that instantiates in awake gets its own).
+  class Scope {
+   public:
+    explicit Scope(std::size_t bytes);
+    ~Scope();
+    Scope(const Scope&) = delete;
+    Scope& operator=(const Scope&) = delete;
+    /// What the allocations made in the scope asked for, headers included: the size to open
+    /// with next time.
+    std::size_t used() const { return used_; }
+
+   private:
+    friend class CloneArena;
+    CloneBlock* block_ = nullptr;
+    char* bump_ = nullptr;
+    char* end_ = nullptr;
+    std::size_t used_ = 0;
+    Scope* outer_;
+  };
+
+  static void* allocate(std::size_t size);
+  static void release(void* block) noexcept;
+
+  /// The block size when nothing is known about a template yet.
+  static constexpr std::size_t kFirstGuess = 2048;
+  /// Larger allocations are always ordinary ones.
+  static constexpr std::size_t kLargest = 1024;
+};
+
+}  // namespace engine
