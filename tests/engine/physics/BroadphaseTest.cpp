@@ -4,8 +4,6 @@
 #include <vector>
 
 #include "PhysicsScene.h"
-#include "engine/physics/MeshCollider.h"
-#include "engine/render/Mesh.h"
 
 using namespace physics_test;
 using testing_support::SceneFixture;
@@ -142,10 +140,7 @@ TEST(PhysicsBroadphase, OwnBodySwitchedOffAndOnWhileMoving) {
 TEST(PhysicsBroadphase, MovedTriggerBoxMeetsAMeshWhereItIsNow) {
   SceneFixture fx;
   std::vector<Event> log;
-  auto& floor = fx.object("meshFloor");
-  floor.transform().setRotation(eulerDegrees({-90, 0, 0}));  // the quad faces +y
-  floor.transform().setLocalScale(Vec3(20.0f));
-  floor.addComponent<MeshCollider>(Mesh::quad());
+  addMeshFloor(fx, 20.0f);
   auto& box = addBox(fx, "box", {0, 3, 0});
   box.addComponent<Recorder>(&log);
   fx.frame(kStepFrame);

@@ -6,10 +6,13 @@
 #include <vector>
 
 #include "engine/core/Engine.h"
+#include "engine/core/Transform.h"
 #include "engine/physics/BoxCollider.h"
+#include "engine/physics/MeshCollider.h"
 #include "engine/physics/Physics.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/SphereCollider.h"
+#include "engine/render/Mesh.h"
 #include "support/SceneFixture.h"
 
 namespace physics_test {
@@ -70,6 +73,15 @@ inline GameObject& addBox(testing_support::SceneFixture& fx, std::string name, V
   if (box.rigidbody) o.addComponent<Rigidbody>(Rigidbody::Settings{.useGravity = box.gravity});
   o.addComponent<BoxCollider>(BoxCollider::Settings{.size = box.size, .isTrigger = box.trigger});
   return o;
+}
+
+/// "meshFloor": a quad mesh collider facing +y, size units across, centred on the origin.
+inline GameObject& addMeshFloor(testing_support::SceneFixture& fx, float size) {
+  GameObject& floor = fx.object("meshFloor");
+  floor.transform().setRotation(eulerDegrees({-90, 0, 0}));
+  floor.transform().setLocalScale(Vec3(size));
+  floor.addComponent<MeshCollider>(Mesh::quad());
+  return floor;
 }
 
 inline std::vector<std::string> names(const std::vector<Collider*>& colliders) {

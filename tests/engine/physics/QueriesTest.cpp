@@ -197,10 +197,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(PhysicsQueries, MeshCollidersAreFoundByOverlapsAndCasts) {
   SceneFixture fx;
-  auto& floor = fx.object("meshFloor");
-  floor.transform().setRotation(eulerDegrees({-90, 0, 0}));
-  floor.transform().setLocalScale(Vec3(10.0f));
-  floor.addComponent<MeshCollider>(Mesh::quad());
+  addMeshFloor(fx, 10.0f);
   auto& empty = fx.object("empty");
   auto& emptyCollider = empty.addComponent<MeshCollider>(std::make_shared<Mesh>());
   Physics& physics = fx.engine.system<Physics>();

@@ -2,9 +2,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Transform.h"
-#include "engine/physics/MeshCollider.h"
 #include "engine/physics/PhysicsScene.h"
-#include "engine/render/Mesh.h"
 
 using namespace physics_test;
 using testing_support::SceneFixture;
@@ -226,10 +224,7 @@ TEST(PhysicsRigidbody, AttachedBodyIsOnTheObjectOrTheNearestAncestor) {
 TEST(PhysicsRigidbody, BoxLandsOnAMeshFloor) {
   SceneFixture fx;
   std::vector<Event> log;
-  auto& floor = fx.object("meshFloor");
-  floor.transform().setRotation(eulerDegrees({-90, 0, 0}));  // the quad faces +y
-  floor.transform().setLocalScale(Vec3(20.0f));
-  floor.addComponent<MeshCollider>(Mesh::quad());
+  addMeshFloor(fx, 20.0f);
   auto& cube = addFaller(fx, {0, 2, 0});
   cube.addComponent<Recorder>(&log);
   fx.step(2.0);
