@@ -166,8 +166,7 @@ void TargetCursorCtrl::layOut(std::size_t i, const Aim& aim, std::vector<engine:
 
 void TargetCursorCtrl::showTag(std::size_t i, bool shown) {
   if (i >= sizeTag.size() || !sizeTag[i]) return;
-  engine::GameObject& o = sizeTag[i]->gameObject();
-  if (o.activeSelf() != shown) o.setActive(shown);
+  sizeTag[i]->gameObject().setActive(shown);
 }
 
 void TargetCursorCtrl::label(std::size_t i) {

@@ -17,7 +17,7 @@ void DragHint::update() {
   bool playing = am && am->inGame;
   if (playing && joystick && glm::length(joystick->direction()) > dragThreshold) steered_ = true;
   bool show = playing && !steered_ && engine().prefs().getInt(ActorManager::kPlayCountKey, 0) == 0;
-  if (hint && hint->activeSelf() != show) hint->setActive(show);
+  if (hint) hint->setActive(show);
   if (!show) {
     t_ = 0.0f;
     return;

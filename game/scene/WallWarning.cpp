@@ -32,7 +32,7 @@ void WallWarning::lateUpdate() {
       }
   }
   bool showBanner = untilFirst >= 0.0f && untilFirst <= bannerSeconds;
-  if (banner && banner->activeSelf() != showBanner) banner->setActive(showBanner);
+  if (banner) banner->setActive(showBanner);
 
   bool blink = untilNext >= 0.0f && untilNext <= blinkSeconds;
   if (blink) {

@@ -13,7 +13,7 @@ void YouMarker::lateUpdate() {
   ActorManager* am = ActorManager::Instance.get();
   engine::Camera* cam = engine::Camera::main(engine());
   bool show = am && am->inGame && am->playerActor && am->playerActor->IsAlive() && cam;
-  if (label->activeSelf() != show) label->setActive(show);
+  label->setActive(show);
   if (!show) return;
   engine::Vec3 at = cam->worldToScreenPoint(am->PlayerPos() + engine::Vec3(0, height, 0));
   // Behind the camera the projection mirrors; nothing to point at then.

@@ -100,19 +100,24 @@ void Transform::setParent(Transform* newParent, bool keepWorldPosition) {
   gameObject().refreshHierarchyActive();
 }
 
+// Setting what is there already changes nothing: no new world matrices, no change stamps for the
+// physics, renderer and UI caches to act on.
 void Transform::setLocalPosition(Vec3 p) {
+  if (sameBits(localPosition_, p)) return;
   beforeChange();
   localPosition_ = p;
   localChanged();
 }
 
 void Transform::setLocalRotation(Quat q) {
+  if (sameBits(localRotation_, q)) return;
   beforeChange();
   localRotation_ = q;
   localChanged();
 }
 
 void Transform::setLocalScale(Vec3 s) {
+  if (sameBits(localScale_, s)) return;
   beforeChange();
   localScale_ = s;
   localChanged();

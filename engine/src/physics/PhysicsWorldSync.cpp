@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cassert>
 #include <cstdint>
-#include <cstring>
 #include <string>
 
 #include "core/WatchedTransforms.h"
@@ -23,19 +22,6 @@
 namespace engine {
 
 namespace {
-
-std::uint32_t bitsOf(float f) {
-  std::uint32_t bits = 0;
-  std::memcpy(&bits, &f, sizeof bits);
-  return bits;
-}
-
-// Equal bit for bit: the sign of a zero counts, and a NaN equals itself.
-bool sameBits(const Vec3& a, const Vec3& b) {
-  for (int i = 0; i < 3; ++i)
-    if (bitsOf(a[i]) != bitsOf(b[i])) return false;
-  return true;
-}
 
 // Broadphase groups: which kinds of collider can make a pair that matters. A trigger pair needs a rigid
 // body on one side; a solid pair needs a simulated body on one side.

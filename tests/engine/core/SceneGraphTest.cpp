@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -222,6 +224,58 @@ TEST(SceneGraph, HierarchyStampChangesForTheChangedSubtreeAndItsAncestorsOnly) {
     if (o) seen.push_back(o->hierarchyStamp());
   auto& fresh = fx.object("fresh");
   for (std::uint64_t v : seen) EXPECT_NE(fresh.hierarchyStamp(), v);
+}
+
+// Caches (physics boxes, culling, UI matrices) redo their work on a new change stamp: setting a
+// transform to what it holds must not give one, to it or below it; any other bits must.
+TEST(SceneGraph, SettingATransformToWhatItHoldsChangesNoStampAndAnyOtherBitsDo) {
+  SceneFixture fx;
+  auto& parent = fx.object("parent");
+  auto& child = fx.object("child", &parent.transform());
+  Transform& p = parent.transform();
+  Transform& c = child.transform();
+  p.setLocalPosition({1, 2, 3});
+  p.setLocalRotation(eulerDegrees({0, 30, 0}));
+  p.setLocalScale({2, 2, 2});
+  c.localToWorld();
+  std::uint64_t parentStamp = p.changeStamp(), childStamp = c.changeStamp();
+
+  p.setLocalPosition({1, 2, 3});
+  p.setLocalRotation(eulerDegrees({0, 30, 0}));
+  p.setLocalScale({2, 2, 2});
+  EXPECT_EQ(p.changeStamp(), parentStamp);
+  EXPECT_EQ(c.changeStamp(), childStamp);
+
+  struct Case {
+    const char* name;
+    std::function<void()> set;
+  };
+  const Case cases[] = {
+      {"another position",
+       [&] {
+         p.setLocalPosition({1, 2, 4});
+       }},
+      {"a zero of the other sign",
+       [&] {
+         p.setLocalPosition({1, 2, -0.0f});
+       }},
+      {"another rotation",
+       [&] {
+         p.setLocalRotation(eulerDegrees({0, 31, 0}));
+       }},
+      {"another scale",
+       [&] {
+         p.setLocalScale({2, 3, 2});
+       }},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    c.localToWorld();
+    std::uint64_t before = p.changeStamp(), childBefore = c.changeStamp();
+    k.set();
+    EXPECT_NE(p.changeStamp(), before);
+    EXPECT_NE(c.changeStamp(), childBefore);
+  }
 }
 
 TEST(SceneGraph, LifecycleCallbacksFollowTheFrameOrderAndCreationOrder) {

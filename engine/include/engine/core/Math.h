@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstring>
 #include <limits>
 #include <numbers>
 
@@ -31,6 +32,12 @@ inline Vec3 normalizedOrZero(Vec3 v) {
 }
 
 /// a + b, held at the largest or smallest int instead of wrapping (counters and balances).
+/// Equal bit for bit (vectors, quaternions: no padding): the sign of a zero counts, a NaN equals itself.
+template <typename T>
+bool sameBits(const T& a, const T& b) {
+  return std::memcmp(&a, &b, sizeof(T)) == 0;
+}
+
 inline int addSaturated(int a, int b) {
   int sum = 0;
   if (!__builtin_add_overflow(a, b, &sum)) return sum;
