@@ -1,6 +1,7 @@
 #pragma once
 
-#include <cstring>
+#include <bit>
+#include <cstdint>
 #include <limits>
 #include <numbers>
 
@@ -32,10 +33,12 @@ inline Vec3 normalizedOrZero(Vec3 v) {
 }
 
 /// a + b, held at the largest or smallest int instead of wrapping (counters and balances).
-/// Equal bit for bit (vectors, quaternions: no padding): the sign of a zero counts, a NaN equals itself.
+/// Float vectors and quaternions equal bit for bit: the sign of a zero counts, a NaN equals itself.
 template <typename T>
 bool sameBits(const T& a, const T& b) {
-  return std::memcmp(&a, &b, sizeof(T)) == 0;
+  for (typename T::length_type i = 0; i < T::length(); ++i)
+    if (std::bit_cast<std::uint32_t>(a[i]) != std::bit_cast<std::uint32_t>(b[i])) return false;
+  return true;
 }
 
 inline int addSaturated(int a, int b) {
