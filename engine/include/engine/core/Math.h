@@ -1,7 +1,7 @@
 #pragma once
 
-#include <bit>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <numbers>
 
@@ -36,8 +36,13 @@ inline Vec3 normalizedOrZero(Vec3 v) {
 /// Float vectors and quaternions equal bit for bit: the sign of a zero counts, a NaN equals itself.
 template <typename T>
 bool sameBits(const T& a, const T& b) {
+  auto bits = [](float f) {
+    std::uint32_t out = 0;
+    std::memcpy(&out, &f, sizeof out);
+    return out;
+  };
   for (typename T::length_type i = 0; i < T::length(); ++i)
-    if (std::bit_cast<std::uint32_t>(a[i]) != std::bit_cast<std::uint32_t>(b[i])) return false;
+    if (bits(a[i]) != bits(b[i])) return false;
   return true;
 }
 
