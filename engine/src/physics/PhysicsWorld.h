@@ -126,6 +126,12 @@ class PhysicsWorld {
     bool shapeSized = false;
     Vec3 shapeInner{0.0f};
     float shapeMargin = 0.0f;
+    // Of a box whose world box and broadphase box were made in full for the columns above and its
+    // settings: what its frame and size decide of worldAligned, and the broadphase box's half size
+    // before the contact threshold. A move that keeps the columns changes only the centres.
+    bool boxKept = false;
+    bool frameAligned = false;
+    btVector3 aabbHalf{0.0f, 0.0f, 0.0f};
     // Of the Bullet object, kept here so a move need not touch it: its broadphase entry, whether it
     // is static, and whether it still waits for the pose of the last move (posedLazily).
     btBroadphaseProxy* handle = nullptr;
@@ -186,8 +192,14 @@ class PhysicsWorld {
   /// Drops the pairs that a collision group change has made ones that never meet.
   void removeGroupedPairs();
   btTransform place(Proxy& p);
+  btTransform place(Proxy& p, const Mat4& m);
+  /// place for a moved transform: only the centres, when nothing else can have changed.
+  void placeMoved(Proxy& p);
+  static bool sameColumns(const Proxy& p, const Mat4& m);
   /// The object's broadphase box from its shape and pose t, as Bullet's updateSingleAabb makes it.
   void updateAabb(Proxy& p, const btTransform& t);
+  /// updateAabb's last part: the shape's box lo-hi at its pose, grown by the contact threshold.
+  void setAabb(Proxy& p, btVector3 lo, btVector3 hi);
   static btMatrix3x3 basisOf(const shapes::Frame& f);
   /// Whether a move leaves the Bullet object's pose behind until ensurePose.
   static bool posedLazily(const Proxy& p);

@@ -118,7 +118,7 @@ void PhysicsWorld::syncMoved() {
     // with the hierarchy. One that was disabled or went since the last build has made its
     // colliders dirty, and processDirty has built them again before we got here.
     if (!p->bodyOwn && p->collider->attachedRigidbody() != p->body.get()) markDirty(*p);
-    place(*p);
+    placeMoved(*p);
   }
   syncedChanges_ = watchedTransformChanges();
   if (!dirty_.empty()) processDirty();
@@ -133,6 +133,7 @@ void PhysicsWorld::refreshObject(const GameObject& object) {
 
 void PhysicsWorld::readSettings(Proxy& p) {
   Collider& c = *p.collider;
+  p.boxKept = false;
   switch (p.kind) {
     case Kind::Box: {
       auto& box = static_cast<BoxCollider&>(c);
@@ -207,6 +208,7 @@ void PhysicsWorld::refreshProxy(Proxy& p, bool& driverTaken) {
 
 void PhysicsWorld::buildShape(Proxy& p) {
   p.shapeSized = false;
+  p.boxKept = false;
   p.shape.reset();
   p.meshShape.reset();
   p.meshData.reset();
@@ -239,15 +241,39 @@ void PhysicsWorld::buildShape(Proxy& p) {
   }
 }
 
-btTransform PhysicsWorld::place(Proxy& p) {
-  const Mat4& m = p.transform->localToWorld();
+bool PhysicsWorld::sameColumns(const Proxy& p, const Mat4& m) {
   // The frame is a function of the first three columns alone; compared bit for bit, so even the
   // sign of a zero is the same as in the frame kept.
-  if (!p.frameKnown || !sameBits(p.columns[0], Vec3(m[0])) || !sameBits(p.columns[1], Vec3(m[1])) ||
-      !sameBits(p.columns[2], Vec3(m[2]))) {
+  return p.frameKnown && sameBits(p.columns[0], Vec3(m[0])) && sameBits(p.columns[1], Vec3(m[1])) &&
+         sameBits(p.columns[2], Vec3(m[2]));
+}
+
+void PhysicsWorld::placeMoved(Proxy& p) {
+  const Mat4& m = p.transform->localToWorld();
+  // A team creeping across the floor: the same frame, size and shape as at the last full place, so
+  // the axes, half sizes and the broadphase box's half size are too. The centres come from the same
+  // operations as there, so they are the very numbers a full place gives.
+  if (!p.boxKept || !posedLazily(p) || !sameColumns(p, m)) {
+    place(p, m);
+    return;
+  }
+  p.box.center = shapes::centerOf(m, p.localCenter);
+  p.boxAligned = p.frameAligned && shapes::alignedCenter(p.box.center);
+  p.poseOwed = true;
+  btVector3 center = bt(p.box.center);
+  setAabb(p, center - p.aabbHalf, center + p.aabbHalf);
+}
+
+btTransform PhysicsWorld::place(Proxy& p) {
+  return place(p, p.transform->localToWorld());
+}
+
+btTransform PhysicsWorld::place(Proxy& p, const Mat4& m) {
+  if (!sameColumns(p, m)) {
     for (int i = 0; i < 3; ++i) p.columns[i] = Vec3(m[i]);
     p.frame = shapes::frameOf(m);
     p.frameKnown = true;
+    p.boxKept = false;
   }
   const shapes::Frame& f = p.frame;
   btMatrix3x3 basis = basisOf(f);
@@ -255,7 +281,8 @@ btTransform PhysicsWorld::place(Proxy& p) {
   switch (p.kind) {
     case Kind::Box:
       p.box = shapes::boxOf(m, f, p.localCenter, p.localSize);
-      p.boxAligned = shapes::worldAligned(p.box);
+      p.frameAligned = shapes::alignedFrame(p.box);
+      p.boxAligned = p.frameAligned && shapes::alignedCenter(p.box.center);
       origin = bt(p.box.center);
       if (p.shape && !(p.shapeSized && sameBits(p.shapeHalf, p.box.half))) {
         auto& shape = static_cast<btBoxShape&>(*p.shape);
@@ -312,15 +339,27 @@ void PhysicsWorld::updateAabb(Proxy& p, const btTransform& t) {
   // Bullet's updateSingleAabb, straight into our broadphase. Only a simulated body may take its
   // continuous branch, and an oversized box its error path: those go through Bullet.
   if (p.drives) {
+    // The body's pose, not the transform, places it from now on.
+    p.boxKept = false;
     world_->updateSingleAabb(p.object.get());
     return;
   }
+  if (p.kind == Kind::Box) {
+    // btBoxShape::getAabb (btTransformAabb), from the numbers the shape was last given; its half size
+    // depends on the basis alone and is kept for placeMoved.
+    btVector3 withMargin = bt(p.shapeInner) + btVector3(p.shapeMargin, p.shapeMargin, p.shapeMargin);
+    btMatrix3x3 absBasis = t.getBasis().absolute();
+    p.aabbHalf = withMargin.dot3(absBasis[0], absBasis[1], absBasis[2]);
+    p.boxKept = true;
+    setAabb(p, t.getOrigin() - p.aabbHalf, t.getOrigin() + p.aabbHalf);
+    return;
+  }
   btVector3 lo, hi;
-  if (p.kind == Kind::Box)
-    // btBoxShape::getAabb, from the numbers the shape was last given.
-    btTransformAabb(bt(p.shapeInner), p.shapeMargin, t, lo, hi);
-  else
-    p.object->getCollisionShape()->getAabb(t, lo, hi);
+  p.object->getCollisionShape()->getAabb(t, lo, hi);
+  setAabb(p, lo, hi);
+}
+
+void PhysicsWorld::setAabb(Proxy& p, btVector3 lo, btVector3 hi) {
   btVector3 threshold(gContactBreakingThreshold, gContactBreakingThreshold, gContactBreakingThreshold);
   lo -= threshold;
   hi += threshold;

@@ -61,16 +61,20 @@ Obb boxFromRotation(Vec3 center, Vec3 halfExtents, Quat rotation) {
   return b;
 }
 
+Vec3 centerOf(const Mat4& m, Vec3 center) {
+  return Vec3(m * Vec4(center, 1.0f));
+}
+
 Obb boxOf(const Mat4& m, const Frame& f, Vec3 center, Vec3 size) {
   Obb b;
-  b.center = Vec3(m * Vec4(center, 1.0f));
+  b.center = centerOf(m, center);
   for (int i = 0; i < 3; ++i) b.axis[i] = f.axis[i];
   b.half = glm::abs(size) * 0.5f * f.scale;
   return b;
 }
 
 Ball ballOf(const Mat4& m, const Frame& f, Vec3 center, float radius) {
-  return {Vec3(m * Vec4(center, 1.0f)), std::abs(radius) * std::max({f.scale.x, f.scale.y, f.scale.z})};
+  return {centerOf(m, center), std::abs(radius) * std::max({f.scale.x, f.scale.y, f.scale.z})};
 }
 
 Aabb aabbOf(const Obb& box) {
@@ -92,15 +96,26 @@ bool aabbsOverlap(const Aabb& a, const Aabb& b) {
          a.min.z <= b.max.z && b.min.z <= a.max.z;
 }
 
-bool worldAligned(const Obb& box) {
+namespace {
+// Far from overflow, so that no difference or sum of two boxes' numbers can leave the finite range
+// (NaN fails the comparisons too).
+constexpr float kAlignedFar = 1e18f;
+}  // namespace
+
+bool alignedFrame(const Obb& box) {
   const Vec3* a = box.axis;
   bool unturned = a[0].x == 1.0f && a[0].y == 0.0f && a[0].z == 0.0f && a[1].x == 0.0f && a[1].y == 1.0f &&
                   a[1].z == 0.0f && a[2].x == 0.0f && a[2].y == 0.0f && a[2].z == 1.0f;
-  // Far from overflow, so that no difference or sum of two boxes' numbers can leave the finite range
-  // (NaN fails the comparisons too).
-  constexpr float kFar = 1e18f;
-  return unturned && std::abs(box.center.x) < kFar && std::abs(box.center.y) < kFar &&
-         std::abs(box.center.z) < kFar && box.half.x < kFar && box.half.y < kFar && box.half.z < kFar;
+  return unturned && box.half.x < kAlignedFar && box.half.y < kAlignedFar && box.half.z < kAlignedFar;
+}
+
+bool alignedCenter(Vec3 center) {
+  return std::abs(center.x) < kAlignedFar && std::abs(center.y) < kAlignedFar &&
+         std::abs(center.z) < kAlignedFar;
+}
+
+bool worldAligned(const Obb& box) {
+  return alignedFrame(box) && alignedCenter(box.center);
 }
 
 bool alignedOverlaps(const Obb& a, const Obb& b, float eps) {

@@ -34,6 +34,8 @@ Frame frameOf(const Mat4& m);
 Obb boxFromRotation(Vec3 center, Vec3 halfExtents, Quat rotation);
 /// A collider's box (local centre and size) under a world matrix whose frame is f.
 Obb boxOf(const Mat4& m, const Frame& f, Vec3 center, Vec3 size);
+/// Where a collider's local centre lies under the world matrix m: boxOf's and ballOf's centre.
+Vec3 centerOf(const Mat4& m, Vec3 center);
 /// A collider's sphere; the radius scales with the largest axis.
 Ball ballOf(const Mat4& m, const Frame& f, Vec3 center, float radius);
 
@@ -44,6 +46,9 @@ bool aabbsOverlap(const Aabb& a, const Aabb& b);
 
 /// Axes exactly the world's (zeros of either sign), and every number far from overflow: unturned cubes.
 bool worldAligned(const Obb& box);
+/// worldAligned in two halves: what the box's frame and size decide, and what its centre does.
+bool alignedFrame(const Obb& box);
+bool alignedCenter(Vec3 center);
 
 // Each test is true only for an overlap deeper than eps: shapes that merely touch do not overlap.
 bool overlaps(const Obb& a, const Obb& b, float eps);
