@@ -1,6 +1,7 @@
 #include "physics/GridBroadphase.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -65,6 +66,7 @@ void GridBroadphase::push(std::uint32_t bucket, Member m) {
     spill.push_back(m);
   }
   ++size;
+  busy_[std::size_t(busyAt_[bucket])].size = size;
 }
 
 void GridBroadphase::removeAt(std::uint32_t bucket, std::uint32_t i) {
@@ -72,6 +74,7 @@ void GridBroadphase::removeAt(std::uint32_t bucket, std::uint32_t i) {
   Member* in = members(bucket);
   in[i] = in[size - 1];
   --size;
+  busy_[std::size_t(busyAt_[bucket])].size = size;
   if (size < kInline) return;
   std::vector<Member>& spill = spill_[bucket];
   spill.pop_back();
@@ -123,7 +126,7 @@ void GridBroadphase::enter(Proxy& p) {
       mine[n++] = k;
       if (sizes_[k] == 0) {
         busyAt_[k] = std::int32_t(busy_.size());
-        busy_.push_back(k);
+        busy_.push_back({k, 0});
       }
       push(k, {p.index, groups_[std::size_t(p.index)]});
     }
@@ -144,9 +147,9 @@ void GridBroadphase::leave(Proxy& p) {
       removeAt(k, i);
       if (sizes_[k] != 0) continue;
       // Its last proxy left: off the busy list.
-      std::uint32_t moved = busy_.back();
+      Busy moved = busy_.back();
       busy_[std::size_t(busyAt_[k])] = moved;
-      busyAt_[moved] = busyAt_[k];
+      busyAt_[moved.bucket] = busyAt_[k];
       busy_.pop_back();
     }
 }
@@ -251,19 +254,35 @@ void GridBroadphase::offer(std::int32_t a, std::int32_t b) {
   cache_.addOverlappingPair(proxies_[ia], proxies_[ib]);
 }
 
+void GridBroadphase::listChanged() {
+  changedList_.clear();
+  std::size_t n = changed_.size(), j = 0;
+  // Eight flags at a time; each is 0 or 1, so a set one is the lowest bit of its byte, and the
+  // first flag is the lowest byte.
+  static_assert(std::endian::native == std::endian::little);
+  for (; j + 8 <= n; j += 8) {
+    std::uint64_t flags = 0;
+    std::memcpy(&flags, &changed_[j], sizeof flags);
+    for (; flags != 0; flags &= flags - 1)
+      changedList_.push_back(std::int32_t(j + std::size_t(__builtin_ctzll(flags)) / 8));
+  }
+  for (; j < n; ++j)
+    if (changed_[j]) changedList_.push_back(std::int32_t(j));
+}
+
 void GridBroadphase::calculateOverlappingPairs(btDispatcher* dispatcher) {
   // The busy buckets are scattered over the table: ask for the ones a few ahead while this one is
   // walked, in the same order.
   constexpr std::size_t kAhead = 8;
   for (std::size_t at = 0; at < busy_.size(); ++at) {
     if (at + kAhead < busy_.size()) {
-      std::uint32_t ahead = busy_[at + kAhead];
-      if (sizes_[ahead] >= 2) __builtin_prefetch(members(ahead));
+      const Busy& ahead = busy_[at + kAhead];
+      if (ahead.size >= 2) __builtin_prefetch(members(ahead.bucket));
     }
-    std::uint32_t k = busy_[at];
     // A lone member makes no pair: its bucket is not even read.
-    std::size_t n = sizes_[k];
+    std::size_t n = busy_[at].size;
     if (n < 2) continue;
+    std::uint32_t k = busy_[at].bucket;
     const Member* in = members(k);
     for (std::size_t i = 0; i + 1 < n; ++i) {
       const Box& a = boxes_[std::size_t(in[i].index)];
@@ -282,27 +301,24 @@ void GridBroadphase::calculateOverlappingPairs(btDispatcher* dispatcher) {
       }
     }
   }
-  auto stillEight = [&](std::size_t from) {
-    std::uint64_t flags = 0;
-    std::memcpy(&flags, &changed_[from], sizeof flags);
-    return flags == 0;
-  };
+  // A large proxy that stood still can only meet the boxes that changed: those, in index order.
+  bool listed = false;
   for (std::size_t i = 0; i < aside_.size(); ++i) {
     const Box& a = boxes_[std::size_t(aside_[i])];
-    bool changed = changed_[std::size_t(aside_[i])];
     auto upToHere = aside_.begin() + std::ptrdiff_t(i + 1);
-    for (std::size_t j = 0, n = boxes_.size(); j < n; ++j) {
-      if (!changed) {
-        // Past the boxes that stood still, eight flags at a time.
-        while (j + 8 <= n && stillEight(j)) j += 8;
-        if (j == n) break;
-        if (!changed_[j]) continue;
-      }
-      if (!overlap(a, boxes_[j])) continue;
+    auto meet = [&](std::size_t j) {
+      if (!overlap(a, boxes_[j])) return;
       // Two large ones (or one with itself) meet once, from the later in the list.
-      if (large_[j] && std::find(aside_.begin(), upToHere, std::int32_t(j)) != upToHere) continue;
+      if (large_[j] && std::find(aside_.begin(), upToHere, std::int32_t(j)) != upToHere) return;
       offer(aside_[i], std::int32_t(j));
+    };
+    if (changed_[std::size_t(aside_[i])]) {
+      for (std::size_t j = 0, n = boxes_.size(); j < n; ++j) meet(j);
+      continue;
     }
+    if (!listed) listChanged();
+    listed = true;
+    for (std::int32_t j : changedList_) meet(std::size_t(j));
   }
 
   // Pairs whose boxes have parted leave now. The proxies carry their boxes too, one read fewer.

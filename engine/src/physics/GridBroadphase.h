@@ -66,6 +66,8 @@ class GridBroadphase final : public btBroadphaseInterface {
   void leave(Proxy& p);
   void pairUp(std::int32_t a, std::int32_t b, std::uint32_t bucket);
   void offer(std::int32_t a, std::int32_t b);
+  /// Fills changedList_.
+  void listChanged();
 
   btOverlappingPairCache& cache_;
   float inverseCell_;
@@ -104,10 +106,17 @@ class GridBroadphase final : public btBroadphaseInterface {
   std::vector<Bucket> buckets_;  // the proxies touching the bucket's cells
   std::vector<std::uint32_t> sizes_;
   std::vector<std::vector<Member>> spill_;
-  std::vector<std::uint32_t> busy_;   // the buckets holding any proxy
-  std::vector<std::int32_t> busyAt_;  // per bucket: its place in busy_ while there
-  std::vector<std::int32_t> aside_;   // indices of the large proxies
-  std::vector<std::uint32_t> seen_;   // per index: the last query that met it
+  // The buckets holding any proxy, each with a copy of its size: the pair walk passes the lone
+  // members by reading this list alone.
+  struct Busy {
+    std::uint32_t bucket;
+    std::uint32_t size;
+  };
+  std::vector<Busy> busy_;
+  std::vector<std::int32_t> busyAt_;       // per bucket: its place in busy_ while there
+  std::vector<std::int32_t> aside_;        // indices of the large proxies
+  std::vector<std::uint32_t> seen_;        // per index: the last query that met it
+  std::vector<std::int32_t> changedList_;  // the indices with changed_ set, ascending
   std::uint32_t query_ = 0;
 
   // Proxies are made in blocks, which the pair walks read one after another.
