@@ -321,15 +321,20 @@ void GridBroadphase::calculateOverlappingPairs(btDispatcher* dispatcher) {
     for (std::int32_t j : changedList_) meet(std::size_t(j));
   }
 
-  // Pairs whose boxes have parted leave now. The proxies carry their boxes too, one read fewer.
-  struct Parted final : btOverlapCallback {
-    bool processOverlap(btBroadphasePair& pair) override {
-      const btBroadphaseProxy& a = *pair.m_pProxy0;
-      const btBroadphaseProxy& b = *pair.m_pProxy1;
-      return !TestAabbAgainstAabb2(a.m_aabbMin, a.m_aabbMax, b.m_aabbMin, b.m_aabbMax);
+  // Pairs whose boxes have parted leave now, in the order of the pair cache's own walk: a removal
+  // moves the last pair into the gap, which is looked at next. The proxies carry their boxes too, one
+  // read fewer.
+  btBroadphasePairArray& pairs = cache_.getOverlappingPairArray();
+  for (int i = 0; i < pairs.size();) {
+    const btBroadphasePair& pair = pairs[i];
+    const btBroadphaseProxy& a = *pair.m_pProxy0;
+    const btBroadphaseProxy& b = *pair.m_pProxy1;
+    if (TestAabbAgainstAabb2(a.m_aabbMin, a.m_aabbMax, b.m_aabbMin, b.m_aabbMax)) {
+      ++i;
+      continue;
     }
-  } parted;
-  cache_.processAllOverlappingPairs(&parted, dispatcher);
+    cache_.removeOverlappingPair(pair.m_pProxy0, pair.m_pProxy1, dispatcher);
+  }
 
   // Only the boxes that changed differ from their last ones. A listed index may since have been
   // given to another proxy, or be gone.

@@ -28,6 +28,8 @@ class PhysicsWorld::Dispatcher final : public btCollisionDispatcher {
       : btCollisionDispatcher(config), world(owner) {
     setNearCallback(&PhysicsWorld::nearCallback);
   }
+  void dispatchAllCollisionPairs(btOverlappingPairCache* pairCache, const btDispatcherInfo& info,
+                                 btDispatcher* dispatcher) override;
   PhysicsWorld& world;
 };
 

@@ -30,6 +30,19 @@ void PhysicsWorld::step(float dt) {
   deliverEvents();
 }
 
+void PhysicsWorld::Dispatcher::dispatchAllCollisionPairs(btOverlappingPairCache* pairCache,
+                                                         const btDispatcherInfo& info,
+                                                         btDispatcher* dispatcher) {
+  if (info.m_deterministicOverlappingPairs || getNearCallback() != &PhysicsWorld::nearCallback) {
+    btCollisionDispatcher::dispatchAllCollisionPairs(pairCache, info, dispatcher);
+    return;
+  }
+  // Bullet's walk over the pairs in their order, without its callback object in between: the near
+  // callback neither adds nor removes pairs.
+  btBroadphasePairArray& pairs = pairCache->getOverlappingPairArray();
+  for (int i = 0, n = pairs.size(); i < n; ++i) nearCallback(pairs[i], *this, info);
+}
+
 void PhysicsWorld::nearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher,
                                 const btDispatcherInfo& info) {
   PhysicsWorld& self = static_cast<Dispatcher&>(dispatcher).world;
