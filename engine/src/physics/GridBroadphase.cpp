@@ -51,7 +51,11 @@ GridBroadphase::Proxy* GridBroadphase::newProxy() {
 }
 
 GridBroadphase::Member* GridBroadphase::members(std::uint32_t bucket) {
-  return sizes_[bucket] > kInline ? spill_[bucket].data() : buckets_[bucket].inline_;
+  return members(bucket, sizes_[bucket]);
+}
+
+GridBroadphase::Member* GridBroadphase::members(std::uint32_t bucket, std::uint32_t size) {
+  return size > kInline ? spill_[bucket].data() : buckets_[bucket].inline_;
 }
 
 void GridBroadphase::push(std::uint32_t bucket, Member m) {
@@ -66,7 +70,9 @@ void GridBroadphase::push(std::uint32_t bucket, Member m) {
     spill.push_back(m);
   }
   ++size;
-  busy_[std::size_t(busyAt_[bucket])].size = size;
+  Busy& busy = busy_[std::size_t(busyAt_[bucket])];
+  busy.size = size;
+  busy.group = size == 1 || busy.group == m.group ? m.group : 0;
 }
 
 void GridBroadphase::removeAt(std::uint32_t bucket, std::uint32_t i) {
@@ -74,7 +80,15 @@ void GridBroadphase::removeAt(std::uint32_t bucket, std::uint32_t i) {
   Member* in = members(bucket);
   in[i] = in[size - 1];
   --size;
-  busy_[std::size_t(busyAt_[bucket])].size = size;
+  Busy& busy = busy_[std::size_t(busyAt_[bucket])];
+  busy.size = size;
+  // Those left of a team stay one team; a mixed bucket may have lost its odd one out.
+  if (busy.group == 0 && size > 0) {
+    std::int32_t group = in[0].group;
+    for (std::uint32_t j = 1; j < size && group != 0; ++j)
+      if (in[j].group != group) group = 0;
+    busy.group = group;
+  }
   if (size < kInline) return;
   std::vector<Member>& spill = spill_[bucket];
   spill.pop_back();
@@ -126,7 +140,7 @@ void GridBroadphase::enter(Proxy& p) {
       mine[n++] = k;
       if (sizes_[k] == 0) {
         busyAt_[k] = std::int32_t(busy_.size());
-        busy_.push_back({k, 0});
+        busy_.push_back({k, 0, 0});
       }
       push(k, {p.index, groups_[std::size_t(p.index)]});
     }
@@ -277,13 +291,14 @@ void GridBroadphase::calculateOverlappingPairs(btDispatcher* dispatcher) {
   for (std::size_t at = 0; at < busy_.size(); ++at) {
     if (at + kAhead < busy_.size()) {
       const Busy& ahead = busy_[at + kAhead];
-      if (ahead.size >= 2) __builtin_prefetch(members(ahead.bucket));
+      if (ahead.size >= 2 && ahead.group == 0) __builtin_prefetch(members(ahead.bucket, ahead.size));
     }
-    // A lone member makes no pair: its bucket is not even read.
-    std::size_t n = busy_[at].size;
-    if (n < 2) continue;
-    std::uint32_t k = busy_[at].bucket;
-    const Member* in = members(k);
+    // A lone member makes no pair, nor do members of one team: their bucket is not even read.
+    const Busy& busy = busy_[at];
+    std::size_t n = busy.size;
+    if (n < 2 || busy.group != 0) continue;
+    std::uint32_t k = busy.bucket;
+    const Member* in = members(k, busy.size);
     for (std::size_t i = 0; i + 1 < n; ++i) {
       const Box& a = boxes_[std::size_t(in[i].index)];
       std::int32_t group = in[i].group;

@@ -99,6 +99,7 @@ class GridBroadphase final : public btBroadphaseInterface {
   };
   /// The bucket's members, side by side.
   Member* members(std::uint32_t bucket);
+  Member* members(std::uint32_t bucket, std::uint32_t size);
   void push(std::uint32_t bucket, Member m);
   void removeAt(std::uint32_t bucket, std::uint32_t i);
   Proxy* newProxy();
@@ -106,11 +107,13 @@ class GridBroadphase final : public btBroadphaseInterface {
   std::vector<Bucket> buckets_;  // the proxies touching the bucket's cells
   std::vector<std::uint32_t> sizes_;
   std::vector<std::vector<Member>> spill_;
-  // The buckets holding any proxy, each with a copy of its size: the pair walk passes the lone
-  // members by reading this list alone.
+  // The buckets holding any proxy, each with a copy of its size and the one nonzero pair group all its
+  // members share (else 0): the pair walk passes lone members and lone teams by reading this list
+  // alone.
   struct Busy {
     std::uint32_t bucket;
     std::uint32_t size;
+    std::int32_t group;
   };
   std::vector<Busy> busy_;
   std::vector<std::int32_t> busyAt_;       // per bucket: its place in busy_ while there
