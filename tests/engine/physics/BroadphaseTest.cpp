@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -159,4 +160,80 @@ TEST(PhysicsBroadphase, MovedTriggerBoxMeetsAMeshWhereItIsNow) {
     fx.frame(kStepFrame);
     EXPECT_EQ(log.empty() ? "-" : log.front().kind, m.told);
   }
+}
+
+// Four cubes of one team share a cell of the grid, which then makes no pairs of its own. Outsiders
+// come into it and go: one without a group, one of another team; while either is there the cell is
+// looked at again, and a team cube leaving its group pairs with its teammate.
+TEST(PhysicsBroadphase, ATeamsCellIsLookedAtWhileAnyoneElseIsInIt) {
+  SceneFixture fx;
+  std::vector<Event> log;
+  const Vec3 team[] = {{0.25f, 0, 0.25f}, {0.75f, 0, 0.25f}, {0.25f, 0, 0.75f}, {0.75f, 0, 0.5f}};
+  std::vector<GameObject*> members;
+  for (int i = 0; i < 4; ++i) {
+    members.push_back(&addBox(fx, "t" + std::to_string(i), team[i], {.size = Vec3(0.3f)}));
+    members.back()->getComponent<BoxCollider>()->setCollisionGroup(7);
+    members.back()->addComponent<Recorder>(&log);
+  }
+  auto& x = addBox(fx, "x", {20, 0, 20}, {.size = Vec3(0.2f)});
+  x.addComponent<Recorder>(&log);
+  auto& y = addBox(fx, "y", {-20, 0, 20}, {.size = Vec3(0.2f)});
+  y.getComponent<BoxCollider>()->setCollisionGroup(3);
+  y.addComponent<Recorder>(&log);
+  fx.frame(kStepFrame);
+  EXPECT_TRUE(log.empty());
+
+  struct Move {
+    GameObject* who;
+    Vec3 to;
+    std::vector<std::string> entered, stayed;
+  };
+  const Move moves[] = {
+      {&x, {0.25f, 0, 0.45f}, {"t0-x"}, {}},
+      {&y, {0.75f, 0, 0.2f}, {"t1-y"}, {"t0-x"}},
+      {&y, {-20, 0, 20}, {}, {"t0-x"}},
+      // The one left meets a teammate it did not meet before, in the same cell.
+      {&x, {0.25f, 0, 0.55f}, {"t2-x"}, {}},
+      {&x, {20, 0, 20}, {}, {}},
+      {&y, {0.25f, 0, 0.6f}, {"t2-y"}, {}},
+  };
+  for (std::size_t i = 0; i < std::size(moves); ++i) {
+    SCOPED_TRACE(i);
+    moves[i].who->transform().setPosition(moves[i].to);
+    log.clear();
+    fx.frame(kStepFrame);
+    EXPECT_EQ(pairsOf(log, "enter"), moves[i].entered);
+    EXPECT_EQ(pairsOf(log, "stay"), moves[i].stayed);
+  }
+
+  members[3]->getComponent<BoxCollider>()->setCollisionGroup(0);
+  log.clear();
+  fx.frame(kStepFrame);
+  EXPECT_EQ(pairsOf(log, "enter"), (std::vector<std::string>{"t1-t3"}));
+  EXPECT_EQ(pairsOf(log, "stay"), (std::vector<std::string>{"t2-y"}));
+}
+
+// Nineteen boxes hover in a row over a still floor; some come down onto it in one step, by their
+// places in the broadphase's lists from the first to the last. Only they meet the floor.
+TEST(PhysicsBroadphase, AStillFloorMeetsExactlyTheBoxesThatCameDown) {
+  SceneFixture fx;
+  std::vector<Event> log;
+  addBox(fx, "floor", {0, -0.5f, 0}, {.rigidbody = false, .size = {60, 1, 60}}).addComponent<Recorder>(&log);
+  std::vector<GameObject*> boxes;
+  for (int i = 1; i <= 19; ++i) {
+    char name[8];
+    std::snprintf(name, sizeof name, "b%02d", i);
+    boxes.push_back(&addBox(fx, name, {1.5f * float(i) - 15, 3, 4}, {.size = Vec3(0.5f)}));
+    boxes.back()->addComponent<Recorder>(&log);
+  }
+  fx.frame(kStepFrame);
+  EXPECT_TRUE(log.empty());
+  for (int i : {1, 7, 8, 9, 16, 17, 19}) {
+    Vec3 p = boxes[std::size_t(i - 1)]->transform().position();
+    boxes[std::size_t(i - 1)]->transform().setPosition({p.x, 0.1f, p.z});
+  }
+  fx.frame(kStepFrame);
+  EXPECT_EQ(pairsOf(log, "enter"),
+            (std::vector<std::string>{"b01-floor", "b07-floor", "b08-floor", "b09-floor", "b16-floor",
+                                      "b17-floor", "b19-floor"}));
 }
