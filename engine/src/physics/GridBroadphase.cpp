@@ -17,7 +17,8 @@ constexpr float kFar = 1e6f;
 constexpr std::size_t kBlock = 256;  // proxies made at once
 }  // namespace
 
-struct GridBroadphase::Proxy final : btBroadphaseProxy {
+// A cache line for what the pair walks read of the base (the box), the next for ours.
+struct alignas(64) GridBroadphase::Proxy final : btBroadphaseProxy {
   std::int32_t index = 0;
   Cells cells;
   bool large = false;
@@ -36,6 +37,12 @@ GridBroadphase::~GridBroadphase() = default;
 
 void* GridBroadphase::ownerOf(const btBroadphaseProxy* proxy) {
   return static_cast<const Proxy*>(proxy)->owner;
+}
+
+void GridBroadphase::prefetch(const btBroadphaseProxy* proxy) {
+  const auto* p = static_cast<const Proxy*>(proxy);
+  __builtin_prefetch(&p->m_aabbMin);
+  __builtin_prefetch(&p->owner);
 }
 
 GridBroadphase::Proxy* GridBroadphase::newProxy() {
@@ -340,7 +347,12 @@ void GridBroadphase::calculateOverlappingPairs(btDispatcher* dispatcher) {
   // moves the last pair into the gap, which is looked at next. The proxies carry their boxes too, one
   // read fewer.
   btBroadphasePairArray& pairs = cache_.getOverlappingPairArray();
+  constexpr int kPairsAhead = 8;
   for (int i = 0; i < pairs.size();) {
+    if (i + kPairsAhead < pairs.size()) {
+      __builtin_prefetch(&pairs[i + kPairsAhead].m_pProxy0->m_aabbMin);
+      __builtin_prefetch(&pairs[i + kPairsAhead].m_pProxy1->m_aabbMin);
+    }
     const btBroadphasePair& pair = pairs[i];
     const btBroadphaseProxy& a = *pair.m_pProxy0;
     const btBroadphaseProxy& b = *pair.m_pProxy1;

@@ -47,6 +47,8 @@ class GridBroadphase final : public btBroadphaseInterface {
   void setPairGroup(btBroadphaseProxy* proxy, int group);
   /// The collision object's user pointer as of createProxy.
   static void* ownerOf(const btBroadphaseProxy* proxy);
+  /// Asks for what the pair callbacks read of the proxy: its box and its owner.
+  static void prefetch(const btBroadphaseProxy* proxy);
 
  private:
   struct Proxy;

@@ -39,8 +39,25 @@ void PhysicsWorld::Dispatcher::dispatchAllCollisionPairs(btOverlappingPairCache*
   }
   // Bullet's walk over the pairs in their order, without its callback object in between: the near
   // callback neither adds nor removes pairs.
+  // The proxies are scattered: the broadphase's a few pairs ahead, ours (which those point to) nearer.
   btBroadphasePairArray& pairs = pairCache->getOverlappingPairArray();
-  for (int i = 0, n = pairs.size(); i < n; ++i) nearCallback(pairs[i], *this, info);
+  constexpr int kFar = 8, kNear = 4;
+  auto ours = [](const btBroadphaseProxy* q) {
+    const Proxy& p = proxyOf(q);
+    __builtin_prefetch(&p);
+    __builtin_prefetch(reinterpret_cast<const char*>(&p) + 64);
+  };
+  for (int i = 0, n = pairs.size(); i < n; ++i) {
+    if (i + kFar < n) {
+      GridBroadphase::prefetch(pairs[i + kFar].m_pProxy0);
+      GridBroadphase::prefetch(pairs[i + kFar].m_pProxy1);
+    }
+    if (i + kNear < n) {
+      ours(pairs[i + kNear].m_pProxy0);
+      ours(pairs[i + kNear].m_pProxy1);
+    }
+    nearCallback(pairs[i], *this, info);
+  }
 }
 
 void PhysicsWorld::nearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher,
