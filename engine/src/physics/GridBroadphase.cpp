@@ -39,10 +39,8 @@ void* GridBroadphase::ownerOf(const btBroadphaseProxy* proxy) {
   return static_cast<const Proxy*>(proxy)->owner;
 }
 
-void GridBroadphase::prefetch(const btBroadphaseProxy* proxy) {
-  const auto* p = static_cast<const Proxy*>(proxy);
-  __builtin_prefetch(&p->m_aabbMin);
-  __builtin_prefetch(&p->owner);
+void GridBroadphase::prefetchOwner(const btBroadphaseProxy* proxy) {
+  __builtin_prefetch(&static_cast<const Proxy*>(proxy)->owner);
 }
 
 GridBroadphase::Proxy* GridBroadphase::newProxy() {
@@ -106,8 +104,16 @@ void GridBroadphase::removeAt(std::uint32_t bucket, std::uint32_t i) {
 }
 
 bool GridBroadphase::overlap(const Box& a, const Box& b) {
-  return a.min[0] <= b.max[0] && b.min[0] <= a.max[0] && a.min[1] <= b.max[1] && b.min[1] <= a.max[1] &&
-         a.min[2] <= b.max[2] && b.min[2] <= a.max[2];
+  // All six at once: the walks test neighbours and strangers alike, whose answers no branch predicts.
+  return (a.min[0] <= b.max[0]) & (b.min[0] <= a.max[0]) & (a.min[1] <= b.max[1]) & (b.min[1] <= a.max[1]) &
+         (a.min[2] <= b.max[2]) & (b.min[2] <= a.max[2]);
+}
+
+bool GridBroadphase::apart(const btBroadphaseProxy& a, const btBroadphaseProxy& b) {
+  // !TestAabbAgainstAabb2, all six at once: apart only by a strict separation (a NaN is no proof).
+  const btVector3 &loA = a.m_aabbMin, &hiA = a.m_aabbMax, &loB = b.m_aabbMin, &hiB = b.m_aabbMax;
+  return (loA.x() > hiB.x()) | (hiA.x() < loB.x()) | (loA.z() > hiB.z()) | (hiA.z() < loB.z()) |
+         (loA.y() > hiB.y()) | (hiA.y() < loB.y());
 }
 
 int GridBroadphase::cell(float v) const {
@@ -120,6 +126,16 @@ int GridBroadphase::cell(float v) const {
 
 GridBroadphase::Cells GridBroadphase::cellsOf(const Box& box) const {
   return {cell(box.min[0]), cell(box.min[2]), cell(box.max[0]), cell(box.max[2])};
+}
+
+inline bool GridBroadphase::inCells(const Box& box, const Cells& c) const {
+  // cellsOf(box) == c without making the cells: the scaled number is in cell i exactly when
+  // i <= x < i + 1, and cells are far inside the range where a float holds every integer.
+  auto in = [&](float v, int i) {
+    float x = std::clamp(v, -kFar, kFar) * inverseCell_;
+    return float(i) <= x && x < float(i + 1);
+  };
+  return in(box.min[0], c.x0) && in(box.max[0], c.x1) && in(box.min[2], c.z0) && in(box.max[2], c.z1);
 }
 
 std::uint32_t GridBroadphase::bucketOf(int x, int z) const {
@@ -248,7 +264,7 @@ void GridBroadphase::setAabb(btBroadphaseProxy* proxy, const btVector3& aabbMin,
     touched_.push_back(p->index);
   }
   // A team creeping across the floor mostly stays in its cells.
-  if (!p->large && cellsOf(b) == p->cells) return;
+  if (!p->large && inCells(b, p->cells)) return;
   leave(*p);
   enter(*p);
 }
@@ -328,7 +344,7 @@ void GridBroadphase::calculateOverlappingPairs(btDispatcher* dispatcher) {
   for (std::size_t i = 0; i < aside_.size(); ++i) {
     const Box& a = boxes_[std::size_t(aside_[i])];
     auto upToHere = aside_.begin() + std::ptrdiff_t(i + 1);
-    auto meet = [&](std::size_t j) {
+    auto meet = [&](std::size_t j) __attribute__((always_inline)) {
       if (!overlap(a, boxes_[j])) return;
       // Two large ones (or one with itself) meet once, from the later in the list.
       if (large_[j] && std::find(aside_.begin(), upToHere, std::int32_t(j)) != upToHere) return;
@@ -354,9 +370,7 @@ void GridBroadphase::calculateOverlappingPairs(btDispatcher* dispatcher) {
       __builtin_prefetch(&pairs[i + kPairsAhead].m_pProxy1->m_aabbMin);
     }
     const btBroadphasePair& pair = pairs[i];
-    const btBroadphaseProxy& a = *pair.m_pProxy0;
-    const btBroadphaseProxy& b = *pair.m_pProxy1;
-    if (TestAabbAgainstAabb2(a.m_aabbMin, a.m_aabbMax, b.m_aabbMin, b.m_aabbMax)) {
+    if (!apart(*pair.m_pProxy0, *pair.m_pProxy1)) {
       ++i;
       continue;
     }

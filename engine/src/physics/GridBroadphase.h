@@ -47,8 +47,8 @@ class GridBroadphase final : public btBroadphaseInterface {
   void setPairGroup(btBroadphaseProxy* proxy, int group);
   /// The collision object's user pointer as of createProxy.
   static void* ownerOf(const btBroadphaseProxy* proxy);
-  /// Asks for what the pair callbacks read of the proxy: its box and its owner.
-  static void prefetch(const btBroadphaseProxy* proxy);
+  /// Asks for what the pair callbacks read of the proxy: its owner.
+  static void prefetchOwner(const btBroadphaseProxy* proxy);
 
  private:
   struct Proxy;
@@ -61,8 +61,10 @@ class GridBroadphase final : public btBroadphaseInterface {
   };
 
   static bool overlap(const Box& a, const Box& b);
+  static bool apart(const btBroadphaseProxy& a, const btBroadphaseProxy& b);
   int cell(float v) const;
   Cells cellsOf(const Box& box) const;
+  bool inCells(const Box& box, const Cells& c) const;
   std::uint32_t bucketOf(int x, int z) const;
   void enter(Proxy& p);
   void leave(Proxy& p);

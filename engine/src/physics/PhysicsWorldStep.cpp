@@ -49,8 +49,8 @@ void PhysicsWorld::Dispatcher::dispatchAllCollisionPairs(btOverlappingPairCache*
   };
   for (int i = 0, n = pairs.size(); i < n; ++i) {
     if (i + kFar < n) {
-      GridBroadphase::prefetch(pairs[i + kFar].m_pProxy0);
-      GridBroadphase::prefetch(pairs[i + kFar].m_pProxy1);
+      GridBroadphase::prefetchOwner(pairs[i + kFar].m_pProxy0);
+      GridBroadphase::prefetchOwner(pairs[i + kFar].m_pProxy1);
     }
     if (i + kNear < n) {
       ours(pairs[i + kNear].m_pProxy0);
@@ -66,10 +66,7 @@ void PhysicsWorld::nearCallback(btBroadphasePair& pair, btCollisionDispatcher& d
   Proxy& a = proxyOf(pair.m_pProxy0);
   Proxy& b = proxyOf(pair.m_pProxy1);
   if (a.trigger || b.trigger) {
-    // The dbvt keeps pairs a while after their boxes part; those cost one box check here.
-    const btBroadphaseProxy& pa = *pair.m_pProxy0;
-    const btBroadphaseProxy& pb = *pair.m_pProxy1;
-    if (!TestAabbAgainstAabb2(pa.m_aabbMin, pa.m_aabbMax, pb.m_aabbMin, pb.m_aabbMax)) return;
+    // The grid has just dropped every pair whose boxes parted: the boxes of this one overlap.
     bool hit;
     if (a.kind != Kind::Mesh && b.kind != Kind::Mesh) {
       hit = self.exactOverlap(a, b);

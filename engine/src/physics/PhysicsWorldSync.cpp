@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "core/WatchedTransforms.h"
@@ -244,8 +245,8 @@ void PhysicsWorld::buildShape(Proxy& p) {
 bool PhysicsWorld::sameColumns(const Proxy& p, const Mat4& m) {
   // The frame is a function of the first three columns alone; compared bit for bit, so even the
   // sign of a zero is the same as in the frame kept.
-  return p.frameKnown && sameBits(p.columns[0], Vec3(m[0])) && sameBits(p.columns[1], Vec3(m[1])) &&
-         sameBits(p.columns[2], Vec3(m[2]));
+  auto same = [&](int i) { return std::memcmp(&p.columns[i], &m[i], sizeof(Vec3)) == 0; };
+  return p.frameKnown && same(0) && same(1) && same(2);
 }
 
 void PhysicsWorld::placeMoved(Proxy& p) {

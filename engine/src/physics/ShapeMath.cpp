@@ -61,10 +61,6 @@ Obb boxFromRotation(Vec3 center, Vec3 halfExtents, Quat rotation) {
   return b;
 }
 
-Vec3 centerOf(const Mat4& m, Vec3 center) {
-  return Vec3(m * Vec4(center, 1.0f));
-}
-
 Obb boxOf(const Mat4& m, const Frame& f, Vec3 center, Vec3 size) {
   Obb b;
   b.center = centerOf(m, center);
@@ -96,22 +92,11 @@ bool aabbsOverlap(const Aabb& a, const Aabb& b) {
          a.min.z <= b.max.z && b.min.z <= a.max.z;
 }
 
-namespace {
-// Far from overflow, so that no difference or sum of two boxes' numbers can leave the finite range
-// (NaN fails the comparisons too).
-constexpr float kAlignedFar = 1e18f;
-}  // namespace
-
 bool alignedFrame(const Obb& box) {
   const Vec3* a = box.axis;
   bool unturned = a[0].x == 1.0f && a[0].y == 0.0f && a[0].z == 0.0f && a[1].x == 0.0f && a[1].y == 1.0f &&
                   a[1].z == 0.0f && a[2].x == 0.0f && a[2].y == 0.0f && a[2].z == 1.0f;
   return unturned && box.half.x < kAlignedFar && box.half.y < kAlignedFar && box.half.z < kAlignedFar;
-}
-
-bool alignedCenter(Vec3 center) {
-  return std::abs(center.x) < kAlignedFar && std::abs(center.y) < kAlignedFar &&
-         std::abs(center.z) < kAlignedFar;
 }
 
 bool worldAligned(const Obb& box) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cmath>
+
 #include "engine/core/Math.h"
 
 // Exact overlap tests on the two shapes that make up nearly every collider. Bullet's narrowphase
@@ -35,7 +37,9 @@ Obb boxFromRotation(Vec3 center, Vec3 halfExtents, Quat rotation);
 /// A collider's box (local centre and size) under a world matrix whose frame is f.
 Obb boxOf(const Mat4& m, const Frame& f, Vec3 center, Vec3 size);
 /// Where a collider's local centre lies under the world matrix m: boxOf's and ballOf's centre.
-Vec3 centerOf(const Mat4& m, Vec3 center);
+inline Vec3 centerOf(const Mat4& m, Vec3 center) {
+  return Vec3(m * Vec4(center, 1.0f));
+}
 /// A collider's sphere; the radius scales with the largest axis.
 Ball ballOf(const Mat4& m, const Frame& f, Vec3 center, float radius);
 
@@ -48,7 +52,13 @@ bool aabbsOverlap(const Aabb& a, const Aabb& b);
 bool worldAligned(const Obb& box);
 /// worldAligned in two halves: what the box's frame and size decide, and what its centre does.
 bool alignedFrame(const Obb& box);
-bool alignedCenter(Vec3 center);
+/// Far from overflow, so that no difference or sum of two boxes' numbers can leave the finite range
+/// (NaN fails the comparisons too).
+inline constexpr float kAlignedFar = 1e18f;
+inline bool alignedCenter(Vec3 center) {
+  return std::abs(center.x) < kAlignedFar && std::abs(center.y) < kAlignedFar &&
+         std::abs(center.z) < kAlignedFar;
+}
 
 // Each test is true only for an overlap deeper than eps: shapes that merely touch do not overlap.
 bool overlaps(const Obb& a, const Obb& b, float eps);
