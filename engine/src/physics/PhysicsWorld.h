@@ -79,64 +79,68 @@ class PhysicsWorld {
   std::size_t broadphasePairCount();
 
  private:
-  enum class Kind { Box, Sphere, Mesh };
+  enum class Kind : std::uint8_t { Box, Sphere, Mesh };
   enum class Event { TriggerEnter, TriggerStay, CollisionEnter };
 
-  /// A collider as the world sees it.
-  struct Proxy {
+  /// A collider as the world sees it. What a step reads of a moved box and of a pair comes first, in
+  /// the first three cache lines (kHotBytes); the rest is for building, refreshing and other shapes.
+  struct alignas(64) Proxy {
     // Whose it is and where the world keeps it: slot in proxies_, liveIndex in live_ and watch_.
     Collider* collider = nullptr;  // cleared in detach, which runs before the collider goes
     Transform* transform = nullptr;
+    // Of the Bullet object, kept here so a move need not touch it: its broadphase entry, whether it
+    // is static, and whether it still waits for the pose of the last move (posedLazily).
+    btBroadphaseProxy* handle = nullptr;
     std::uint32_t id = 0;
     std::int32_t slot = -1;
-    std::size_t liveIndex = 0;
     Kind kind = Kind::Box;
-    bool dirty = false;  // waiting in dirty_ for the next flush
-
-    // How it takes part, as of its last build: when one of these changes, the Bullet object is made
-    // again (only joining a collision group is applied in place).
+    bool staticObject = false;
+    bool poseOwed = false;
+    // How it takes part, as of its last build (with group, collisionGroup and body below): when one
+    // of these changes, the Bullet object is made again (only joining a collision group is applied
+    // in place).
     bool trigger = false;
+    bool drives = false;      // it is the shape that simulates its Rigidbody
+    bool bodyOwn = false;     // body is on the collider's own object
+    bool boxAligned = false;  // shapes::worldAligned(box)
+    bool frameKnown = false;  // columns and frame are set
+    // Of a box whose world box and broadphase box were made in full for the columns below and its
+    // settings: what its frame and size decide of worldAligned, and the broadphase box's half size
+    // before the contact threshold. A move that keeps the columns changes only the centres.
+    bool boxKept = false;
+    bool frameAligned = false;
+    // Local shape settings, read from the collider when it is refreshed (the others further down).
+    Vec3 localCenter{0.0f};
+    // World shape as of the last sync: the exact trigger tests and the queries read these, not Bullet.
+    shapes::Obb box;
+    btVector3 aabbHalf{0.0f, 0.0f, 0.0f};
+    // The world matrix's first three columns at the last sync and the frame made of them: a team
+    // moving across the floor changes only the fourth.
+    Vec3 columns[3];
+    static constexpr std::size_t kHotBytes = 192;
+
+    shapes::Ball ball;
+    Vec3 scale{1.0f};
+    shapes::Frame frame;
+
+    std::size_t liveIndex = 0;
+    bool dirty = false;      // waiting in dirty_ for the next flush
     bool simulated = false;  // its Rigidbody is simulated
-    bool drives = false;     // it is the shape that simulates its Rigidbody
     int group = 0;
     int collisionGroup = 0;  // Collider::collisionGroup
     Ref<Rigidbody> body;
     const void* bodyKey = nullptr;  // identity of body, compared, never followed
-    bool bodyOwn = false;           // body is on the collider's own object
 
-    // Local shape settings, read from the collider when it is refreshed.
-    Vec3 localCenter{0.0f};
     Vec3 localSize{1.0f};
     float localRadius = 0.5f;
     std::shared_ptr<const Mesh> mesh;
 
-    // World shape as of the last sync: the exact trigger tests and the queries read these, not Bullet.
-    shapes::Obb box;
-    bool boxAligned = false;  // shapes::worldAligned(box)
-    shapes::Ball ball;
-    Vec3 scale{1.0f};
-    // The world matrix's first three columns at the last sync and the frame made of them: a team
-    // moving across the floor changes only the fourth.
-    Vec3 columns[3];
-    shapes::Frame frame;
-    bool frameKnown = false;
     // The half extents the Bullet box was last given (none since the shape was made), and what it
     // made of them: the box inside its margin, and the margin.
     Vec3 shapeHalf{0.0f};
     bool shapeSized = false;
     Vec3 shapeInner{0.0f};
     float shapeMargin = 0.0f;
-    // Of a box whose world box and broadphase box were made in full for the columns above and its
-    // settings: what its frame and size decide of worldAligned, and the broadphase box's half size
-    // before the contact threshold. A move that keeps the columns changes only the centres.
-    bool boxKept = false;
-    bool frameAligned = false;
-    btVector3 aabbHalf{0.0f, 0.0f, 0.0f};
-    // Of the Bullet object, kept here so a move need not touch it: its broadphase entry, whether it
-    // is static, and whether it still waits for the pose of the last move (posedLazily).
-    btBroadphaseProxy* handle = nullptr;
-    bool staticObject = false;
-    bool poseOwed = false;
 
     // Bullet's side, owned here; meshData reads mesh in place.
     std::unique_ptr<btTriangleIndexVertexArray> meshData;
@@ -239,6 +243,7 @@ class PhysicsWorld {
     std::uint64_t stamp;
   };
   std::vector<Watch> watch_;
+  std::vector<std::uint32_t> moved_;  // syncMoved's: the places in watch_ of the moved ones
   std::vector<std::int32_t> dirty_;
   std::vector<std::uint32_t> removedIds_;
   std::vector<Retired> retired_;

@@ -106,15 +106,24 @@ void PhysicsWorld::syncMoved() {
   // of them got a new stamp since, the walk would find nothing. Queries come in bursts (thousands
   // while a match spawns its mobs) with nothing moved in between.
   if (watchedTransformChanges() == syncedChanges_) return;
-  // Transforms are scattered: ask for the stamps of a few ahead while this one is looked at.
+  // Transforms and proxies are scattered: first the stamps, asked for a few ahead, then the proxies
+  // of the moved ones, likewise. Placing one changes no stamp, so the two passes see what one would.
   constexpr std::size_t kAhead = 8;
+  moved_.clear();
   for (std::size_t i = 0; i < watch_.size(); ++i) {
     if (i + kAhead < watch_.size()) __builtin_prefetch(&watch_[i + kAhead].transform->changeStamp_);
     Watch& w = watch_[i];
     std::uint64_t stamp = w.transform->changeStamp();
     if (stamp == w.stamp) continue;
     w.stamp = stamp;
-    Proxy* p = live_[i];
+    moved_.push_back(std::uint32_t(i));
+  }
+  for (std::size_t k = 0; k < moved_.size(); ++k) {
+    if (k + kAhead < moved_.size()) {
+      const char* ahead = reinterpret_cast<const char*>(live_[moved_[k + kAhead]]);
+      for (std::size_t at = 0; at < Proxy::kHotBytes; at += 64) __builtin_prefetch(ahead + at);
+    }
+    Proxy* p = live_[moved_[k]];
     // A body on the object itself stays attached wherever the object goes; any other may change
     // with the hierarchy. One that was disabled or went since the last build has made its
     // colliders dirty, and processDirty has built them again before we got here.
