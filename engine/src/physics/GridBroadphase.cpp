@@ -43,6 +43,12 @@ void GridBroadphase::prefetchOwner(const btBroadphaseProxy* proxy) {
   __builtin_prefetch(&static_cast<const Proxy*>(proxy)->owner);
 }
 
+void GridBroadphase::prefetchEntry(const btBroadphaseProxy* proxy) {
+  const auto* p = static_cast<const Proxy*>(proxy);
+  __builtin_prefetch(&p->m_aabbMin, 1);
+  __builtin_prefetch(&p->index);
+}
+
 GridBroadphase::Proxy* GridBroadphase::newProxy() {
   if (spare_.empty()) {
     blocks_.push_back(std::make_unique<Proxy[]>(kBlock));

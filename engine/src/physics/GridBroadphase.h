@@ -49,6 +49,8 @@ class GridBroadphase final : public btBroadphaseInterface {
   static void* ownerOf(const btBroadphaseProxy* proxy);
   /// Asks for what the pair callbacks read of the proxy: its owner.
   static void prefetchOwner(const btBroadphaseProxy* proxy);
+  /// Asks for what setAabb reads and writes of the proxy.
+  static void prefetchEntry(const btBroadphaseProxy* proxy);
 
  private:
   struct Proxy;

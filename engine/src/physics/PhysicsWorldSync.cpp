@@ -118,11 +118,20 @@ void PhysicsWorld::syncMoved() {
     w.stamp = stamp;
     moved_.push_back(std::uint32_t(i));
   }
+  // Further ahead what a proxy leads to: its transform's matrices, then its broadphase entry.
+  constexpr std::size_t kNear = 4;
   for (std::size_t k = 0; k < moved_.size(); ++k) {
     if (k + kAhead < moved_.size()) {
       const char* ahead = reinterpret_cast<const char*>(live_[moved_[k + kAhead]]);
       for (std::size_t at = 0; at < Proxy::kHotBytes; at += 64) __builtin_prefetch(ahead + at);
+      const Transform& t = *watch_[moved_[k + kAhead]].transform;
+      for (const Mat4* m : {&t.local_, &t.world_}) {
+        __builtin_prefetch(m);
+        __builtin_prefetch(reinterpret_cast<const char*>(m) + 63);
+      }
     }
+    if (k + kNear < moved_.size())
+      if (const btBroadphaseProxy* h = live_[moved_[k + kNear]]->handle) GridBroadphase::prefetchEntry(h);
     Proxy* p = live_[moved_[k]];
     // A body on the object itself stays attached wherever the object goes; any other may change
     // with the hierarchy. One that was disabled or went since the last build has made its
