@@ -22,6 +22,7 @@ struct alignas(64) GridBroadphase::Proxy final : btBroadphaseProxy {
   std::int32_t index = 0;
   Cells cells;
   bool large = false;
+  bool held = false;  // in moves_
   void* owner = nullptr;
 };
 
@@ -200,6 +201,7 @@ void GridBroadphase::leave(Proxy& p) {
 btBroadphaseProxy* GridBroadphase::createProxy(const btVector3& aabbMin, const btVector3& aabbMax,
                                                int /*shapeType*/, void* userPtr, int group, int mask,
                                                btDispatcher* /*dispatcher*/) {
+  settleMoves();
   Proxy* p = newProxy();
   p->m_clientObject = userPtr;
   p->owner = userPtr ? static_cast<btCollisionObject*>(userPtr)->getUserPointer() : nullptr;
@@ -224,6 +226,7 @@ btBroadphaseProxy* GridBroadphase::createProxy(const btVector3& aabbMin, const b
 }
 
 void GridBroadphase::destroyProxy(btBroadphaseProxy* proxy, btDispatcher* dispatcher) {
+  settleMoves();
   auto* p = static_cast<Proxy*>(proxy);
   cache_.removeOverlappingPairsContainingProxy(p, dispatcher);
   leave(*p);
@@ -260,6 +263,8 @@ void GridBroadphase::destroyProxy(btBroadphaseProxy* proxy, btDispatcher* dispat
 void GridBroadphase::setAabb(btBroadphaseProxy* proxy, const btVector3& aabbMin, const btVector3& aabbMax,
                              btDispatcher* /*dispatcher*/) {
   auto* p = static_cast<Proxy*>(proxy);
+  // A held move of this proxy is made first, as it would have been made at once.
+  if (p->held) settleMoves();
   p->m_aabbMin = aabbMin;
   p->m_aabbMax = aabbMax;
   auto i = std::size_t(p->index);
@@ -271,8 +276,46 @@ void GridBroadphase::setAabb(btBroadphaseProxy* proxy, const btVector3& aabbMin,
   }
   // A team creeping across the floor mostly stays in its cells.
   if (!p->large && inCells(b, p->cells)) return;
+  if (holding_) {
+    p->held = true;
+    moves_.push_back(p);
+    return;
+  }
   leave(*p);
   enter(*p);
+}
+
+void GridBroadphase::holdMoves() {
+  holding_ = true;
+}
+
+void GridBroadphase::settleMoves() {
+  holding_ = false;
+  if (moves_.empty()) return;
+  // The buckets a move leaves and enters are scattered over the table: asked for a few moves ahead.
+  auto ask = [&](const Cells& c) {
+    if (c.x1 - c.x0 >= kMaxSpan || c.z1 - c.z0 >= kMaxSpan) return;
+    for (int x = c.x0; x <= c.x1; ++x)
+      for (int z = c.z0; z <= c.z1; ++z) {
+        std::uint32_t k = bucketOf(x, z);
+        __builtin_prefetch(&buckets_[k], 1);
+        __builtin_prefetch(&sizes_[k], 1);
+      }
+  };
+  constexpr std::size_t kAhead = 4;
+  for (std::size_t m = 0; m < moves_.size(); ++m) {
+    if (m + kAhead < moves_.size()) {
+      const Proxy& ahead = *moves_[m + kAhead];
+      ask(ahead.cells);
+      const Box& b = boxes_[std::size_t(ahead.index)];
+      ask(cellsOf(b));
+    }
+    Proxy& p = *moves_[m];
+    p.held = false;
+    leave(p);
+    enter(p);
+  }
+  moves_.clear();
 }
 
 void GridBroadphase::getAabb(btBroadphaseProxy* proxy, btVector3& aabbMin, btVector3& aabbMax) const {
@@ -281,6 +324,7 @@ void GridBroadphase::getAabb(btBroadphaseProxy* proxy, btVector3& aabbMin, btVec
 }
 
 void GridBroadphase::setPairGroup(btBroadphaseProxy* proxy, int group) {
+  settleMoves();
   auto* p = static_cast<Proxy*>(proxy);
   if (groups_[std::size_t(p->index)] == group) return;
   // The buckets hold a copy, so a team's own pairs are passed over without reading their boxes.
@@ -313,7 +357,36 @@ void GridBroadphase::listChanged() {
     if (changed_[j]) changedList_.push_back(std::int32_t(j));
 }
 
+bool GridBroadphase::listNear(const Box& box) {
+  // A wall moving in as the arena shrinks covers a few hundred cells: their members and the large
+  // ones are all it can meet. A box it meets shares a point with it, and that point's cell is one of
+  // its cells and one of the box's. Larger than the boxes there are, the walk over them all is cheaper.
+  for (int i = 0; i < 3; ++i)
+    if (!std::isfinite(box.min[i]) || !std::isfinite(box.max[i])) return false;
+  Cells c = cellsOf(box);
+  double cells = (double(c.x1) - c.x0 + 1) * (double(c.z1) - c.z0 + 1);
+  if (cells > double(boxes_.size())) return false;
+  ++query_;
+  near_.clear();
+  auto note = [&](std::int32_t idx) {
+    if (seen_[std::size_t(idx)] == query_) return;
+    seen_[std::size_t(idx)] = query_;
+    near_.push_back(idx);
+  };
+  for (int x = c.x0; x <= c.x1; ++x)
+    for (int z = c.z0; z <= c.z1; ++z) {
+      std::uint32_t k = bucketOf(x, z);
+      const Member* in = members(k);
+      for (std::uint32_t m = 0, n = sizes_[k]; m < n; ++m) note(in[m].index);
+    }
+  for (std::int32_t idx : aside_) note(idx);
+  // In index order, as the walk over them all would meet them.
+  std::sort(near_.begin(), near_.end());
+  return true;
+}
+
 void GridBroadphase::calculateOverlappingPairs(btDispatcher* dispatcher) {
+  settleMoves();
   // The busy buckets are scattered over the table: ask for the ones a few ahead while this one is
   // walked, in the same order.
   constexpr std::size_t kAhead = 8;
@@ -357,7 +430,11 @@ void GridBroadphase::calculateOverlappingPairs(btDispatcher* dispatcher) {
       offer(aside_[i], std::int32_t(j));
     };
     if (changed_[std::size_t(aside_[i])]) {
-      for (std::size_t j = 0, n = boxes_.size(); j < n; ++j) meet(j);
+      if (!listNear(a)) {
+        for (std::size_t j = 0, n = boxes_.size(); j < n; ++j) meet(j);
+        continue;
+      }
+      for (std::int32_t j : near_) meet(std::size_t(j));
       continue;
     }
     if (!listed) listChanged();
@@ -397,6 +474,7 @@ void GridBroadphase::calculateOverlappingPairs(btDispatcher* dispatcher) {
 
 void GridBroadphase::aabbTest(const btVector3& aabbMin, const btVector3& aabbMax,
                               btBroadphaseAabbCallback& callback) {
+  settleMoves();
   Box q{{aabbMin.x(), aabbMin.y(), aabbMin.z()}, {aabbMax.x(), aabbMax.y(), aabbMax.z()}};
   ++query_;
   auto visit = [&](std::int32_t idx) {

@@ -45,6 +45,11 @@ class GridBroadphase final : public btBroadphaseInterface {
   void printStats() override {}
 
   void setPairGroup(btBroadphaseProxy* proxy, int group);
+  /// From holdMoves to settleMoves, a proxy that setAabb takes to other cells is noted, and moved in
+  /// its buckets at settleMoves (or the next call that reads the buckets), in the order they came,
+  /// with the buckets asked for ahead. The buckets end as they would have.
+  void holdMoves();
+  void settleMoves();
   /// The collision object's user pointer as of createProxy.
   static void* ownerOf(const btBroadphaseProxy* proxy);
   /// Asks for what the pair callbacks read of the proxy: its owner.
@@ -74,6 +79,9 @@ class GridBroadphase final : public btBroadphaseInterface {
   void offer(std::int32_t a, std::int32_t b);
   /// Fills changedList_.
   void listChanged();
+  /// Fills near_ with the indices of the boxes that may overlap box, ascending, unless walking them
+  /// all is as cheap (false).
+  bool listNear(const Box& box);
 
   btOverlappingPairCache& cache_;
   float inverseCell_;
@@ -126,6 +134,9 @@ class GridBroadphase final : public btBroadphaseInterface {
   std::vector<std::int32_t> aside_;        // indices of the large proxies
   std::vector<std::uint32_t> seen_;        // per index: the last query that met it
   std::vector<std::int32_t> changedList_;  // the indices with changed_ set, ascending
+  std::vector<std::int32_t> near_;
+  bool holding_ = false;
+  std::vector<Proxy*> moves_;  // held
   std::uint32_t query_ = 0;
 
   // Proxies are made in blocks, which the pair walks read one after another.

@@ -120,6 +120,7 @@ void PhysicsWorld::syncMoved() {
   }
   // Further ahead what a proxy leads to: its transform's matrices, then its broadphase entry.
   constexpr std::size_t kNear = 4;
+  broadphase_->holdMoves();
   for (std::size_t k = 0; k < moved_.size(); ++k) {
     if (k + kAhead < moved_.size()) {
       const char* ahead = reinterpret_cast<const char*>(live_[moved_[k + kAhead]]);
@@ -139,6 +140,7 @@ void PhysicsWorld::syncMoved() {
     if (!p->bodyOwn && p->collider->attachedRigidbody() != p->body.get()) markDirty(*p);
     placeMoved(*p);
   }
+  broadphase_->settleMoves();
   syncedChanges_ = watchedTransformChanges();
   if (!dirty_.empty()) processDirty();
 }
