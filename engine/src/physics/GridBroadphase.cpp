@@ -439,7 +439,17 @@ void GridBroadphase::calculateOverlappingPairs(btDispatcher* dispatcher) {
     }
     if (!listed) listChanged();
     listed = true;
-    for (std::int32_t j : changedList_) meet(std::size_t(j));
+    // The floor meets nearly every box, the walls hardly any, each the same way step after step: a
+    // short test, and offer's own test of the last step's boxes (a's are its boxes now) before it.
+    for (std::int32_t idx : changedList_) {
+      auto j = std::size_t(idx);
+      const Box& b = boxes_[j];
+      if (!(a.min[0] <= b.max[0] && b.min[0] <= a.max[0] && a.min[2] <= b.max[2] && b.min[2] <= a.max[2] &&
+            a.min[1] <= b.max[1] && b.min[1] <= a.max[1]))
+        continue;
+      if (!fresh_[j] && overlap(a, lastBoxes_[j])) continue;
+      meet(j);
+    }
   }
 
   // Pairs whose boxes have parted leave now, in the order of the pair cache's own walk: a removal
