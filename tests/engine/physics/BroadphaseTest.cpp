@@ -237,3 +237,46 @@ TEST(PhysicsBroadphase, AStillFloorMeetsExactlyTheBoxesThatCameDown) {
             (std::vector<std::string>{"b01-floor", "b07-floor", "b08-floor", "b09-floor", "b16-floor",
                                       "b17-floor", "b19-floor"}));
 }
+
+// A long wall moves in over a field of posts, as the arena's walls do when it shrinks: it comes down
+// onto the still floor and sweeps on, meeting the posts in its way and only those, among many
+// still boxes further off, and a gate that moves across its way at the same time.
+TEST(PhysicsBroadphase, AMovingWallMeetsWhatIsInItsWay) {
+  SceneFixture fx;
+  std::vector<Event> log;
+  addBox(fx, "floor", {0, -0.5f, 0}, {.rigidbody = false, .size = {40, 1, 40}}).addComponent<Recorder>(&log);
+  for (int i = 0; i < 40; ++i) addBox(fx, "far", {-15.0f + 0.75f * float(i), 0, -15}, {.rigidbody = false});
+  const Vec3 posts[] = {{-4, 0, 2}, {3, 0, 4}, {8, 0, 6}};
+  for (int i = 0; i < 3; ++i)
+    addBox(fx, "p" + std::to_string(i), posts[i], {.rigidbody = false, .size = Vec3(0.5f)})
+        .addComponent<Recorder>(&log);
+  auto& wall = addBox(fx, "wall", {0, 3, 0}, {.size = {12, 1, 0.5f}});
+  wall.addComponent<Recorder>(&log);
+  auto& gate = addBox(fx, "gate", {10, 0.3f, 0}, {.rigidbody = false, .size = {0.5f, 1, 12}});
+  gate.addComponent<Recorder>(&log);
+  fx.frame(kStepFrame);
+  EXPECT_TRUE(log.empty());
+
+  struct Move {
+    Vec3 wall;
+    float gateX;
+    std::vector<std::string> entered, stayed;
+  };
+  const Move moves[] = {
+      {{0, 3, 0.5f}, 9.5f, {}, {}},
+      {{0, 0.3f, 0.5f}, 9, {"floor-wall"}, {}},
+      {{0, 0.3f, 2}, 5, {"p0-wall", "gate-wall"}, {"floor-wall"}},
+      {{0, 0.3f, 4}, 4, {"p1-wall"}, {"floor-wall", "gate-wall"}},
+      {{0, 0.3f, 6}, 3, {}, {"floor-wall", "gate-wall"}},
+      {{0, 3, 6}, 2, {}, {}},
+  };
+  for (std::size_t i = 0; i < std::size(moves); ++i) {
+    SCOPED_TRACE(i);
+    wall.transform().setPosition(moves[i].wall);
+    gate.transform().setPosition({moves[i].gateX, 0.3f, 0});
+    log.clear();
+    fx.frame(kStepFrame);
+    EXPECT_EQ(pairsOf(log, "enter"), moves[i].entered);
+    EXPECT_EQ(pairsOf(log, "stay"), moves[i].stayed);
+  }
+}
