@@ -64,6 +64,8 @@ class PhysicsWorld {
   void step(float dt);
 
   std::vector<Collider*> overlapBox(Vec3 center, Vec3 halfExtents, Quat rotation, LayerMask mask);
+  /// Whether overlapBox would find anything, without listing it.
+  bool checkBox(Vec3 center, Vec3 halfExtents, Quat rotation, LayerMask mask);
   std::vector<Collider*> overlapSphere(Vec3 center, float radius, LayerMask mask);
   std::vector<Collider*> boxCast(Vec3 center, Vec3 halfExtents, Vec3 direction, float maxDistance,
                                  LayerMask mask);

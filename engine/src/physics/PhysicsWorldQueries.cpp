@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <optional>
 
 #include "engine/core/GameObject.h"
 #include "engine/physics/Collider.h"
@@ -87,6 +88,27 @@ std::vector<Collider*> PhysicsWorld::overlapBox(Vec3 center, Vec3 halfExtents, Q
     if (hit) hits.push_back(p);
   }
   return sortedColliders(hits);
+}
+
+bool PhysicsWorld::checkBox(Vec3 center, Vec3 halfExtents, Quat rotation, LayerMask mask) {
+  flush();
+  struct Ask {
+    PhysicsWorld& world;
+    shapes::Obb query;
+    LayerMask mask;
+    std::optional<btBoxShape> probe;  // only a mesh needs it
+  } ask{*this, shapes::boxFromRotation(center, halfExtents, rotation), mask, std::nullopt};
+  shapes::Aabb area = shapes::aabbOf(ask.query);
+  auto accept = [](void* owner, void* context) {
+    auto& a = *static_cast<Ask*>(context);
+    Proxy& p = *static_cast<Proxy*>(owner);
+    if (!a.world.inMask(p, a.mask)) return false;
+    if (p.kind == Kind::Box) return shapes::overlaps(a.query, p.box, kOverlapEpsilon);
+    if (p.kind == Kind::Sphere) return shapes::overlaps(a.query, p.ball, kOverlapEpsilon);
+    if (!a.probe) a.probe.emplace(bt(glm::max(a.query.half, Vec3(kMinExtent))));
+    return a.world.meshOverlaps(p, *a.probe, poseOf(a.query));
+  };
+  return broadphase_->anyInBox(bt(area.min), bt(area.max), accept, &ask);
 }
 
 std::vector<Collider*> PhysicsWorld::overlapSphere(Vec3 center, float radius, LayerMask mask) {
