@@ -218,7 +218,11 @@ class PhysicsWorld {
   std::unique_ptr<btSequentialImpulseConstraintSolver> solver_;
   std::unique_ptr<DynamicsWorld> world_;
 
-  std::vector<std::unique_ptr<Proxy>> proxies_;  // by slot
+  // Proxies are made in blocks (a match start attaches thousands at once); a slot keeps its proxy,
+  // made afresh in place when a new collider takes the slot.
+  static constexpr std::size_t kProxyBlock = 256;
+  std::vector<std::unique_ptr<Proxy[]>> proxyBlocks_;
+  std::vector<Proxy*> proxies_;  // by slot, into proxyBlocks_
   std::vector<std::int32_t> freeSlots_;
   std::vector<std::int32_t> retiredSlots_;  // freed while callbacks run; reused afterwards
   std::vector<Proxy*> live_;

@@ -80,7 +80,7 @@ void PhysicsWorld::flush() {
 
 void PhysicsWorld::processDirty() {
   for (std::size_t i = 0; i < dirty_.size(); ++i) {
-    Proxy* p = proxies_[static_cast<std::size_t>(dirty_[i])].get();
+    Proxy* p = proxies_[static_cast<std::size_t>(dirty_[i])];
     if (p && p->collider && p->dirty) refreshObject(p->collider->gameObject());
   }
   dirty_.clear();
