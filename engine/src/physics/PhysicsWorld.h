@@ -24,6 +24,16 @@ class Rigidbody;
 class Transform;
 struct Mesh;
 
+/// Room for the Bullet objects and box shapes of colliders, in fixed slots cut from blocks: a match
+/// start makes two thousand of each, and Bullet's own allocation of them was a zeroed general one.
+class BulletPool;
+/// Gives a Bullet object or shape back to the pool it came from, or deletes it if none.
+struct BulletDelete {
+  BulletPool* pool = nullptr;
+  void operator()(btCollisionObject* object) const noexcept;
+  void operator()(btCollisionShape* shape) const noexcept;
+};
+
 /// Bullet behind Physics. One collision object per active collider: it follows its transform (only
 /// what moved since the last look is updated, and a trigger box's Bullet pose only once Bullet's own
 /// narrowphase is to read it), or, for the shape of a simulated Rigidbody, it is a Bullet rigid body
@@ -82,6 +92,9 @@ class PhysicsWorld {
 
  private:
   enum class Kind { Box, Sphere, Mesh };
+
+  template <class T>
+  using Owned = std::unique_ptr<T, BulletDelete>;
   enum class Event { TriggerEnter, TriggerStay, CollisionEnter };
 
   /// A collider as the world sees it.
@@ -137,8 +150,8 @@ class PhysicsWorld {
     // Bullet's side, owned here; meshData reads mesh in place.
     std::unique_ptr<btTriangleIndexVertexArray> meshData;
     std::unique_ptr<btBvhTriangleMeshShape> meshShape;
-    std::unique_ptr<btCollisionShape> shape;
-    std::unique_ptr<btCollisionObject> object;  // a btRigidBody when it drives
+    Owned<btCollisionShape> shape;
+    Owned<btCollisionObject> object;  // a btRigidBody when it drives
   };
 
   struct Pair {
@@ -152,8 +165,8 @@ class PhysicsWorld {
     std::shared_ptr<const Mesh> mesh;  // meshData reads it in place
     std::unique_ptr<btTriangleIndexVertexArray> meshData;
     std::unique_ptr<btBvhTriangleMeshShape> meshShape;
-    std::unique_ptr<btCollisionShape> shape;
-    std::unique_ptr<btCollisionObject> object;
+    Owned<btCollisionShape> shape;
+    Owned<btCollisionObject> object;
   };
 
   class Dispatcher;
@@ -218,6 +231,7 @@ class PhysicsWorld {
   std::unique_ptr<btSequentialImpulseConstraintSolver> solver_;
   std::unique_ptr<DynamicsWorld> world_;
 
+  std::unique_ptr<BulletPool> bulletPool_;  // before everything that holds its objects
   // Proxies are made in blocks (a match start attaches thousands at once); a slot keeps its proxy,
   // made afresh in place when a new collider takes the slot.
   static constexpr std::size_t kProxyBlock = 256;
