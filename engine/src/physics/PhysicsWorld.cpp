@@ -44,7 +44,8 @@ class BulletPool {
   static constexpr std::size_t kBlock = 256;
   void* take() {
     if (free_.empty()) {
-      blocks_.push_back(std::make_unique<Slot[]>(kBlock));
+      // Left unset: each slot is zeroed as it is handed out.
+      blocks_.emplace_back(new Slot[kBlock]);
       // Handed out from the front of the block.
       for (std::size_t i = kBlock; i-- > 0;) free_.push_back(&blocks_.back()[i]);
     }
