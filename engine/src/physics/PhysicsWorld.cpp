@@ -157,6 +157,7 @@ void PhysicsWorld::attach(Collider& c) {
   }
   p->collider = &c;
   p->transform = &c.transform();
+  p->owner = &c.gameObject();
   p->id = c.id_;
   p->slot = slot;
   p->kind = c.shape_ == Collider::Shape::Box      ? Kind::Box
@@ -185,6 +186,7 @@ void PhysicsWorld::detach(Collider& c) {
   removedIds_.push_back(p.id);
   p.collider = nullptr;
   p.transform = nullptr;
+  p.owner = nullptr;
   p.body.reset();
   p.bodyKey = nullptr;
   p.shape.reset();

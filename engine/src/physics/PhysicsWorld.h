@@ -102,6 +102,7 @@ class PhysicsWorld {
     // Whose it is and where the world keeps it: slot in proxies_, liveIndex in live_ and watch_.
     Collider* collider = nullptr;  // cleared in detach, which runs before the collider goes
     Transform* transform = nullptr;
+    const GameObject* owner = nullptr;  // the collider's, one step nearer for the queries' layer test
     std::uint32_t id = 0;
     std::int32_t slot = -1;
     std::size_t liveIndex = 0;

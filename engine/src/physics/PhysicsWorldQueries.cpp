@@ -31,7 +31,7 @@ std::vector<PhysicsWorld::Proxy*> PhysicsWorld::gather(const shapes::Aabb& area)
 }
 
 bool PhysicsWorld::inMask(const Proxy& p, LayerMask mask) const {
-  return (Layers::bit(p.collider->gameObject().layer()) & mask) != 0;
+  return (Layers::bit(p.owner->layer()) & mask) != 0;
 }
 
 std::vector<Collider*> PhysicsWorld::sortedColliders(std::vector<Proxy*>& hits) {
