@@ -35,10 +35,19 @@ bool PhysicsWorld::inMask(const Proxy& p, LayerMask mask) const {
 }
 
 std::vector<Collider*> PhysicsWorld::sortedColliders(std::vector<Proxy*>& hits) {
-  std::sort(hits.begin(), hits.end(), [](const Proxy* a, const Proxy* b) { return a->id < b->id; });
+  // Sorted by keys read once each: an enemy's look around finds hundreds, and comparing through the
+  // proxies would read each of them a dozen times.
+  struct Hit {
+    std::uint32_t id;
+    Collider* collider;
+  };
+  std::vector<Hit> keyed;
+  keyed.reserve(hits.size());
+  for (const Proxy* p : hits) keyed.push_back({p->id, p->collider});
+  std::sort(keyed.begin(), keyed.end(), [](const Hit& a, const Hit& b) { return a.id < b.id; });
   std::vector<Collider*> out;
-  out.reserve(hits.size());
-  for (Proxy* p : hits) out.push_back(p->collider);
+  out.reserve(keyed.size());
+  for (const Hit& h : keyed) out.push_back(h.collider);
   return out;
 }
 
