@@ -1,10 +1,7 @@
 #include "physics/PhysicsWorld.h"
 
-#include <algorithm>
 #include <cassert>
-#include <cstring>
 #include <memory>
-#include <utility>
 
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
@@ -24,56 +21,6 @@ class PhysicsWorld::PairFilter final : public btOverlapFilterCallback {
     return mayMeet(proxyOf(a), proxyOf(b));
   }
 };
-
-class BulletPool {
- public:
-  template <class T, class... Args>
-  std::unique_ptr<T, BulletDelete> make(Args&&... args) {
-    static_assert(sizeof(T) <= sizeof(Slot) && alignof(T) <= alignof(Slot));
-    void* at = take();
-    // Bullet's allocator hands out zeroed memory, and so does this.
-    std::memset(at, 0, sizeof(Slot));
-    return std::unique_ptr<T, BulletDelete>(new (at) T(std::forward<Args>(args)...), BulletDelete{this});
-  }
-  void give(void* at) noexcept { free_.push_back(static_cast<Slot*>(at)); }
-
- private:
-  struct alignas(16) Slot {
-    unsigned char bytes[std::max(sizeof(btCollisionObject), sizeof(btBoxShape))];
-  };
-  static constexpr std::size_t kBlock = 256;
-  void* take() {
-    if (free_.empty()) {
-      // Left unset: each slot is zeroed as it is handed out.
-      blocks_.emplace_back(new Slot[kBlock]);
-      // Handed out from the front of the block.
-      for (std::size_t i = kBlock; i-- > 0;) free_.push_back(&blocks_.back()[i]);
-    }
-    Slot* at = free_.back();
-    free_.pop_back();
-    return at;
-  }
-  std::vector<std::unique_ptr<Slot[]>> blocks_;
-  std::vector<Slot*> free_;
-};
-
-void BulletDelete::operator()(btCollisionObject* object) const noexcept {
-  if (!pool) {
-    delete object;
-    return;
-  }
-  object->~btCollisionObject();
-  pool->give(object);
-}
-
-void BulletDelete::operator()(btCollisionShape* shape) const noexcept {
-  if (!pool) {
-    delete shape;
-    return;
-  }
-  shape->~btCollisionShape();
-  pool->give(shape);
-}
 
 PhysicsWorld::PhysicsWorld() : bulletPool_(std::make_unique<BulletPool>()) {
   btDefaultCollisionConstructionInfo info;

@@ -9,6 +9,7 @@
 #include "engine/core/Layers.h"
 #include "engine/core/Math.h"
 #include "engine/core/Object.h"
+#include "physics/BulletPool.h"
 #include "physics/GridBroadphase.h"
 #include "physics/ShapeMath.h"
 
@@ -23,16 +24,6 @@ class GameObject;
 class Rigidbody;
 class Transform;
 struct Mesh;
-
-/// Room for the Bullet objects and box shapes of colliders, in fixed slots cut from blocks: a match
-/// start makes two thousand of each, and Bullet's own allocation of them was a zeroed general one.
-class BulletPool;
-/// Gives a Bullet object or shape back to the pool it came from, or deletes it if none.
-struct BulletDelete {
-  BulletPool* pool = nullptr;
-  void operator()(btCollisionObject* object) const noexcept;
-  void operator()(btCollisionShape* shape) const noexcept;
-};
 
 /// Bullet behind Physics. One collision object per active collider: it follows its transform (only
 /// what moved since the last look is updated, and a trigger box's Bullet pose only once Bullet's own
