@@ -17,15 +17,6 @@ constexpr float kFar = 1e6f;
 constexpr std::size_t kBlock = 256;  // proxies made at once
 }  // namespace
 
-// A cache line for what the pair walks read of the base (the box), the next for ours.
-struct alignas(64) GridBroadphase::Proxy final : btBroadphaseProxy {
-  std::int32_t index = 0;
-  Cells cells;
-  bool large = false;
-  bool held = false;  // in moves_
-  void* owner = nullptr;
-};
-
 GridBroadphase::GridBroadphase(btOverlappingPairCache& cache, float cellSize)
     : cache_(cache),
       inverseCell_(1.0f / cellSize),
@@ -35,14 +26,6 @@ GridBroadphase::GridBroadphase(btOverlappingPairCache& cache, float cellSize)
       busyAt_(kBuckets) {}
 
 GridBroadphase::~GridBroadphase() = default;
-
-void* GridBroadphase::ownerOf(const btBroadphaseProxy* proxy) {
-  return static_cast<const Proxy*>(proxy)->owner;
-}
-
-void GridBroadphase::prefetchOwner(const btBroadphaseProxy* proxy) {
-  __builtin_prefetch(&static_cast<const Proxy*>(proxy)->owner);
-}
 
 void GridBroadphase::prefetchEntry(const btBroadphaseProxy* proxy) {
   const auto* p = static_cast<const Proxy*>(proxy);

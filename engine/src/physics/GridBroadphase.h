@@ -20,6 +20,23 @@ namespace engine {
 /// A proxy keeps the user pointer its collision object had when it was made, so the pair callbacks
 /// find their own data without going through the collision object.
 class GridBroadphase final : public btBroadphaseInterface {
+ private:
+  struct Box {
+    float min[3], max[3];
+  };
+  struct Cells {
+    int x0 = 0, z0 = 0, x1 = -1, z1 = -1;  // empty when x1 < x0
+    bool operator==(const Cells&) const = default;
+  };
+  // A cache line for what the pair walks read of the base (the box), the next for ours.
+  struct alignas(64) Proxy final : btBroadphaseProxy {
+    std::int32_t index = 0;
+    Cells cells;
+    bool large = false;
+    bool held = false;  // in moves_
+    void* owner = nullptr;
+  };
+
  public:
   /// The cache is the caller's; it must outlive the broadphase.
   explicit GridBroadphase(btOverlappingPairCache& cache, float cellSize = 1.0f);
@@ -56,22 +73,15 @@ class GridBroadphase final : public btBroadphaseInterface {
   void holdMoves();
   void settleMoves();
   /// The collision object's user pointer as of createProxy.
-  static void* ownerOf(const btBroadphaseProxy* proxy);
+  static void* ownerOf(const btBroadphaseProxy* proxy) { return static_cast<const Proxy*>(proxy)->owner; }
   /// Asks for what the pair callbacks read of the proxy: its owner.
-  static void prefetchOwner(const btBroadphaseProxy* proxy);
+  static void prefetchOwner(const btBroadphaseProxy* proxy) {
+    __builtin_prefetch(&static_cast<const Proxy*>(proxy)->owner);
+  }
   /// Asks for what setAabb reads and writes of the proxy.
   static void prefetchEntry(const btBroadphaseProxy* proxy);
 
  private:
-  struct Proxy;
-  struct Box {
-    float min[3], max[3];
-  };
-  struct Cells {
-    int x0 = 0, z0 = 0, x1 = -1, z1 = -1;  // empty when x1 < x0
-    bool operator==(const Cells&) const = default;
-  };
-
   static bool overlap(const Box& a, const Box& b);
   static bool apart(const btBroadphaseProxy& a, const btBroadphaseProxy& b);
   int cell(float v) const;

@@ -103,14 +103,6 @@ bool worldAligned(const Obb& box) {
   return alignedFrame(box) && alignedCenter(box.center);
 }
 
-bool alignedOverlaps(const Obb& a, const Obb& b, float eps) {
-  // With R exactly the identity, every term of the general test that it multiplies by a zero is
-  // zero, t[i] is d[i], and its last twelve axes repeat the first three: these are its very sums.
-  Vec3 d = b.center - a.center;
-  return std::abs(d.x) < a.half.x + b.half.x - eps && std::abs(d.y) < a.half.y + b.half.y - eps &&
-         std::abs(d.z) < a.half.z + b.half.z - eps;
-}
-
 bool overlaps(const Obb& a, const Obb& b, float eps) {
   if (worldAligned(a) && worldAligned(b)) return alignedOverlaps(a, b, eps);
   // Separating axes in a's frame (Gottschalk's form): R[i][j] = a.axis[i] . b.axis[j].

@@ -62,8 +62,16 @@ inline bool alignedCenter(Vec3 center) {
 
 // Each test is true only for an overlap deeper than eps: shapes that merely touch do not overlap.
 bool overlaps(const Obb& a, const Obb& b, float eps);
-/// overlaps(a, b, eps) for two worldAligned boxes, which it comes down to for them.
-bool alignedOverlaps(const Obb& a, const Obb& b, float eps);
+/// overlaps(a, b, eps) for two worldAligned boxes, which it comes down to for them. Inline: the
+/// pair walk asks it of nearly every pair.
+inline bool alignedOverlaps(const Obb& a, const Obb& b, float eps) {
+  // With R exactly the identity, every term of the general test that it multiplies by a zero is
+  // zero, t[i] is d[i], and its last twelve axes repeat the first three: these are its very sums.
+  Vec3 d = b.center - a.center;
+  return std::abs(d.x) < a.half.x + b.half.x - eps && std::abs(d.y) < a.half.y + b.half.y - eps &&
+         std::abs(d.z) < a.half.z + b.half.z - eps;
+}
+
 bool overlaps(const Obb& box, const Ball& ball, float eps);
 bool overlaps(const Ball& a, const Ball& b, float eps);
 
