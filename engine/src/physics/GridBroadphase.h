@@ -28,8 +28,8 @@ class GridBroadphase final : public btBroadphaseInterface {
     int x0 = 0, z0 = 0, x1 = -1, z1 = -1;  // empty when x1 < x0
     bool operator==(const Cells&) const = default;
   };
-  // A cache line for what the pair walks read of the base (the box), the next for ours.
-  struct alignas(64) Proxy final : btBroadphaseProxy {
+  // Bullet's allocator places these (16-byte aligned), so no alignment of whole lines here.
+  struct Proxy final : btBroadphaseProxy {
     std::int32_t index = 0;
     Cells cells;
     bool large = false;
