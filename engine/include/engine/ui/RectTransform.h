@@ -75,6 +75,9 @@ class RectTransform : public Component {
   Rect parentRect() const;
   Rect rectIn(const Rect& parent) const;
   bool drivenByCanvas() const;
+  /// The same two with the links just refreshed.
+  Rect linkedParentRect() const;
+  bool linkedDrivenByCanvas() const;
   /// A canvas on an object above this one.
   bool canvasAbove() const;
   /// Looks up this object's canvas and the parent's rectangle again when the parent or the set of UI
@@ -111,10 +114,11 @@ class RectTransform : public Component {
   mutable QueryCanvas queryCanvas_;
 
   // Every rect() and layout query climbs to the canvas; these save it a component search at each step.
+  // Valid while the UI structure count stands at linksEpoch_ (see refreshLinks).
   mutable std::uint64_t linksEpoch_ = 0;
-  mutable Ref<Transform> linkedParent_;
-  mutable Ref<RectTransform> parentRect_;
-  mutable Ref<Canvas> ownCanvas_;
+  mutable const Transform* linkedParent_ = nullptr;  // compared, never followed
+  mutable const RectTransform* parentRect_ = nullptr;
+  mutable Canvas* ownCanvas_ = nullptr;
 };
 
 }  // namespace engine
