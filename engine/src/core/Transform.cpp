@@ -26,13 +26,26 @@ struct Transform::DirtyWalk {
     Transform* transform;
     std::uint32_t end;
   };
-  std::uint64_t hierarchyStamp = 0;
+  std::uint64_t seenHierarchy = 0;   // of the last long tree walk
+  std::uint64_t hierarchyStamp = 0;  // of the entries; 0 while there are none
   std::vector<Entry> entries;
 };
 
+// Kept beside the transforms, found by a slot number in each: a pointer would make every transform a
+// word longer, and no longer a whole number of cache lines. A transform lives on one thread.
+struct Transform::DirtyWalks {
+  std::vector<std::unique_ptr<DirtyWalk>> bySlot = std::vector<std::unique_ptr<DirtyWalk>>(1);  // 0: none
+  std::vector<std::uint32_t> freeSlots;
+};
+thread_local Transform::DirtyWalks Transform::dirtyWalks;
+
 Transform::Transform() : Component(Callbacks::None) {}
 
-Transform::~Transform() = default;
+Transform::~Transform() {
+  if (dirtyWalkSlot_ == 0) return;
+  dirtyWalks.bySlot[dirtyWalkSlot_].reset();
+  dirtyWalks.freeSlots.push_back(dirtyWalkSlot_);
+}
 
 std::uint64_t watchedTransformChanges() {
   return watchedChangeCount;
@@ -223,16 +236,31 @@ void Transform::markDirty() {
   dirty_ = true;
   if (childTransforms_.empty()) return;
   std::uint64_t hierarchy = gameObject().hierarchyStamp();
-  if (dirtyWalk_ && dirtyWalk_->hierarchyStamp == hierarchy) {
-    markListed(*dirtyWalk_);
+  DirtyWalk* walk = dirtyWalkSlot_ ? dirtyWalks.bySlot[dirtyWalkSlot_].get() : nullptr;
+  if (walk && walk->hierarchyStamp == hierarchy) {
+    markListed(*walk);
     return;
   }
   // A second long walk over the same hierarchy makes the list, for the walks after it.
   if (markTree() < kListedFrom) return;
-  if (walkedHierarchy_ == hierarchy)
-    listSubtree(hierarchy);
+  if (!walk) walk = &newDirtyWalk();
+  if (walk->seenHierarchy == hierarchy)
+    listSubtree(*walk, hierarchy);
   else
-    walkedHierarchy_ = hierarchy;
+    walk->seenHierarchy = hierarchy;
+}
+
+Transform::DirtyWalk& Transform::newDirtyWalk() {
+  if (dirtyWalks.freeSlots.empty()) {
+    dirtyWalkSlot_ = static_cast<std::uint32_t>(dirtyWalks.bySlot.size());
+    dirtyWalks.bySlot.emplace_back();
+  } else {
+    dirtyWalkSlot_ = dirtyWalks.freeSlots.back();
+    dirtyWalks.freeSlots.pop_back();
+  }
+  auto& walk = dirtyWalks.bySlot[dirtyWalkSlot_];
+  walk = std::make_unique<DirtyWalk>();
+  return *walk;
 }
 
 std::size_t Transform::markTree() {
@@ -275,9 +303,7 @@ void Transform::markListed(const DirtyWalk& walk) {
   }
 }
 
-void Transform::listSubtree(std::uint64_t hierarchy) {
-  if (!dirtyWalk_) dirtyWalk_ = std::make_unique<DirtyWalk>();
-  DirtyWalk& walk = *dirtyWalk_;
+void Transform::listSubtree(DirtyWalk& walk, std::uint64_t hierarchy) {
   walk.hierarchyStamp = hierarchy;
   walk.entries.clear();
   auto add = [&](auto& self, Transform& t) -> void {

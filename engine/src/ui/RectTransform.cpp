@@ -103,22 +103,34 @@ Rect RectTransform::parentRect() const {
 }
 
 Rect RectTransform::linkedParentRect() const {
-  return parentRect_ ? parentRect_->rect() : Rect{};
+  Rect p{};
+  if (parentRect_) parentRect_->climb(p);
+  return p;
 }
 
-// Every query climbs to the canvas through here: one look at the links a step.
 Rect RectTransform::rect() const {
+  Rect r;
+  climb(r);
+  return r;
+}
+
+// Every query climbs to the canvas through here, one look at the links a step. The steps hand the
+// rectangle down in place: returned, each step's went out through memory and stalled the next.
+void RectTransform::climb(Rect& out) const {
   refreshLinks();
   if (linkedDrivenByCanvas()) {
     Vec2 s = ownCanvas_->size();
-    return {-0.5f * s.x, -0.5f * s.y, s.x, s.y};
+    out = {-0.5f * s.x, -0.5f * s.y, s.x, s.y};
+    return;
   }
-  return rectIn(linkedParentRect());
+  Rect p{};
+  if (parentRect_) parentRect_->climb(p);
+  rectIn(p, out);
 }
 
-Rect RectTransform::rectIn(const Rect& p) const {
+void RectTransform::rectIn(const Rect& p, Rect& out) const {
   Vec2 s = rectSize(p) * (anchorMax - anchorMin) + sizeDelta;
-  return {-pivot.x * s.x, -pivot.y * s.y, s.x, s.y};
+  out = {-pivot.x * s.x, -pivot.y * s.y, s.x, s.y};
 }
 
 Vec2 RectTransform::size() const {
@@ -132,14 +144,11 @@ void RectTransform::applyLayout() {
     ownCanvas_->applyLayout();
     return;
   }
-  applyLayoutIn(linkedParentRect());
+  Rect own;
+  applyLayoutIn(linkedParentRect(), gameObject().transform().parent(), own);
 }
 
-Rect RectTransform::applyLayoutIn(const Rect& p) {
-  return applyLayoutIn(p, gameObject().transform().parent());
-}
-
-Rect RectTransform::applyLayoutIn(const Rect& p, Transform* parent) {
+void RectTransform::applyLayoutIn(const Rect& p, Transform* parent, Rect& out) {
   Transform& t = gameObject().transform();
   Vec2 ref = glm::mix(rectMin(p) + rectSize(p) * anchorMin, rectMin(p) + rectSize(p) * anchorMax, pivot);
   Vec3 local = t.localPosition();
@@ -155,7 +164,7 @@ Rect RectTransform::applyLayoutIn(const Rect& p, Transform* parent) {
   // Only on a change: taking a new handle costs two atomic counts, every object every frame.
   if (lastParent_ != parent) lastParent_ = parent;
   if (moved != local) t.setLocalPosition(moved);
-  return rectIn(p);
+  rectIn(p, out);
 }
 
 Vec2 RectTransform::anchoredPosition() const {

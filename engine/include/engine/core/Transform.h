@@ -79,7 +79,10 @@ class Transform final : public Component {
   /// of our subtree, made by listSubtree and kept while our hierarchy stamp stands.
   std::size_t markTree();
   static void markListed(const DirtyWalk& walk);
-  void listSubtree(std::uint64_t hierarchy);
+  void listSubtree(DirtyWalk& walk, std::uint64_t hierarchy);
+  DirtyWalk& newDirtyWalk();
+  struct DirtyWalks;
+  static thread_local DirtyWalks dirtyWalks;
   const Mat4& localMatrix() const;
   /// Children join and leave only through these, which keep the two lists in step.
   void addChild(std::unique_ptr<GameObject> child);
@@ -106,9 +109,8 @@ class Transform final : public Component {
   // The history's epoch in which it last kept our world matrix, and where.
   mutable std::uint64_t rememberedEpoch_ = 0;
   mutable std::uint32_t rememberedSlot_ = 0;
-  // The hierarchy of our last long tree walk, and the list our walks take once it repeats.
-  std::uint64_t walkedHierarchy_ = 0;
-  std::unique_ptr<DirtyWalk> dirtyWalk_;
+  // What markDirty knows of our subtree (the list its walks take once our hierarchy repeats); 0: none.
+  std::uint32_t dirtyWalkSlot_ = 0;
 };
 
 }  // namespace engine

@@ -68,16 +68,16 @@ class RectTransform : public Component {
  private:
   friend class Canvas;
   friend class UISystem;
-  /// The layout pass: re-anchors inside the parent's rectangle, already known, and returns this one.
-  Rect applyLayoutIn(const Rect& parent);
-  /// The same with the parent transform known to the caller.
-  Rect applyLayoutIn(const Rect& parent, Transform* parentTransform);
+  /// The layout pass: re-anchors inside the parent's rectangle, already known, and gives this one.
+  /// Rectangles go out through a reference: returned, each went through memory and stalled its reader.
+  void applyLayoutIn(const Rect& parent, Transform* parentTransform, Rect& out);
   Rect parentRect() const;
-  Rect rectIn(const Rect& parent) const;
+  void rectIn(const Rect& parent, Rect& out) const;
   bool drivenByCanvas() const;
   /// The same two with the links just refreshed.
   Rect linkedParentRect() const;
   bool linkedDrivenByCanvas() const;
+  void climb(Rect& out) const;
   /// A canvas on an object above this one.
   bool canvasAbove() const;
   /// Looks up this object's canvas and the parent's rectangle again when the parent or the set of UI
