@@ -26,6 +26,7 @@ struct Transform::DirtyWalk {
     Transform* transform;
     std::uint32_t end;
   };
+  const Transform* owner = nullptr;
   std::uint64_t seenHierarchy = 0;   // of the last long tree walk
   std::uint64_t hierarchyStamp = 0;  // of the entries; 0 while there are none
   std::vector<Entry> entries;
@@ -42,9 +43,16 @@ thread_local Transform::DirtyWalks Transform::dirtyWalks;
 Transform::Transform() : Component(Callbacks::None) {}
 
 Transform::~Transform() {
-  if (dirtyWalkSlot_ == 0) return;
+  if (!ownDirtyWalk()) return;
   dirtyWalks.bySlot[dirtyWalkSlot_].reset();
   dirtyWalks.freeSlots.push_back(dirtyWalkSlot_);
+}
+
+// Ours only on the thread that made it; anywhere else the slot means nothing and is left alone.
+Transform::DirtyWalk* Transform::ownDirtyWalk() const {
+  if (dirtyWalkSlot_ == 0 || dirtyWalkSlot_ >= dirtyWalks.bySlot.size()) return nullptr;
+  DirtyWalk* walk = dirtyWalks.bySlot[dirtyWalkSlot_].get();
+  return walk && walk->owner == this ? walk : nullptr;
 }
 
 std::uint64_t watchedTransformChanges() {
@@ -236,7 +244,7 @@ void Transform::markDirty() {
   dirty_ = true;
   if (childTransforms_.empty()) return;
   std::uint64_t hierarchy = gameObject().hierarchyStamp();
-  DirtyWalk* walk = dirtyWalkSlot_ ? dirtyWalks.bySlot[dirtyWalkSlot_].get() : nullptr;
+  DirtyWalk* walk = ownDirtyWalk();
   if (walk && walk->hierarchyStamp == hierarchy) {
     markListed(*walk);
     return;
@@ -260,6 +268,7 @@ Transform::DirtyWalk& Transform::newDirtyWalk() {
   }
   auto& walk = dirtyWalks.bySlot[dirtyWalkSlot_];
   walk = std::make_unique<DirtyWalk>();
+  walk->owner = this;
   return *walk;
 }
 

@@ -81,6 +81,7 @@ class Transform final : public Component {
   static void markListed(const DirtyWalk& walk);
   void listSubtree(DirtyWalk& walk, std::uint64_t hierarchy);
   DirtyWalk& newDirtyWalk();
+  DirtyWalk* ownDirtyWalk() const;
   struct DirtyWalks;
   static thread_local DirtyWalks dirtyWalks;
   const Mat4& localMatrix() const;
