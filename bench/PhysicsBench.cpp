@@ -246,8 +246,9 @@ void placement(benchmark::State& state, bool placeFirst) {
     for (int i = 0; i < kMobs; ++i)
       spots.push_back(
           {float(i % 45) * 2.0f - 45.0f + jitter(gen), 0, float(i / 45) * 2.0f - 45.0f + jitter(gen)});
+    // The yes-or-no question the spawner asks.
     auto ask = [&](Vec3 p) {
-      return physics.overlapBox(p, Vec3(0.25f), kIdentityRotation, Layers::bit(Layers::kMob)).empty();
+      return !physics.checkBox(p, Vec3(0.25f), kIdentityRotation, Layers::bit(Layers::kMob));
     };
     auto make = [&](Vec3 p) {
       GameObject& mob = eng->createObject("mob");

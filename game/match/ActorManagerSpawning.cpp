@@ -85,7 +85,7 @@ void ActorManager::createEnemy(int id, int shape, engine::Vec3 pos) {
 
 bool ActorManager::placementFree(engine::Vec3 p) const {
   auto& physics = gameObject().engine().system<engine::Physics>();
-  return physics.overlapBox(p, kPlacementHalfExtents, engine::kIdentityRotation, kMobMask).empty();
+  return !physics.checkBox(p, kPlacementHalfExtents, engine::kIdentityRotation, kMobMask);
 }
 
 void ActorManager::placeMob(engine::Vec3 p, engine::Transform& parent, const char* name) {

@@ -1,6 +1,8 @@
 #include "core/CloneArena.h"
 
+#include <algorithm>
 #include <new>
+#include <utility>
 
 #include "engine/core/CloneAllocator.h"
 
@@ -19,7 +21,8 @@
 namespace engine {
 
 struct CloneBlock {
-  // Allocations carved from it and not given back, plus one while its scope is open.
+  // Allocations carved from it and not given back, plus one for each scope open on it, plus one
+  // while it is its thread's slab to cut reservations from.
   std::size_t live;
 };
 
@@ -60,20 +63,54 @@ void unpoisonArena(void* at, std::size_t bytes) {
 void releaseArenaBlock(CloneBlock* b) {
   if (--b->live == 0) ::operator delete(b);
 }
+
+// The thread's slab and the room in it not yet reserved.
+struct ArenaSlab {
+  CloneBlock* block = nullptr;
+  char* bump = nullptr;
+  char* end = nullptr;
+
+  ArenaSlab() = default;
+  ArenaSlab(const ArenaSlab&) = delete;
+  ArenaSlab& operator=(const ArenaSlab&) = delete;
+  ~ArenaSlab() { drop(); }
+
+  void drop() {
+    if (block) releaseArenaBlock(std::exchange(block, nullptr));
+  }
+  // Room for capacity bytes in a row, a new slab if this one has too little left.
+  char* reserve(std::size_t capacity) {
+    if (!block || std::size_t(end - bump) < capacity) {
+      drop();
+      std::size_t room = std::max(capacity, CloneArena::kSlabBytes);
+      auto* raw = static_cast<char*>(::operator new(kArenaBlockHead + room));
+      block = new (raw) CloneBlock{1};
+      bump = raw + kArenaBlockHead;
+      end = bump + room;
+      poisonArena(bump, room);
+    }
+    char* at = bump;
+    bump += capacity;
+    return at;
+  }
+};
+
+thread_local ArenaSlab arenaSlab;
 }  // namespace
 
 CloneArena::Scope::Scope(std::size_t bytes) : outer_(activeArena) {
   std::size_t capacity = arenaRounded(bytes == 0 ? kFirstGuess : bytes);
-  auto* raw = static_cast<char*>(::operator new(kArenaBlockHead + capacity));
-  block_ = new (raw) CloneBlock{1};
-  bump_ = raw + kArenaBlockHead;
+  bump_ = arenaSlab.reserve(capacity);
   end_ = bump_ + capacity;
-  poisonArena(bump_, capacity);
+  block_ = arenaSlab.block;
+  ++block_->live;
   activeArena = this;
 }
 
 CloneArena::Scope::~Scope() {
   activeArena = outer_;
+  // The unused end of the reservation goes back, unless the slab has moved on past it.
+  if (arenaSlab.block == block_ && arenaSlab.bump == end_) arenaSlab.bump = bump_;
   releaseArenaBlock(block_);
 }
 

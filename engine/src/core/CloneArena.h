@@ -13,6 +13,12 @@ struct CloneBlock;
 /// block is given back when the last of them is. Anything past the block, or made while no arena is
 /// open, is an ordinary allocation, so nothing depends on the size guessed being right.
 ///
+/// The reservations themselves are cut in a row from larger slabs kept per thread: a fresh block per
+/// copy was one general allocation of a few kilobytes each, and after a match's teardown those are the
+/// slow ones. A slab is given back when the last allocation of every copy cut from it is, so a copy
+/// that lives on keeps its slab's neighbours' room until it goes; what a copy did not use goes back
+/// to the slab when its scope ends, if nothing was cut after it.
+///
 /// Every allocation carries a small header naming its block (none for an ordinary one). The objects
 /// of a tree are made and removed on the main thread, so the block's count needs no lock. Under the
 /// address sanitizer the parts of a block not in use are poisoned, so a use after release is caught.
@@ -44,6 +50,8 @@ class CloneArena {
 
   /// The block size when nothing is known about a template yet.
   static constexpr std::size_t kFirstGuess = 2048;
+  /// What a slab holds: a dozen mobs' copies. A reservation larger than this gets a slab of its own.
+  static constexpr std::size_t kSlabBytes = 32 * 1024;
   /// Larger allocations are always ordinary ones.
   static constexpr std::size_t kLargest = 1024;
 };

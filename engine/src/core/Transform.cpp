@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cstring>
 
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtx/matrix_decompose.hpp>
@@ -15,6 +16,20 @@ namespace engine {
 
 namespace {
 std::uint64_t watchedChangeCount = 0;
+
+// Copies of a template are placed under one parent by the thousand (a match start's mobs): its
+// inverse is worked out once for as long as its world matrix stays the same, bit for bit, so the
+// answer is the one a fresh inverse gives.
+const Mat4& inverseOf(const Mat4& m) {
+  thread_local Mat4 key, inverse;
+  thread_local bool known = false;
+  if (!known || std::memcmp(&key, &m, sizeof m) != 0) {
+    key = m;
+    inverse = glm::inverse(m);
+    known = true;
+  }
+  return inverse;
+}
 }  // namespace
 
 // The subtree below a transform that moves again and again while its hierarchy stands (a team root,
@@ -196,7 +211,7 @@ Vec3 Transform::lossyScale() const {
 }
 
 void Transform::setPosition(Vec3 p) {
-  setLocalPosition(parent_ ? Vec3(glm::inverse(parent_->localToWorld()) * Vec4(p, 1.0f)) : p);
+  setLocalPosition(parent_ ? Vec3(inverseOf(parent_->localToWorld()) * Vec4(p, 1.0f)) : p);
 }
 
 void Transform::setRotation(Quat q) {

@@ -53,6 +53,10 @@ GridBroadphase::Member* GridBroadphase::members(std::uint32_t bucket) {
   return sizes_[bucket] > kInline ? spill_[bucket].data() : buckets_[bucket].inline_;
 }
 
+const GridBroadphase::Member* GridBroadphase::members(std::uint32_t bucket) const {
+  return sizes_[bucket] > kInline ? spill_[bucket].data() : buckets_[bucket].inline_;
+}
+
 void GridBroadphase::push(std::uint32_t bucket, Member m) {
   std::uint32_t& size = sizes_[bucket];
   Member* in = buckets_[bucket].inline_;
@@ -327,31 +331,51 @@ void GridBroadphase::calculateOverlappingPairs(btDispatcher* dispatcher) {
   touched_.clear();
 }
 
-void GridBroadphase::aabbTest(const btVector3& aabbMin, const btVector3& aabbMax,
-                              btBroadphaseAabbCallback& callback) {
-  Box q{{aabbMin.x(), aabbMin.y(), aabbMin.z()}, {aabbMax.x(), aabbMax.y(), aabbMax.z()}};
-  ++query_;
-  auto visit = [&](std::int32_t idx) {
-    auto i = std::size_t(idx);
-    if (seen_[i] == query_) return;
-    seen_[i] = query_;
-    if (overlap(q, boxes_[i])) callback.process(proxies_[i]);
-  };
+// Offers visit every proxy index in q's buckets and every one kept aside, until visit says stop;
+// whether it did. An index in several of q's buckets is offered once for each.
+template <class F>
+bool GridBroadphase::walkNear(const Box& q, F&& visit) const {
   Cells c = cellsOf(q);
   bool finite = true;
   for (int i = 0; i < 3; ++i) finite = finite && std::isfinite(q.min[i]) && std::isfinite(q.max[i]);
   double cells = (double(c.x1) - c.x0 + 1) * (double(c.z1) - c.z0 + 1);
   if (!finite || cells > double(kBuckets)) {
-    for (std::size_t i = 0; i < boxes_.size(); ++i) visit(std::int32_t(i));
-    return;
+    for (std::size_t i = 0; i < boxes_.size(); ++i)
+      if (visit(std::int32_t(i))) return true;
+    return false;
   }
   for (int x = c.x0; x <= c.x1; ++x)
     for (int z = c.z0; z <= c.z1; ++z) {
       std::uint32_t k = bucketOf(x, z);
       const Member* in = members(k);
-      for (std::uint32_t i = 0, n = sizes_[k]; i < n; ++i) visit(in[i].index);
+      for (std::uint32_t i = 0, n = sizes_[k]; i < n; ++i)
+        if (visit(in[i].index)) return true;
     }
-  for (std::int32_t idx : aside_) visit(idx);
+  for (std::int32_t idx : aside_)
+    if (visit(idx)) return true;
+  return false;
+}
+
+void GridBroadphase::aabbTest(const btVector3& aabbMin, const btVector3& aabbMax,
+                              btBroadphaseAabbCallback& callback) {
+  Box q{{aabbMin.x(), aabbMin.y(), aabbMin.z()}, {aabbMax.x(), aabbMax.y(), aabbMax.z()}};
+  ++query_;
+  walkNear(q, [&](std::int32_t idx) {
+    auto i = std::size_t(idx);
+    if (seen_[i] == query_) return false;
+    seen_[i] = query_;
+    if (overlap(q, boxes_[i])) callback.process(proxies_[i]);
+    return false;
+  });
+}
+
+bool GridBroadphase::anyInBox(const btVector3& aabbMin, const btVector3& aabbMax,
+                              bool (*accept)(void* owner, void* context), void* context) const {
+  Box q{{aabbMin.x(), aabbMin.y(), aabbMin.z()}, {aabbMax.x(), aabbMax.y(), aabbMax.z()}};
+  return walkNear(q, [&](std::int32_t idx) {
+    auto i = std::size_t(idx);
+    return overlap(q, boxes_[i]) && accept(proxies_[i]->owner, context);
+  });
 }
 
 void GridBroadphase::rayTest(const btVector3& from, const btVector3& to, btBroadphaseRayCallback& callback,

@@ -38,6 +38,11 @@ class GridBroadphase final : public btBroadphaseInterface {
                const btVector3& aabbMax = btVector3(0, 0, 0)) override;
   void aabbTest(const btVector3& aabbMin, const btVector3& aabbMax,
                 btBroadphaseAabbCallback& callback) override;
+  /// Whether accept takes any proxy whose box meets [aabbMin, aabbMax], asked with the proxies' owners
+  /// (ownerOf) until one is taken. A proxy may be asked more than once: this is for yes-or-no
+  /// questions, which need no list and no record of whom they met.
+  bool anyInBox(const btVector3& aabbMin, const btVector3& aabbMax,
+                bool (*accept)(void* owner, void* context), void* context) const;
   void calculateOverlappingPairs(btDispatcher* dispatcher) override;
   btOverlappingPairCache* getOverlappingPairCache() override { return &cache_; }
   const btOverlappingPairCache* getOverlappingPairCache() const override { return &cache_; }
@@ -97,6 +102,9 @@ class GridBroadphase final : public btBroadphaseInterface {
   };
   /// The bucket's members, side by side.
   Member* members(std::uint32_t bucket);
+  const Member* members(std::uint32_t bucket) const;
+  template <class F>
+  bool walkNear(const Box& q, F&& visit) const;
   void push(std::uint32_t bucket, Member m);
   void removeAt(std::uint32_t bucket, std::uint32_t i);
   Proxy* newProxy();

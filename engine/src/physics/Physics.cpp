@@ -38,6 +38,10 @@ std::vector<Collider*> Physics::overlapBox(Vec3 center, Vec3 halfExtents, Quat r
   return world_->overlapBox(center, halfExtents, rotation, mask);
 }
 
+bool Physics::checkBox(Vec3 center, Vec3 halfExtents, Quat rotation, LayerMask mask) {
+  return world_->checkBox(center, halfExtents, rotation, mask);
+}
+
 std::vector<Collider*> Physics::overlapSphere(Vec3 center, float radius, LayerMask mask) {
   return world_->overlapSphere(center, radius, mask);
 }

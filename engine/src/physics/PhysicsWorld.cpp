@@ -1,6 +1,7 @@
 #include "physics/PhysicsWorld.h"
 
 #include <cassert>
+#include <memory>
 
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
@@ -21,7 +22,7 @@ class PhysicsWorld::PairFilter final : public btOverlapFilterCallback {
   }
 };
 
-PhysicsWorld::PhysicsWorld() {
+PhysicsWorld::PhysicsWorld() : bulletPool_(std::make_unique<BulletPool>()) {
   btDefaultCollisionConstructionInfo info;
   // Bullet's own narrowphase only runs for solid pairs and for boxes against a mesh: a match at 2000
   // mobs holds five manifolds at most. A full pool hands out heap memory instead, with the same
@@ -89,24 +90,31 @@ void PhysicsWorld::attach(Collider& c) {
   if (c.slot_ >= 0) return;
   if (c.id_ == 0) c.id_ = nextId_++;
   std::int32_t slot;
+  Proxy* p;
   if (!freeSlots_.empty()) {
     slot = freeSlots_.back();
     freeSlots_.pop_back();
+    // Nothing of the collider that had the slot may carry over.
+    p = proxies_[static_cast<std::size_t>(slot)];
+    std::destroy_at(p);
+    std::construct_at(p);
   } else {
     slot = static_cast<std::int32_t>(proxies_.size());
-    proxies_.emplace_back();
+    std::size_t inBlock = proxies_.size() % kProxyBlock;
+    if (inBlock == 0) proxyBlocks_.push_back(std::make_unique<Proxy[]>(kProxyBlock));
+    p = &proxyBlocks_.back()[inBlock];
+    proxies_.push_back(p);
   }
-  auto& p = proxies_[static_cast<std::size_t>(slot)];
-  p = std::make_unique<Proxy>();
   p->collider = &c;
   p->transform = &c.transform();
+  p->owner = &c.gameObject();
   p->id = c.id_;
   p->slot = slot;
   p->kind = c.shape_ == Collider::Shape::Box      ? Kind::Box
             : c.shape_ == Collider::Shape::Sphere ? Kind::Sphere
                                                   : Kind::Mesh;
   p->liveIndex = live_.size();
-  live_.push_back(p.get());
+  live_.push_back(p);
   watch_.push_back({p->transform, 0});
   c.slot_ = slot;
   // Built at the next flush; a new collider may also take over simulating its object's body.
@@ -128,6 +136,7 @@ void PhysicsWorld::detach(Collider& c) {
   removedIds_.push_back(p.id);
   p.collider = nullptr;
   p.transform = nullptr;
+  p.owner = nullptr;
   p.body.reset();
   p.bodyKey = nullptr;
   p.shape.reset();

@@ -9,6 +9,7 @@
 #include "engine/core/Layers.h"
 #include "engine/core/Math.h"
 #include "engine/core/Object.h"
+#include "physics/BulletPool.h"
 #include "physics/GridBroadphase.h"
 #include "physics/ShapeMath.h"
 
@@ -64,6 +65,8 @@ class PhysicsWorld {
   void step(float dt);
 
   std::vector<Collider*> overlapBox(Vec3 center, Vec3 halfExtents, Quat rotation, LayerMask mask);
+  /// Whether overlapBox would find anything, without listing it.
+  bool checkBox(Vec3 center, Vec3 halfExtents, Quat rotation, LayerMask mask);
   std::vector<Collider*> overlapSphere(Vec3 center, float radius, LayerMask mask);
   std::vector<Collider*> boxCast(Vec3 center, Vec3 halfExtents, Vec3 direction, float maxDistance,
                                  LayerMask mask);
@@ -80,6 +83,9 @@ class PhysicsWorld {
 
  private:
   enum class Kind { Box, Sphere, Mesh };
+
+  template <class T>
+  using Owned = std::unique_ptr<T, BulletDelete>;
   enum class Event { TriggerEnter, TriggerStay, CollisionEnter };
 
   /// A collider as the world sees it.
@@ -87,6 +93,7 @@ class PhysicsWorld {
     // Whose it is and where the world keeps it: slot in proxies_, liveIndex in live_ and watch_.
     Collider* collider = nullptr;  // cleared in detach, which runs before the collider goes
     Transform* transform = nullptr;
+    const GameObject* owner = nullptr;  // the collider's, one step nearer for the queries' layer test
     std::uint32_t id = 0;
     std::int32_t slot = -1;
     std::size_t liveIndex = 0;
@@ -135,8 +142,8 @@ class PhysicsWorld {
     // Bullet's side, owned here; meshData reads mesh in place.
     std::unique_ptr<btTriangleIndexVertexArray> meshData;
     std::unique_ptr<btBvhTriangleMeshShape> meshShape;
-    std::unique_ptr<btCollisionShape> shape;
-    std::unique_ptr<btCollisionObject> object;  // a btRigidBody when it drives
+    Owned<btCollisionShape> shape;
+    Owned<btCollisionObject> object;  // a btRigidBody when it drives
   };
 
   struct Pair {
@@ -150,8 +157,8 @@ class PhysicsWorld {
     std::shared_ptr<const Mesh> mesh;  // meshData reads it in place
     std::unique_ptr<btTriangleIndexVertexArray> meshData;
     std::unique_ptr<btBvhTriangleMeshShape> meshShape;
-    std::unique_ptr<btCollisionShape> shape;
-    std::unique_ptr<btCollisionObject> object;
+    Owned<btCollisionShape> shape;
+    Owned<btCollisionObject> object;
   };
 
   class Dispatcher;
@@ -216,7 +223,12 @@ class PhysicsWorld {
   std::unique_ptr<btSequentialImpulseConstraintSolver> solver_;
   std::unique_ptr<DynamicsWorld> world_;
 
-  std::vector<std::unique_ptr<Proxy>> proxies_;  // by slot
+  std::unique_ptr<BulletPool> bulletPool_;  // before everything that holds its objects
+  // Proxies are made in blocks (a match start attaches thousands at once); a slot keeps its proxy,
+  // made afresh in place when a new collider takes the slot.
+  static constexpr std::size_t kProxyBlock = 256;
+  std::vector<std::unique_ptr<Proxy[]>> proxyBlocks_;
+  std::vector<Proxy*> proxies_;  // by slot, into proxyBlocks_
   std::vector<std::int32_t> freeSlots_;
   std::vector<std::int32_t> retiredSlots_;  // freed while callbacks run; reused afterwards
   std::vector<Proxy*> live_;

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <optional>
 
 #include "engine/core/GameObject.h"
 #include "engine/physics/Collider.h"
@@ -30,14 +31,23 @@ std::vector<PhysicsWorld::Proxy*> PhysicsWorld::gather(const shapes::Aabb& area)
 }
 
 bool PhysicsWorld::inMask(const Proxy& p, LayerMask mask) const {
-  return (Layers::bit(p.collider->gameObject().layer()) & mask) != 0;
+  return (Layers::bit(p.owner->layer()) & mask) != 0;
 }
 
 std::vector<Collider*> PhysicsWorld::sortedColliders(std::vector<Proxy*>& hits) {
-  std::sort(hits.begin(), hits.end(), [](const Proxy* a, const Proxy* b) { return a->id < b->id; });
+  // Sorted by keys read once each: an enemy's look around finds hundreds, and comparing through the
+  // proxies would read each of them a dozen times.
+  struct Hit {
+    std::uint32_t id;
+    Collider* collider;
+  };
+  std::vector<Hit> keyed;
+  keyed.reserve(hits.size());
+  for (const Proxy* p : hits) keyed.push_back({p->id, p->collider});
+  std::sort(keyed.begin(), keyed.end(), [](const Hit& a, const Hit& b) { return a.id < b.id; });
   std::vector<Collider*> out;
-  out.reserve(hits.size());
-  for (Proxy* p : hits) out.push_back(p->collider);
+  out.reserve(keyed.size());
+  for (const Hit& h : keyed) out.push_back(h.collider);
   return out;
 }
 
@@ -87,6 +97,27 @@ std::vector<Collider*> PhysicsWorld::overlapBox(Vec3 center, Vec3 halfExtents, Q
     if (hit) hits.push_back(p);
   }
   return sortedColliders(hits);
+}
+
+bool PhysicsWorld::checkBox(Vec3 center, Vec3 halfExtents, Quat rotation, LayerMask mask) {
+  flush();
+  struct Ask {
+    PhysicsWorld& world;
+    shapes::Obb query;
+    LayerMask mask;
+    std::optional<btBoxShape> probe;  // only a mesh needs it
+  } ask{*this, shapes::boxFromRotation(center, halfExtents, rotation), mask, std::nullopt};
+  shapes::Aabb area = shapes::aabbOf(ask.query);
+  auto accept = [](void* owner, void* context) {
+    auto& a = *static_cast<Ask*>(context);
+    Proxy& p = *static_cast<Proxy*>(owner);
+    if (!a.world.inMask(p, a.mask)) return false;
+    if (p.kind == Kind::Box) return shapes::overlaps(a.query, p.box, kOverlapEpsilon);
+    if (p.kind == Kind::Sphere) return shapes::overlaps(a.query, p.ball, kOverlapEpsilon);
+    if (!a.probe) a.probe.emplace(bt(glm::max(a.query.half, Vec3(kMinExtent))));
+    return a.world.meshOverlaps(p, *a.probe, poseOf(a.query));
+  };
+  return broadphase_->anyInBox(bt(area.min), bt(area.max), accept, &ask);
 }
 
 std::vector<Collider*> PhysicsWorld::overlapSphere(Vec3 center, float radius, LayerMask mask) {

@@ -159,7 +159,7 @@ void PhysicsWorld::deliverEvents() {
 }
 
 Collider* PhysicsWorld::liveCollider(std::int32_t slot, std::uint32_t id) const {
-  const Proxy* p = proxies_[static_cast<std::size_t>(slot)].get();
+  const Proxy* p = proxies_[static_cast<std::size_t>(slot)];
   return p && p->id == id ? p->collider : nullptr;
 }
 

@@ -80,7 +80,7 @@ void PhysicsWorld::flush() {
 
 void PhysicsWorld::processDirty() {
   for (std::size_t i = 0; i < dirty_.size(); ++i) {
-    Proxy* p = proxies_[static_cast<std::size_t>(dirty_[i])].get();
+    Proxy* p = proxies_[static_cast<std::size_t>(dirty_[i])];
     if (p && p->collider && p->dirty) refreshObject(p->collider->gameObject());
   }
   dirty_.clear();
@@ -212,10 +212,10 @@ void PhysicsWorld::buildShape(Proxy& p) {
   p.meshData.reset();
   switch (p.kind) {
     case Kind::Box:
-      p.shape = std::make_unique<btBoxShape>(btVector3(0.5f, 0.5f, 0.5f));
+      p.shape = bulletPool_->make<btBoxShape>(btVector3(0.5f, 0.5f, 0.5f));
       break;
     case Kind::Sphere:
-      p.shape = std::make_unique<btSphereShape>(0.5f);
+      p.shape = Owned<btCollisionShape>(new btSphereShape(0.5f));
       break;
     case Kind::Mesh:
       if (p.mesh && validMesh(*p.mesh)) {
@@ -227,13 +227,13 @@ void PhysicsWorld::buildShape(Proxy& p) {
             3 * static_cast<int>(sizeof(int)), static_cast<int>(m.positions.size()),
             const_cast<btScalar*>(&m.positions[0].x), static_cast<int>(sizeof(Vec3)));
         p.meshShape = std::make_unique<btBvhTriangleMeshShape>(p.meshData.get(), true);
-        p.shape =
-            std::make_unique<btScaledBvhTriangleMeshShape>(p.meshShape.get(), btVector3(1.0f, 1.0f, 1.0f));
+        p.shape = Owned<btCollisionShape>(
+            new btScaledBvhTriangleMeshShape(p.meshShape.get(), btVector3(1.0f, 1.0f, 1.0f)));
       } else {
         if (p.mesh && !p.mesh->indices.empty())
           Log::error("MeshCollider on " + p.collider->gameObject().name() +
                      ": mesh indices out of range; it touches nothing");
-        p.shape = std::make_unique<btEmptyShape>();
+        p.shape = Owned<btCollisionShape>(new btEmptyShape());
       }
       break;
   }
@@ -347,7 +347,7 @@ void PhysicsWorld::build(Proxy& p) {
     body->setUserPointer(&p);
     body->setUserIndex(static_cast<int>(p.id));
     btRigidBody* raw = body.get();
-    p.object = std::move(body);
+    p.object = Owned<btCollisionObject>(body.release());
     ++p.transform->watchers_;
     ++drivers_;
     world_->addRigidBody(raw, p.group, maskOf(p.group));
@@ -361,7 +361,7 @@ void PhysicsWorld::build(Proxy& p) {
     rb.driver_ = p.slot;
     return;
   }
-  auto object = std::make_unique<btCollisionObject>();
+  Owned<btCollisionObject> object = bulletPool_->make<btCollisionObject>();
   object->setCollisionShape(p.shape.get());
   object->setWorldTransform(t);
   int flags = p.body ? btCollisionObject::CF_KINEMATIC_OBJECT : btCollisionObject::CF_STATIC_OBJECT;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/core/Engine.h"
+#include "engine/core/Random.h"
 #include "support/SceneFixture.h"
 
 using namespace engine;
@@ -249,4 +250,65 @@ TEST(CloneArena, ACopyMadeInAwakeOutlivesTheCopyThatMadeIt) {
   fx.frame();
   expectIntact(c, 3.0f);
   EXPECT_EQ(c.faceMark->value, 103);
+}
+
+// Copies are cut one after another from shared slabs, and a copy hands back what it did not use.
+// Dozens of them, some with a copy made inside their own build (cut after them, before their scope
+// ends), are taken apart in a seeded order while fresh copies keep filling the room handed back: a
+// slab freed under a live copy, or room handed back that a later copy still holds, shows as a wrong
+// value in a copy still alive.
+TEST(CloneArena, CopiesSharingSlabsOutliveEachOtherInAnyOrder) {
+  SceneFixture fx;
+  Template plain = cube();
+  struct Maker : Component {
+    const Template* make = nullptr;
+    Ref<GameObject> made;
+    void awake() override { made = Ref<GameObject>(engine().instantiate(*make, {-4, 0, 0})); }
+  };
+  Template nesting{"Nesting", [&plain](GameObject& root) {
+                     root.addComponent<Mark>(5);
+                     root.addComponent<Maker>().make = &plain;
+                   }};
+  struct Live {
+    Copy copy;
+    float x;
+    Ref<GameObject> nestingRoot;  // the copy that made this one in its awake, if any
+  };
+  std::vector<Live> live;
+  auto make = [&](int i) {
+    if (i % 3 == 0) {
+      GameObject& n = fx.engine.instantiate(nesting, {float(i), 0, 0});
+      GameObject& inner = *n.getComponent<Maker>()->made;
+      GameObject& master = inner.transform().getChild(0).gameObject();
+      GameObject& face = master.transform().getChild(0).gameObject();
+      live.push_back({{Ref<GameObject>(inner), Ref<GameObject>(master), Ref<GameObject>(face),
+                       inner.getComponent<Mark>(), master.getComponent<Mark>(), face.getComponent<Mark>()},
+                      -4.0f,
+                      Ref<GameObject>(n)});
+    } else {
+      live.push_back({copyAt(fx.engine, plain, {float(i), 0, 0}), float(i), nullptr});
+    }
+  };
+  for (int i = 0; i < 60; ++i) make(i);
+  Random random(11);
+  int made = 60;
+  while (!live.empty()) {
+    auto k = std::size_t(random.range(0, int(live.size())));
+    Live gone = live[k];
+    live.erase(live.begin() + std::ptrdiff_t(k));
+    if (gone.nestingRoot) {
+      EXPECT_EQ(gone.nestingRoot->getComponent<Mark>()->value, 5);
+      fx.engine.destroyImmediate(*gone.nestingRoot);
+    }
+    fx.engine.destroyImmediate(*gone.copy.root);
+    EXPECT_FALSE(gone.copy.faceMark);
+    if (made < 120 && made % 2 == 0) make(made);
+    ++made;
+    for (const Live& l : live) {
+      expectIntact(l.copy, l.x);
+      if (l.nestingRoot) {
+        EXPECT_EQ(l.nestingRoot->getComponent<Mark>()->value, 5);
+      }
+    }
+  }
 }

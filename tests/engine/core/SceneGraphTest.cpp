@@ -147,6 +147,61 @@ TEST(SceneGraph, ReparentingKeepsWorldPositionRotationAndScale) {
   expectNear(b.transform().position(), {3, 1, 1});
 }
 
+// Copies placed by world position under one parent, with the parent moved, turned, scaled, put back
+// where it was and moved under a moving grandparent between them: each copy lands where it was asked
+// to, with the local position that parent asks for at that moment.
+TEST(SceneGraph, WorldPlacementUnderAParentFollowsEveryChangeOfIt) {
+  SceneFixture fx;
+  Template marker{"Marker", [](GameObject&) {}};
+  auto& grand = fx.object("grand");
+  auto& parent = fx.object("parent", &grand.transform());
+  struct Case {
+    const char* name;
+    std::function<void()> change;
+    Vec3 local;  // of a copy placed at world (1, 2, 3)
+  };
+  const Case cases[] = {
+      {"AtTheOrigin", [] {}, {1, 2, 3}},
+      {"Moved",
+       [&] {
+         parent.transform().setLocalPosition({10, 0, 0});
+       },
+       {-9, 2, 3}},
+      {"SameAgain", [] {}, {-9, 2, 3}},
+      {"Turned",
+       [&] {
+         parent.transform().setLocalRotation(eulerDegrees({0, 90, 0}));
+       },
+       {-3, 2, -9}},
+      {"Scaled", [&] { parent.transform().setLocalScale(Vec3(2.0f)); }, {-1.5f, 1, -4.5f}},
+      {"BackToWhereItWas",
+       [&] {
+         parent.transform().setLocalPosition({0, 0, 0});
+         parent.transform().setLocalRotation(kIdentityRotation);
+         parent.transform().setLocalScale(Vec3(1.0f));
+       },
+       {1, 2, 3}},
+      {"GrandparentMoved",
+       [&] {
+         grand.transform().setLocalPosition({0, 0, -5});
+       },
+       {1, 2, 8}},
+      {"GrandparentMovedTwiceUnseen",
+       [&] {
+         grand.transform().setLocalPosition({0, 1, 0});
+         grand.transform().setLocalPosition({0, 3, 0});
+       },
+       {1, -1, 3}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.change();
+    GameObject& copy = fx.engine.instantiate(marker, {1, 2, 3}, kIdentityRotation, &parent.transform());
+    expectNear(copy.transform().localPosition(), c.local);
+    expectNear(copy.transform().position(), {1, 2, 3});
+  }
+}
+
 TEST(SceneGraph, ChildrenKeepTheirOrderAndReparentingAppends) {
   SceneFixture fx;
   auto& p = fx.object("p");

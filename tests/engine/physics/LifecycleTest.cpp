@@ -199,3 +199,56 @@ TEST(PhysicsLifecycle, CollidersSwitchedOffAndOnInOneFrameEnterAgain) {
                                                          kIdentityRotation)),
             (std::vector<std::string>{"spoke1", "spoke3"}));
 }
+
+// A removed collider's slot, and the record the world kept of it, go to the next collider attached:
+// a sphere that simulated its body, a grouped box scaled and turned (both just changed), and a mesh
+// floor leave, and
+// plain trigger boxes take their slots in the same frame. Each newcomer is found, paired and
+// grouped as itself, never as the collider before it.
+TEST(PhysicsLifecycle, ACollidersSlotTakenByANewOneKeepsNothingOfTheOldOne) {
+  SceneFixture fx;
+  std::vector<Event> log;
+  Physics& physics = fx.engine.system<Physics>();
+  auto& ball = fx.object("ball");
+  ball.addComponent<Rigidbody>(Rigidbody::Settings{.useGravity = false});
+  ball.addComponent<SphereCollider>(SphereCollider::Settings{.radius = 1.0f, .isTrigger = true});
+  auto& grouped = addBox(fx, "grouped", {5, 0, 0}, {.rigidbody = false});
+  grouped.transform().setLocalScale(Vec3(3.0f));
+  grouped.transform().setRotation(eulerDegrees({0, 45, 0}));
+  grouped.getComponent<BoxCollider>()->setCollisionGroup(7);
+  auto& partner = addBox(fx, "partner", {5, 0, 2.2f});
+  partner.getComponent<BoxCollider>()->setCollisionGroup(7);
+  partner.addComponent<Recorder>(&log);
+  auto& floor = addMeshFloor(fx, 10.0f);
+  floor.transform().setPosition({0, -0.5f, 0});
+  fx.frame(kStepFrame);
+  EXPECT_TRUE(log.empty()) << "boxes of one group never meet";
+
+  // Changed and gone before the world looked at the change.
+  ball.getComponent<SphereCollider>()->setRadius(1.5f);
+  grouped.getComponent<BoxCollider>()->setSize(Vec3(2.0f));
+  fx.engine.destroyImmediate(ball);
+  fx.engine.destroyImmediate(grouped);
+  fx.engine.destroyImmediate(floor);
+  auto& late = addBox(fx, "late", {5, 0, 2.6f}, {.rigidbody = false, .size = Vec3(0.5f)});
+  auto& here = addBox(fx, "here", {0, 0, 0}, {.rigidbody = false, .size = Vec3(0.5f)});
+  auto& near = addBox(fx, "near", {0.4f, 0, 0}, {.size = Vec3(0.5f)});
+  here.addComponent<Recorder>(&log);
+  fx.frame(kStepFrame);
+  EXPECT_EQ(log, (std::vector<Event>{{"partner", "enter", "late"}, {"here", "enter", "near"}}));
+
+  // Where the old shapes reached and the new ones do not.
+  EXPECT_TRUE(physics.overlapBox({0, 0, 0.8f}, Vec3(0.1f), kIdentityRotation).empty());
+  EXPECT_TRUE(physics.overlapBox({5, 0, 1.5f}, Vec3(0.1f), kIdentityRotation).empty());
+  EXPECT_TRUE(physics.overlapBox({3, -0.5f, 3}, Vec3(0.1f), kIdentityRotation).empty());
+  EXPECT_EQ(names(physics.overlapBox({0.2f, 0, 0}, Vec3(0.1f), kIdentityRotation)),
+            (std::vector<std::string>{"here", "near"}));
+
+  // The newcomer that sits still stays where it was put, with no body of the old one to move it.
+  late.transform().setPosition({5, 0, 2.7f});
+  near.transform().setPosition({0.45f, 0, 0});
+  log.clear();
+  fx.frame(kStepFrame);
+  EXPECT_EQ(log, (std::vector<Event>{{"partner", "stay", "late"}, {"here", "stay", "near"}}));
+  EXPECT_EQ(near.transform().position().x, 0.45f);
+}

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "engine/core/Random.h"
 #include "engine/core/Transform.h"
 #include "engine/physics/MeshCollider.h"
 #include "engine/physics/PhysicsScene.h"
@@ -50,6 +51,9 @@ TEST_P(PhysicsOverlapQueries, FindTriggersAndSolidsOnTheMaskedLayersInIdOrder) {
   auto found = c.sphere ? scene.physics().overlapSphere(c.center, c.half.x, c.mask)
                         : scene.physics().overlapBox(c.center, c.half, c.rotation, c.mask);
   EXPECT_EQ(names(found), c.expected);
+  if (!c.sphere) {
+    EXPECT_EQ(scene.physics().checkBox(c.center, c.half, c.rotation, c.mask), !c.expected.empty());
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -279,4 +283,60 @@ TEST(PhysicsQueries, FindEveryOverlapWhateverTheQuerySize) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(names(physics.overlapBox(c.center, c.half, kIdentityRotation, Layers::kEverything)), c.found);
   }
+}
+
+// checkBox is the yes-or-no form of overlapBox, taking the first hit it meets: over a seeded crowd
+// that is moved, re-layered, switched off and on, grown and removed between the questions (and never
+// stepped, so each question first brings in what changed), with a mesh floor and a wide wall kept
+// aside by the grid, every answer is whether overlapBox finds anything.
+TEST(PhysicsQueries, CheckBoxAnswersWhetherOverlapBoxFindsAnything) {
+  SceneFixture fx;
+  addMeshFloor(fx, 10.0f);
+  addBox(fx, "wall", {0, 0.5f, 9}, {.rigidbody = false, .layer = Layers::kWall, .size = {20, 1, 0.5f}});
+  Physics& physics = fx.engine.system<Physics>();
+  Random random(5);
+  std::vector<Ref<GameObject>> crowd;
+  for (int i = 0; i < 60; ++i) {
+    Vec3 at(random.range(-8.0f, 8.0f), 0.25f, random.range(-8.0f, 8.0f));
+    crowd.emplace_back(addBox(fx, "mob", at, {.layer = Layers::kMob, .size = Vec3(0.5f)}));
+  }
+  const LayerMask masks[] = {kMob, kWall, Layers::kEverything, Layers::bit(Layers::kDefault)};
+  int yes = 0, no = 0;
+  for (int round = 0; round < 40; ++round) {
+    GameObject& o = *crowd[std::size_t(random.range(0, int(crowd.size())))];
+    switch (round % 5) {
+      case 0:
+        o.transform().setPosition({random.range(-8.0f, 8.0f), 0.25f, random.range(-8.0f, 8.0f)});
+        break;
+      case 1:
+        o.setLayer(o.layer() == Layers::kMob ? Layers::kDefault : Layers::kMob);
+        break;
+      case 2:
+        o.setActive(!o.activeSelf());
+        break;
+      case 3:
+        o.transform().setLocalScale(Vec3(random.range(0.5f, 3.0f)));
+        break;
+      case 4:
+        addBox(fx, "late", {random.range(-8.0f, 8.0f), 0.25f, random.range(-8.0f, 8.0f)},
+               {.layer = Layers::kMob, .size = Vec3(0.5f)});
+        break;
+    }
+    if (round == 20) fx.engine.destroyImmediate(*crowd.back());
+    if (round == 20) crowd.pop_back();
+    for (int q = 0; q < 30; ++q) {
+      Vec3 center(random.range(-10.0f, 10.0f), random.range(-0.5f, 1.0f), random.range(-10.0f, 10.0f));
+      Vec3 half(random.range(0.05f, 1.5f), random.range(0.05f, 0.5f), random.range(0.05f, 1.5f));
+      Quat turn = q % 3 == 0 ? eulerDegrees({0, random.range(0.0f, 90.0f), 0}) : kIdentityRotation;
+      LayerMask mask = masks[q % 4];
+      bool found = !physics.overlapBox(center, half, turn, mask).empty();
+      EXPECT_EQ(physics.checkBox(center, half, turn, mask), found)
+          << "round " << round << " query " << q << " at " << center.x << ", " << center.y << ", "
+          << center.z;
+      (found ? yes : no) += 1;
+    }
+  }
+  // Both answers were asked for often enough to mean something.
+  EXPECT_GT(yes, 200);
+  EXPECT_GT(no, 200);
 }

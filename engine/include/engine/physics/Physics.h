@@ -34,6 +34,9 @@ class Physics final : public System {
 
   std::vector<Collider*> overlapBox(Vec3 center, Vec3 halfExtents, Quat rotation,
                                     LayerMask mask = Layers::kEverything);
+  /// Whether overlapBox would find anything: the answer alone, as cheap as the question allows.
+  bool checkBox(Vec3 center, Vec3 halfExtents, Quat rotation = kIdentityRotation,
+                LayerMask mask = Layers::kEverything);
   std::vector<Collider*> overlapSphere(Vec3 center, float radius, LayerMask mask = Layers::kEverything);
   /// What the box (axis-aligned) meets while it is swept from center along direction over maxDistance,
   /// including what it overlaps where it starts.
