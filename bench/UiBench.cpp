@@ -6,6 +6,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/platform/Input.h"
+#include "engine/timing/StreamSystem.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
@@ -262,3 +263,32 @@ static void UiMatchPlainRects(benchmark::State& state) {
   }
 }
 BENCHMARK(UiMatchPlainRects);
+
+namespace {
+
+// The frame streams of a match two seconds in, the screen-edge arrows following the enemy masters
+// among them; time stands still, so no interval timer fires.
+void matchFrameStreams(benchmark::State& state, bool cursors) {
+  MatchHud hud;
+  for (int i = 0; i < 120; ++i) hud.engine.frame(kFrame);
+  game::TargetCursorCtrl& ctrl = *hud.am->targetCursor;
+  std::size_t shown = 0;
+  for (const auto& c : ctrl.cursor) shown += c && c->isActiveAndEnabled() ? 1 : 0;
+  state.counters["arrows_shown"] = double(shown);
+  if (!cursors) ctrl.initTarget();
+  StreamSystem& streams = hud.engine.system<StreamSystem>();
+  for (auto _ : state) streams.afterUpdate();
+}
+
+}  // namespace
+
+static void UiMatchFrameStreams(benchmark::State& state) {
+  matchFrameStreams(state, true);
+}
+BENCHMARK(UiMatchFrameStreams);
+
+// Baseline: the same streams with the arrows idle.
+static void UiMatchFrameStreamsArrowsIdle(benchmark::State& state) {
+  matchFrameStreams(state, false);
+}
+BENCHMARK(UiMatchFrameStreamsArrowsIdle);

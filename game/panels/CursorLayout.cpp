@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace game {
 
@@ -18,6 +19,17 @@ struct Box {
     return p.x > lo.x + kSlack && p.x < hi.x - kSlack && p.y > lo.y + kSlack && p.y < hi.y - kSlack;
   }
 };
+
+// What place() works in, kept from call to call: it runs for every shown arrow every frame.
+struct PlaceScratch {
+  std::vector<Box> blocked;
+  std::vector<float> xs, ys;
+};
+
+PlaceScratch& placeScratch() {
+  thread_local PlaceScratch s;
+  return s;
+}
 }  // namespace
 
 Rect CursorLayout::bounds(const Rect& a, const Rect& b) {
@@ -49,16 +61,23 @@ Vec2 CursorLayout::place(Vec2 wanted, const Rect& footprint, const Rect& area, c
       inner.lo[axis] = inner.hi[axis] = (inner.lo[axis] + inner.hi[axis]) * 0.5f;
   Vec2 held = glm::clamp(wanted, inner.lo, inner.hi);
 
-  std::vector<Box> blocked;
-  std::vector<float> xs{inner.lo.x, inner.hi.x}, ys{inner.lo.y, inner.hi.y};
+  PlaceScratch& work = placeScratch();
+  std::vector<Box>& blocked = work.blocked;
+  std::vector<float>& xs = work.xs;
+  std::vector<float>& ys = work.ys;
+  blocked.clear();
+  xs.assign({inner.lo.x, inner.hi.x});
+  ys.assign({inner.lo.y, inner.hi.y});
   for (const Rect& t : taken) {
     Box b{{t.x - gap - footprint.x - footprint.width, t.y - gap - footprint.y - footprint.height},
           {t.x + t.width + gap - footprint.x, t.y + t.height + gap - footprint.y}};
     if (b.hi.x <= inner.lo.x || b.lo.x >= inner.hi.x || b.hi.y <= inner.lo.y || b.lo.y >= inner.hi.y)
       continue;
     blocked.push_back(b);
-    xs.insert(xs.end(), {b.lo.x, b.hi.x});
-    ys.insert(ys.end(), {b.lo.y, b.hi.y});
+    xs.push_back(b.lo.x);
+    xs.push_back(b.hi.x);
+    ys.push_back(b.lo.y);
+    ys.push_back(b.hi.y);
   }
 
   // The nearest free spot, ties going to the one named first: the held spot, the feet, the crossings.
@@ -84,8 +103,12 @@ Vec2 CursorLayout::place(Vec2 wanted, const Rect& footprint, const Rect& area, c
   };
   for (float x : xs) consider({x, held.y});
   for (float y : ys) consider({held.x, y});
-  for (float x : xs)
+  for (float x : xs) {
+    // A crossing is at least as far as its column; a column no nearer than the best holds nothing better.
+    float dx = x - wanted.x;
+    if (found && !(dx * dx < bestDistance)) continue;
     for (float y : ys) consider({x, y});
+  }
   return best;
 }
 

@@ -79,7 +79,8 @@ void TargetCursorCtrl::Rotate(engine::Vec2 /*mousePos*/) {
 
 void TargetCursorCtrl::updateCursors() {
   if (!targetCamera) return;
-  std::vector<engine::Rect> taken = keepOutRects();
+  std::vector<engine::Rect>& taken = taken_;
+  keepOutRects(taken);
   // More targets than cursors is the caller's mistake; the extra targets are simply not shown.
   std::size_t n = std::min(target.size(), cursor.size());
   for (std::size_t i = 0; i < n; ++i) {
@@ -114,13 +115,13 @@ TargetCursorCtrl::Aim TargetCursorCtrl::follow(engine::Image& arrow, const engin
 }
 
 // The HUD's rectangles in the arrows' own canvas units, around the centre their positions count from.
-std::vector<engine::Rect> TargetCursorCtrl::keepOutRects() const {
-  std::vector<engine::Rect> out;
-  if (cursor.empty() || !cursor[0]) return out;
+void TargetCursorCtrl::keepOutRects(std::vector<engine::Rect>& out) const {
+  out.clear();
+  if (cursor.empty() || !cursor[0]) return;
   engine::Transform* holder = cursor[0]->transform().parent();
   engine::RectTransform* space =
       holder ? holder->gameObject().getComponent<engine::RectTransform>() : nullptr;
-  if (!space) return out;
+  if (!space) return;
   // One inverse for all the corners, as screenToLocal would make each time.
   engine::Mat4 toLocal = glm::inverse(space->localToScreenMatrix());
   auto local = [&](engine::Vec2 pixel) { return engine::Vec2(toLocal * engine::Vec4(pixel, 0.0f, 1.0f)); };
@@ -131,7 +132,6 @@ std::vector<engine::Rect> TargetCursorCtrl::keepOutRects() const {
     engine::Vec2 hi = local({s.x + s.width, s.y + s.height});
     out.push_back({lo.x, lo.y, hi.x - lo.x, hi.y - lo.y});
   }
-  return out;
 }
 
 // The tag goes on the side the arrow points away from, just far enough along that direction to clear

@@ -65,7 +65,7 @@ class TargetCursorCtrl : public engine::Component {
 
   void updateCursors();
   Aim follow(engine::Image& arrow, const engine::Transform& master);
-  std::vector<engine::Rect> keepOutRects() const;
+  void keepOutRects(std::vector<engine::Rect>& out) const;
   void layOut(std::size_t i, const Aim& aim, std::vector<engine::Rect>& taken);
   void showTag(std::size_t i, bool shown);
   void label(std::size_t i);
@@ -78,6 +78,8 @@ class TargetCursorCtrl : public engine::Component {
   bool isActive = false;
   // What each tag shows now, so its text is only rebuilt when a size changes.
   std::vector<std::pair<int, int>> tagShows_;
+  // This frame's keep-outs and arrows placed so far; kept so a frame allocates nothing.
+  std::vector<engine::Rect> taken_;
 };
 
 }  // namespace game

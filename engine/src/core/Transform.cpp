@@ -32,7 +32,43 @@ const Mat4& inverseOf(const Mat4& m) {
 }
 }  // namespace
 
-Transform::~Transform() = default;
+// The subtree below a transform that moves again and again while its hierarchy stands (a team root,
+// every frame), in walk order: each entry with the index just past its own subtree, so a subtree that
+// is dirty already is stepped over. The entries are read independently of each other, where the tree
+// walk waits for each object before it knows the next.
+struct Transform::DirtyWalk {
+  struct Entry {
+    Transform* transform;
+    std::uint32_t end;
+  };
+  const Transform* owner = nullptr;
+  std::uint64_t seenHierarchy = 0;   // of the last long tree walk
+  std::uint64_t hierarchyStamp = 0;  // of the entries; 0 while there are none
+  std::vector<Entry> entries;
+};
+
+// Kept beside the transforms, found by a slot number in each: a pointer would make every transform a
+// word longer, and no longer a whole number of cache lines. A transform lives on one thread.
+struct Transform::DirtyWalks {
+  std::vector<std::unique_ptr<DirtyWalk>> bySlot = std::vector<std::unique_ptr<DirtyWalk>>(1);  // 0: none
+  std::vector<std::uint32_t> freeSlots;
+};
+thread_local Transform::DirtyWalks Transform::dirtyWalks;
+
+Transform::Transform() : Component(Callbacks::None) {}
+
+Transform::~Transform() {
+  if (!ownDirtyWalk()) return;
+  dirtyWalks.bySlot[dirtyWalkSlot_].reset();
+  dirtyWalks.freeSlots.push_back(dirtyWalkSlot_);
+}
+
+// Ours only on the thread that made it; anywhere else the slot means nothing and is left alone.
+Transform::DirtyWalk* Transform::ownDirtyWalk() const {
+  if (dirtyWalkSlot_ == 0 || dirtyWalkSlot_ >= dirtyWalks.bySlot.size()) return nullptr;
+  DirtyWalk* walk = dirtyWalks.bySlot[dirtyWalkSlot_].get();
+  return walk && walk->owner == this ? walk : nullptr;
+}
 
 std::uint64_t watchedTransformChanges() {
   return watchedChangeCount;
@@ -209,14 +245,98 @@ void Transform::localChanged() {
   markDirty();
 }
 
+namespace {
+// Smaller subtrees are walked as a tree: a list would save next to nothing.
+constexpr std::size_t kListedFrom = 32;
+}  // namespace
+
 void Transform::markDirty() {
   ++changeStamp_;
-  if (watchers_ > 0) ++watchedChangeCount;
+  watchedChangeCount += watchers_ > 0;
   // A dirty transform's subtree is dirty too (computing a world matrix cleans its ancestors first),
   // so the walk can stop here.
   if (dirty_) return;
   dirty_ = true;
-  for (Transform* c : childTransforms_) c->markDirty();
+  if (childTransforms_.empty()) return;
+  std::uint64_t hierarchy = gameObject().hierarchyStamp();
+  DirtyWalk* walk = ownDirtyWalk();
+  if (walk && walk->hierarchyStamp == hierarchy) {
+    markListed(*walk);
+    return;
+  }
+  // A second long walk over the same hierarchy makes the list, for the walks after it.
+  if (markTree() < kListedFrom) return;
+  if (!walk) walk = &newDirtyWalk();
+  if (walk->seenHierarchy == hierarchy)
+    listSubtree(*walk, hierarchy);
+  else
+    walk->seenHierarchy = hierarchy;
+}
+
+Transform::DirtyWalk& Transform::newDirtyWalk() {
+  if (dirtyWalks.freeSlots.empty()) {
+    dirtyWalkSlot_ = static_cast<std::uint32_t>(dirtyWalks.bySlot.size());
+    dirtyWalks.bySlot.emplace_back();
+  } else {
+    dirtyWalkSlot_ = dirtyWalks.freeSlots.back();
+    dirtyWalks.freeSlots.pop_back();
+  }
+  auto& walk = dirtyWalks.bySlot[dirtyWalkSlot_];
+  walk = std::make_unique<DirtyWalk>();
+  walk->owner = this;
+  return *walk;
+}
+
+std::size_t Transform::markTree() {
+  // A loop over a list of pending children instead of a call for each; the walk calls nothing else,
+  // so one list serves every walk.
+  static thread_local std::vector<const std::vector<Transform*, CloneAllocator<Transform*>>*> pending;
+  std::size_t visited = 0;
+  pending.clear();
+  pending.push_back(&childTransforms_);
+  while (!pending.empty()) {
+    const auto& children = *pending.back();
+    pending.pop_back();
+    visited += children.size();
+    for (Transform* c : children) {
+      ++c->changeStamp_;
+      watchedChangeCount += c->watchers_ > 0;
+      if (c->dirty_) continue;
+      c->dirty_ = true;
+      if (!c->childTransforms_.empty()) pending.push_back(&c->childTransforms_);
+    }
+  }
+  return visited;
+}
+
+void Transform::markListed(const DirtyWalk& walk) {
+  const DirtyWalk::Entry* entries = walk.entries.data();
+  const std::size_t n = walk.entries.size();
+  constexpr std::size_t kAhead = 8;
+  for (std::size_t i = 0; i < n;) {
+    if (i + kAhead < n) __builtin_prefetch(entries[i + kAhead].transform);
+    Transform* c = entries[i].transform;
+    ++c->changeStamp_;
+    watchedChangeCount += c->watchers_ > 0;
+    if (c->dirty_) {
+      i = entries[i].end;
+      continue;
+    }
+    c->dirty_ = true;
+    ++i;
+  }
+}
+
+void Transform::listSubtree(DirtyWalk& walk, std::uint64_t hierarchy) {
+  walk.hierarchyStamp = hierarchy;
+  walk.entries.clear();
+  auto add = [&](auto& self, Transform& t) -> void {
+    std::size_t at = walk.entries.size();
+    walk.entries.push_back({&t, 0});
+    for (Transform* c : t.childTransforms_) self(self, *c);
+    walk.entries[at].end = static_cast<std::uint32_t>(walk.entries.size());
+  };
+  for (Transform* c : childTransforms_) add(add, *c);
 }
 
 }  // namespace engine

@@ -24,8 +24,11 @@ class PhysicsWorld::PairFilter final : public btOverlapFilterCallback {
 
 PhysicsWorld::PhysicsWorld() : bulletPool_(std::make_unique<BulletPool>()) {
   btDefaultCollisionConstructionInfo info;
-  info.m_defaultMaxPersistentManifoldPoolSize = 16384;
-  info.m_defaultMaxCollisionAlgorithmPoolSize = 16384;
+  // Bullet's own narrowphase only runs for solid pairs and for boxes against a mesh: a match at 2000
+  // mobs holds five manifolds at most. A full pool hands out heap memory instead, with the same
+  // results; a big one is paged in and threaded through at every start.
+  info.m_defaultMaxPersistentManifoldPoolSize = 256;
+  info.m_defaultMaxCollisionAlgorithmPoolSize = 256;
   config_ = std::make_unique<btDefaultCollisionConfiguration>(info);
   dispatcher_ = std::make_unique<Dispatcher>(config_.get(), *this);
   pairCache_ = std::make_unique<PairCache>();

@@ -285,6 +285,8 @@ void Renderer::addParticles(int passIndex, const Frustum& frustum, LayerMask mas
 void Renderer::addTrails(int passIndex, const Frustum& frustum, LayerMask mask) {
   FramePlan::Pass& pass = plan_->pass(passIndex);
   for (const Ref<TrailRenderer>& ref : trails_) {
+    // A plan that draws nothing only notes whether some trail is in view: the first one settles it.
+    if (pass.trailShown && !plan_->keeps()) break;
     TrailRenderer* trail = ref.get();
     if (!trail || !(Layers::bit(trail->gameObject().layer()) & mask)) continue;
     const TrailSettings& s = trail->settings();

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <optional>
+#include <system_error>
 
 #ifndef __EMSCRIPTEN__
 #include <fontconfig/fontconfig.h>
@@ -40,7 +42,29 @@ std::string matchFontFile(const char* name, std::optional<char32_t> codepoint) {
   return std::strstr(name, "bold") ? "/fonts/DejaVuSans-Bold.ttf" : "/fonts/DejaVuSans.ttf";
 }
 #else
+// Starting fontconfig reads every configuration file and font cache: milliseconds, spent in the
+// frame that measures the first label (a match's first coin popup, headless). The two faces are
+// where the font package puts them, so it starts only for a fallback or when they are not there.
+std::string packagedFace(const char* name) {
+  const char* file = std::strstr(name, "bold") ? "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf"
+                                               : "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+  std::error_code error;
+  return std::filesystem::is_regular_file(file, error) ? file : std::string();
+}
+
+bool startFontconfig() {
+  static const bool started = [] {
+    bool ok = FcInit();
+    if (!ok) Log::error("text: fontconfig did not start");
+    return ok;
+  }();
+  return started;
+}
+
 std::string matchFontFile(const char* name, std::optional<char32_t> codepoint) {
+  if (!codepoint)
+    if (std::string file = packagedFace(name); !file.empty()) return file;
+  startFontconfig();
   FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>(name));
   if (!pattern) return {};
   if (codepoint) {
@@ -83,9 +107,6 @@ FontLibrary::FontLibrary() : library_(std::make_unique<Library>()) {
   FT_Int spread = kSpread;
   FT_Property_Set(library_->ft, "bsdf", "spread", &spread);
   FT_Property_Set(library_->ft, "sdf", "spread", &spread);
-#ifndef __EMSCRIPTEN__
-  if (!FcInit()) Log::error("text: fontconfig did not start");
-#endif
   regular_ = loadFace(matchFontFile("DejaVu Sans", std::nullopt));
   bold_ = loadFace(matchFontFile("DejaVu Sans:bold", std::nullopt));
   if (!regular_) regular_ = bold_;

@@ -21,7 +21,8 @@ struct Glyph {
   bool visible = false;
 };
 
-/// DejaVu Sans (regular and bold, found through fontconfig), fallback fonts for characters it lacks, and
+/// DejaVu Sans (regular and bold, where the font package puts them, else found through fontconfig),
+/// fallback fonts for characters it lacks, and
 /// one distance-field atlas of every glyph asked for so far. CPU only; the drawing uploads the atlas.
 class FontLibrary {
  public:

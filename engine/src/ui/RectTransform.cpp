@@ -27,9 +27,12 @@ RectTransform::~RectTransform() {
   UiStructure::changed();
 }
 
+// The links are plain pointers: every rectangle or canvas made or removed anywhere moves the count, so
+// neither can be gone while the count stands. A parent at the address of a removed one is no risk
+// either: what it carries was made after it, or is gone with the old one, and moved the count.
 void RectTransform::refreshLinks() const {
   std::uint64_t epoch = UiStructure::epoch();
-  Transform* parent = gameObject().transform().parent();
+  const Transform* parent = gameObject().transform().parent();
   if (linksEpoch_ == epoch && linkedParent_ == parent) return;
   linksEpoch_ = epoch;
   linkedParent_ = parent;
@@ -44,6 +47,10 @@ RectTransform& RectTransform::of(GameObject& object) {
 
 bool RectTransform::drivenByCanvas() const {
   refreshLinks();
+  return linkedDrivenByCanvas();
+}
+
+bool RectTransform::linkedDrivenByCanvas() const {
   return ownCanvas_ && !canvasAbove();
 }
 
@@ -51,7 +58,7 @@ bool RectTransform::canvasAbove() const {
   // Up the chain of rectangles first, then, from the first object without one, the plain way.
   refreshLinks();
   const RectTransform* rt = this;
-  while (const RectTransform* up = rt->parentRect_.get()) {
+  while (const RectTransform* up = rt->parentRect_) {
     up->refreshLinks();
     if (up->ownCanvas_) return true;
     rt = up;
@@ -67,8 +74,8 @@ Canvas* RectTransform::canvas() const {
   const RectTransform* rt = this;
   for (;;) {
     rt->refreshLinks();
-    if (Canvas* c = rt->ownCanvas_.get()) found = c;
-    const RectTransform* up = rt->parentRect_.get();
+    if (Canvas* c = rt->ownCanvas_) found = c;
+    const RectTransform* up = rt->parentRect_;
     if (!up) break;
     rt = up;
   }
@@ -92,21 +99,38 @@ Canvas* RectTransform::queryCanvas() const {
 
 Rect RectTransform::parentRect() const {
   refreshLinks();
-  const RectTransform* prt = parentRect_.get();
-  return prt ? prt->rect() : Rect{};
+  return linkedParentRect();
+}
+
+Rect RectTransform::linkedParentRect() const {
+  Rect p{};
+  if (parentRect_) parentRect_->climb(p);
+  return p;
 }
 
 Rect RectTransform::rect() const {
-  if (drivenByCanvas()) {
-    Vec2 s = ownCanvas_->size();
-    return {-0.5f * s.x, -0.5f * s.y, s.x, s.y};
-  }
-  return rectIn(parentRect());
+  Rect r;
+  climb(r);
+  return r;
 }
 
-Rect RectTransform::rectIn(const Rect& p) const {
+// Every query climbs to the canvas through here, one look at the links a step. The steps hand the
+// rectangle down in place: returned, each step's went out through memory and stalled the next.
+void RectTransform::climb(Rect& out) const {
+  refreshLinks();
+  if (linkedDrivenByCanvas()) {
+    Vec2 s = ownCanvas_->size();
+    out = {-0.5f * s.x, -0.5f * s.y, s.x, s.y};
+    return;
+  }
+  Rect p{};
+  if (parentRect_) parentRect_->climb(p);
+  rectIn(p, out);
+}
+
+void RectTransform::rectIn(const Rect& p, Rect& out) const {
   Vec2 s = rectSize(p) * (anchorMax - anchorMin) + sizeDelta;
-  return {-pivot.x * s.x, -pivot.y * s.y, s.x, s.y};
+  out = {-pivot.x * s.x, -pivot.y * s.y, s.x, s.y};
 }
 
 Vec2 RectTransform::size() const {
@@ -115,18 +139,16 @@ Vec2 RectTransform::size() const {
 }
 
 void RectTransform::applyLayout() {
-  if (drivenByCanvas()) {
+  refreshLinks();
+  if (linkedDrivenByCanvas()) {
     ownCanvas_->applyLayout();
     return;
   }
-  applyLayoutIn(parentRect());
+  Rect own;
+  applyLayoutIn(linkedParentRect(), gameObject().transform().parent(), own);
 }
 
-Rect RectTransform::applyLayoutIn(const Rect& p) {
-  return applyLayoutIn(p, gameObject().transform().parent());
-}
-
-Rect RectTransform::applyLayoutIn(const Rect& p, Transform* parent) {
+void RectTransform::applyLayoutIn(const Rect& p, Transform* parent, Rect& out) {
   Transform& t = gameObject().transform();
   Vec2 ref = glm::mix(rectMin(p) + rectSize(p) * anchorMin, rectMin(p) + rectSize(p) * anchorMax, pivot);
   Vec3 local = t.localPosition();
@@ -142,7 +164,7 @@ Rect RectTransform::applyLayoutIn(const Rect& p, Transform* parent) {
   // Only on a change: taking a new handle costs two atomic counts, every object every frame.
   if (lastParent_ != parent) lastParent_ = parent;
   if (moved != local) t.setLocalPosition(moved);
-  return rectIn(p);
+  rectIn(p, out);
 }
 
 Vec2 RectTransform::anchoredPosition() const {

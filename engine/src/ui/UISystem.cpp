@@ -163,7 +163,10 @@ void UISystem::layOutPlan(const Plan& plan, const Rect& canvasRect) {
     // While the plan holds no object changed parent, so the parent transform is the parent entry's.
     Transform& above =
         e.parent < 0 ? canvasTransform : plan.entries[std::size_t(e.parent)].object->transform();
-    planRects_[i] = e.rect ? e.rect->applyLayoutIn(parent, &above) : Rect{};
+    if (e.rect)
+      e.rect->applyLayoutIn(parent, &above, planRects_[i]);
+    else
+      planRects_[i] = Rect{};
     ++i;
   }
 }

@@ -281,6 +281,109 @@ TEST(SceneGraph, HierarchyStampChangesForTheChangedSubtreeAndItsAncestorsOnly) {
   for (std::uint64_t v : seen) EXPECT_NE(fresh.hierarchyStamp(), v);
 }
 
+// A team root moves every frame with a tree of cubes below it, and the tree changes as cubes join,
+// leave and move about. Whatever happened to the tree, a move of the root must reach every transform
+// below it: a new change stamp and the new world position, also where part of the tree was not read
+// since the last move.
+TEST(SceneGraph, ARootMovedAgainAndAgainMovesEverythingBelowItWhateverHappensToItsTree) {
+  SceneFixture fx;
+  auto& root = fx.object("team");
+  // A chain of cubes, each with a face, as a team recruits them: 80 transforms below the root.
+  std::vector<GameObject*> cubes;
+  Transform* at = &root.transform();
+  for (int i = 0; i < 40; ++i) {
+    auto& cube = fx.object("cube", at);
+    cube.transform().setLocalPosition({1, 0, 0});
+    fx.object("Face", &cube.transform()).transform().setLocalPosition({0, 1, 0});
+    cubes.push_back(&cube);
+    at = &cube.transform();
+  }
+  auto& loose = fx.object("mob");
+  loose.transform().setLocalPosition({0, 0, 5});
+  Transform& r = root.transform();
+  float x = 0.0f;
+
+  auto below = [&] {
+    std::vector<Transform*> out;
+    root.visit([&](const GameObject& o) {
+      if (&o != &root) out.push_back(&const_cast<GameObject&>(o).transform());
+      return true;
+    });
+    return out;
+  };
+  using Read = std::function<bool(const Transform&)>;
+  // Moves the root one unit along x; every transform below must follow by exactly that. Before the
+  // move only those `read` picks have their world matrix read (the rest dirty from an earlier move, as
+  // a frame that reads part of a team leaves them); each of those must also get a new stamp.
+  auto moveAndCheck = [&](const char* step, const Read& read) {
+    SCOPED_TRACE(step);
+    std::vector<Transform*> all = below();
+    std::vector<Vec3> before;
+    for (Transform* t : all) before.push_back(t->position());
+    r.setLocalPosition({x, 0, 0.5f});
+    r.setLocalPosition({x, 0, 0});
+    std::vector<std::uint64_t> stamps;
+    std::vector<bool> clean;
+    for (Transform* t : all) {
+      clean.push_back(read(*t));
+      if (clean.back()) t->localToWorld();
+      stamps.push_back(t->changeStamp());
+    }
+    x += 1.0f;
+    r.setLocalPosition({x, 0, 0});
+    for (std::size_t i = 0; i < all.size(); ++i) {
+      SCOPED_TRACE(all[i]->gameObject().name() + " " + std::to_string(i));
+      if (clean[i]) {
+        EXPECT_NE(all[i]->changeStamp(), stamps[i]);
+      }
+      EXPECT_EQ(all[i]->position(), before[i] + Vec3(1, 0, 0));
+    }
+  };
+  const Read everything = [](const Transform&) { return true; };
+  auto settle = [&](const char* step) {
+    // Three moves over one tree: the walks before and after the tree has a list made for it.
+    for (int k = 0; k < 3; ++k) moveAndCheck(step, everything);
+  };
+
+  settle("a standing tree");
+  EXPECT_EQ(cubes[39]->transform().position(), Vec3(43, 0, 0));
+  EXPECT_EQ(cubes[39]->transform().getChild(0).position(), Vec3(43, 1, 0));
+
+  fx.object("recruit", &cubes[39]->transform()).transform().setLocalPosition({1, 0, 0});
+  settle("a cube joins at the end of the chain");
+  loose.transform().setParent(&cubes[20]->transform(), false);
+  settle("a loose object is brought in");
+  EXPECT_EQ(loose.transform().position(), Vec3(30, 0, 5));
+  cubes[30]->transform().setParent(&r, true);
+  settle("a cube with its branch moves up to the root");
+  fx.engine.destroyImmediate(*cubes[10]);
+  settle("a cube and everything after it in the chain is destroyed");
+  EXPECT_EQ(below().size(), 41u);
+  cubes[5]->setName("renamed");
+  settle("a cube renamed");
+
+  // Dirty ones in the way of clean ones: single faces, the whole chain before the branch at the root.
+  int face = 0;
+  const struct {
+    const char* name;
+    Read read;
+  } parts[] = {
+      {"every other face read",
+       [&](const Transform& t) { return t.gameObject().name() == "Face" && ++face % 2; }},
+      {"only the branch at the root read",
+       [&](const Transform& t) { return t.isChildOf(cubes[30]->transform()); }},
+      {"only the first cube read", [&](const Transform& t) { return &t == &cubes[0]->transform(); }},
+      {"nothing read", [](const Transform&) { return false; }},
+  };
+  for (const auto& part : parts) {
+    moveAndCheck(part.name, part.read);
+    moveAndCheck(part.name, part.read);
+  }
+  fx.object("late", &cubes[2]->transform());
+  moveAndCheck("a grown tree, every other face read", parts[0].read);
+  moveAndCheck("a grown tree, every other face read", parts[0].read);
+}
+
 // Caches (physics boxes, culling, UI matrices) redo their work on a new change stamp: setting a
 // transform to what it holds must not give one, to it or below it; any other bits must.
 TEST(SceneGraph, SettingATransformToWhatItHoldsChangesNoStampAndAnyOtherBitsDo) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "engine/core/Layers.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/ParticleSystemRenderer.h"
@@ -250,4 +252,40 @@ TEST(Trails, KeepTheLastSecondsOfThePathAndClearWhenDisabled) {
   fx.frame();
   trail.setEnabled(false);
   EXPECT_TRUE(trail.points().empty());
+}
+
+// Headless, the trails in view add their one draw call to the frame's stats, however many there are
+// and wherever the one in view comes among them; trails out of view or standing still add none.
+TEST(Trails, ADrawCallForAllTrailsInViewWhereverTheyComeAmongTheOthers) {
+  struct Case {
+    const char* name;
+    std::vector<float> xs;  // where each trail runs, in creation order; the view spans about -6 to 6
+    int drawCalls;
+  };
+  const Case cases[] = {
+      {"none in view", {-40, 40, 60}, 0},
+      {"the first of three in view", {0, 40, 60}, 1},
+      {"the last of three in view", {-40, 40, 2}, 1},
+      {"all in view", {-2, 0, 2}, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RenderScene fx;
+    fx.camera({0, 10, -10}, {0, 0, 0});
+    std::vector<GameObject*> movers;
+    for (float x : c.xs) {
+      auto& mover = fx.object("sky mob");
+      mover.addComponent<TrailRenderer>(TrailSettings{.time = 0.25f, .minVertexDistance = 0.1f});
+      mover.transform().setPosition({x, 0, 0});
+      movers.push_back(&mover);
+    }
+    for (int i = 0; i < 10; ++i) {
+      for (std::size_t k = 0; k < movers.size(); ++k)
+        movers[k]->transform().setPosition({c.xs[k], 0, 0.05f * float(i)});
+      fx.frame();
+    }
+    EXPECT_EQ(fx.renderer().stats().drawCalls, c.drawCalls);
+    fx.step(0.5);
+    EXPECT_EQ(fx.renderer().stats().drawCalls, 0) << "standing still";
+  }
 }

@@ -158,6 +158,19 @@ TEST(UiText, LongTextWrapsAtSpacesToTheRectWidth) {
   EXPECT_NEAR(preferred.y, 40 * 1.164f, 1.0f);
 }
 
+TEST(UiText, PlainLabelsAreSetInTheRegularFaceAndBoldRunsInTheBold) {
+  UiFixture fx;
+  Text& text = label(fx, "WWWW");
+  text.fontSize = 40;
+  text.bold = false;
+  float regular = text.preferredSize().x;
+  text.setText("<b>WWWW</b>");
+  float bold = text.preferredSize().x;
+  // DejaVu Sans: W advances 0.989 em in the regular face, 1.103 in the bold.
+  EXPECT_NEAR(regular, 4 * 0.989f * 40, 1.0f);
+  EXPECT_NEAR(bold, 4 * 1.103f * 40, 1.0f);
+}
+
 TEST(UiText, CharactersNoFontHasStillGetABoxAndBadBytesDoNotStopTheLabel) {
   UiFixture fx;
   Text& text = label(fx, "スキン");

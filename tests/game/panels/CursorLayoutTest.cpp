@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
 #include <vector>
 
 using engine::Rect;
@@ -49,6 +51,74 @@ TEST(CursorLayout, ArrowGoesToTheNearestSpotClearOfWhatIsTakenAndInsideTheArea) 
     EXPECT_NEAR(got.x, c.want.x, 1e-3f);
     EXPECT_NEAR(got.y, c.want.y, 1e-3f);
   }
+}
+
+// Every spot the layout may choose, tried one by one with nothing skipped: the nearest free one, ties
+// going to the first in the layout's order (the held spot, the feet, then the crossings).
+Vec2 plainPlace(Vec2 wanted, const Rect& f, const Rect& area, const std::vector<Rect>& taken, float gap) {
+  const float slack = 1e-3f;
+  Vec2 lo{area.x - f.x, area.y - f.y},
+      hi{area.x + area.width - f.x - f.width, area.y + area.height - f.y - f.height};
+  for (int a = 0; a < 2; ++a)
+    if (lo[a] > hi[a]) lo[a] = hi[a] = (lo[a] + hi[a]) * 0.5f;
+  Vec2 held = glm::clamp(wanted, lo, hi);
+  std::vector<Rect> boxes;  // x, y as the low corner, width and height as the high one
+  std::vector<float> xs{lo.x, hi.x}, ys{lo.y, hi.y};
+  for (const Rect& t : taken) {
+    Rect b{t.x - gap - f.x - f.width, t.y - gap - f.y - f.height, t.x + t.width + gap - f.x,
+           t.y + t.height + gap - f.y};
+    if (b.width <= lo.x || b.x >= hi.x || b.height <= lo.y || b.y >= hi.y) continue;
+    boxes.push_back(b);
+    xs.insert(xs.end(), {b.x, b.width});
+    ys.insert(ys.end(), {b.y, b.height});
+  }
+  auto isFree = [&](Vec2 s) {
+    if (s.x < lo.x - slack || s.x > hi.x + slack || s.y < lo.y - slack || s.y > hi.y + slack) return false;
+    for (const Rect& b : boxes)
+      if (s.x > b.x + slack && s.x < b.width - slack && s.y > b.y + slack && s.y < b.height - slack)
+        return false;
+    return true;
+  };
+  std::vector<Vec2> spots{held};
+  for (float x : xs) spots.push_back({x, held.y});
+  for (float y : ys) spots.push_back({held.x, y});
+  for (float x : xs)
+    for (float y : ys) spots.push_back({x, y});
+  const Vec2* best = nullptr;
+  float bestDistance = 0.0f;
+  for (const Vec2& s : spots) {
+    Vec2 d = s - wanted;
+    float distance = d.x * d.x + d.y * d.y;
+    if (isFree(s) && (!best || distance < bestDistance)) {
+      best = &s;
+      bestDistance = distance;
+    }
+  }
+  return best ? *best : held;
+}
+
+TEST(CursorLayout, CrowdedScreensGiveTheSpotOfTryingEverySpot) {
+  std::mt19937 random(20261224);
+  auto uniform = [&](float a, float b) { return std::uniform_real_distribution<float>(a, b)(random); };
+  int moved = 0;
+  for (int scene = 0; scene < 400; ++scene) {
+    SCOPED_TRACE(scene);
+    std::vector<Rect> taken;
+    int count = int(random() % 12);
+    for (int i = 0; i < count; ++i)
+      taken.push_back({uniform(-600, 500), uniform(-1000, 900), uniform(60, 420), uniform(60, 420)});
+    // An arrow alone or with its tag on one side.
+    Rect footprint = random() % 2 ? kArrow : Rect{-45 - uniform(0, 140), -45 - uniform(0, 140), 230, 230};
+    Vec2 wanted{uniform(-700, 700), uniform(-1100, 1100)};
+    Vec2 got = CursorLayout::place(wanted, footprint, kArea, taken, 8);
+    Vec2 want = plainPlace(wanted, footprint, kArea, taken, 8);
+    EXPECT_EQ(got.x, want.x);
+    EXPECT_EQ(got.y, want.y);
+    moved += got !=
+             glm::clamp(wanted, Vec2(kArea.x, kArea.y), Vec2(kArea.x + kArea.width, kArea.y + kArea.height));
+  }
+  // Most scenes are crowded enough that the arrow has to move.
+  EXPECT_GT(moved, 200);
 }
 
 }  // namespace

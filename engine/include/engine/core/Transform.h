@@ -19,7 +19,7 @@ enum class Space { Self, World };
 /// World values are recomputed lazily from a dirty flag.
 class Transform final : public Component {
  public:
-  Transform() : Component(Callbacks::None) {}
+  Transform();
   ~Transform() override;
 
   /// None for a root object.
@@ -74,6 +74,16 @@ class Transform final : public Component {
   void localChanged();
   /// Our world matrix may have changed: an ancestor moved, or we did.
   void markDirty();
+  struct DirtyWalk;
+  /// markDirty's walks below us: through the tree (returns how many it reached), or through the list
+  /// of our subtree, made by listSubtree and kept while our hierarchy stamp stands.
+  std::size_t markTree();
+  static void markListed(const DirtyWalk& walk);
+  void listSubtree(DirtyWalk& walk, std::uint64_t hierarchy);
+  DirtyWalk& newDirtyWalk();
+  DirtyWalk* ownDirtyWalk() const;
+  struct DirtyWalks;
+  static thread_local DirtyWalks dirtyWalks;
   const Mat4& localMatrix() const;
   /// Children join and leave only through these, which keep the two lists in step.
   void addChild(std::unique_ptr<GameObject> child);
@@ -100,6 +110,8 @@ class Transform final : public Component {
   // The history's epoch in which it last kept our world matrix, and where.
   mutable std::uint64_t rememberedEpoch_ = 0;
   mutable std::uint32_t rememberedSlot_ = 0;
+  // What markDirty knows of our subtree (the list its walks take once our hierarchy repeats); 0: none.
+  std::uint32_t dirtyWalkSlot_ = 0;
 };
 
 }  // namespace engine

@@ -68,13 +68,16 @@ class RectTransform : public Component {
  private:
   friend class Canvas;
   friend class UISystem;
-  /// The layout pass: re-anchors inside the parent's rectangle, already known, and returns this one.
-  Rect applyLayoutIn(const Rect& parent);
-  /// The same with the parent transform known to the caller.
-  Rect applyLayoutIn(const Rect& parent, Transform* parentTransform);
+  /// The layout pass: re-anchors inside the parent's rectangle, already known, and gives this one.
+  /// Rectangles go out through a reference: returned, each went through memory and stalled its reader.
+  void applyLayoutIn(const Rect& parent, Transform* parentTransform, Rect& out);
   Rect parentRect() const;
-  Rect rectIn(const Rect& parent) const;
+  void rectIn(const Rect& parent, Rect& out) const;
   bool drivenByCanvas() const;
+  /// The same two with the links just refreshed.
+  Rect linkedParentRect() const;
+  bool linkedDrivenByCanvas() const;
+  void climb(Rect& out) const;
   /// A canvas on an object above this one.
   bool canvasAbove() const;
   /// Looks up this object's canvas and the parent's rectangle again when the parent or the set of UI
@@ -111,10 +114,11 @@ class RectTransform : public Component {
   mutable QueryCanvas queryCanvas_;
 
   // Every rect() and layout query climbs to the canvas; these save it a component search at each step.
+  // Valid while the UI structure count stands at linksEpoch_ (see refreshLinks).
   mutable std::uint64_t linksEpoch_ = 0;
-  mutable Ref<Transform> linkedParent_;
-  mutable Ref<RectTransform> parentRect_;
-  mutable Ref<Canvas> ownCanvas_;
+  mutable const Transform* linkedParent_ = nullptr;  // compared, never followed
+  mutable const RectTransform* parentRect_ = nullptr;
+  mutable Canvas* ownCanvas_ = nullptr;
 };
 
 }  // namespace engine
