@@ -51,7 +51,7 @@ class CloneArena {
   /// The block size when nothing is known about a template yet.
   static constexpr std::size_t kFirstGuess = 2048;
   /// What a slab holds: a dozen mobs' copies. A reservation larger than this gets a slab of its own.
-  static constexpr std::size_t kSlabBytes = 32 * 1024;
+  static constexpr std::size_t kSlabBytes = std::size_t{32} * 1024;
   /// Larger allocations are always ordinary ones.
   static constexpr std::size_t kLargest = 1024;
 };

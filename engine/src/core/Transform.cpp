@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cassert>
-#include <cstring>
 
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtx/matrix_decompose.hpp>
@@ -23,7 +22,7 @@ std::uint64_t watchedChangeCount = 0;
 const Mat4& inverseOf(const Mat4& m) {
   thread_local Mat4 key, inverse;
   thread_local bool known = false;
-  if (!known || std::memcmp(&key, &m, sizeof m) != 0) {
+  if (!known || !sameBits(key, m)) {
     key = m;
     inverse = glm::inverse(m);
     known = true;

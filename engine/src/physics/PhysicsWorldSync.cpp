@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cassert>
 #include <cstdint>
-#include <cstring>
 #include <string>
 
 #include "core/WatchedTransforms.h"
@@ -265,7 +264,7 @@ void PhysicsWorld::buildShape(Proxy& p) {
 bool PhysicsWorld::sameColumns(const Proxy& p, const Mat4& m) {
   // The frame is a function of the first three columns alone; compared bit for bit, so even the
   // sign of a zero is the same as in the frame kept.
-  auto same = [&](int i) { return std::memcmp(&p.columns[i], &m[i], sizeof(Vec3)) == 0; };
+  auto same = [&](int i) { return sameBits(p.columns[i], Vec3(m[i])); };
   return p.frameKnown && same(0) && same(1) && same(2);
 }
 

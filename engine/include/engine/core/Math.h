@@ -45,6 +45,11 @@ bool sameBits(const T& a, const T& b) {
     if (bits(a[i]) != bits(b[i])) return false;
   return true;
 }
+inline bool sameBits(const Mat4& a, const Mat4& b) {
+  for (Mat4::length_type i = 0; i < Mat4::length(); ++i)
+    if (!sameBits(a[i], b[i])) return false;
+  return true;
+}
 
 inline int addSaturated(int a, int b) {
   int sum = 0;
