@@ -2,22 +2,24 @@
 
 namespace engine {
 
-void BulletDelete::operator()(btCollisionObject* object) const noexcept {
+namespace {
+template <class T>
+void giveBack(BulletPool* pool, T* made) {
   if (!pool) {
-    delete object;
+    delete made;
     return;
   }
-  object->~btCollisionObject();
-  pool->give(object);
+  made->~T();
+  pool->give(made);
+}
+}  // namespace
+
+void BulletDelete::operator()(btCollisionObject* object) const noexcept {
+  giveBack(pool, object);
 }
 
 void BulletDelete::operator()(btCollisionShape* shape) const noexcept {
-  if (!pool) {
-    delete shape;
-    return;
-  }
-  shape->~btCollisionShape();
-  pool->give(shape);
+  giveBack(pool, shape);
 }
 
 }  // namespace engine

@@ -54,7 +54,7 @@ GridBroadphase::Member* GridBroadphase::members(std::uint32_t bucket, std::uint3
 }
 
 const GridBroadphase::Member* GridBroadphase::members(std::uint32_t bucket) const {
-  return sizes_[bucket] > kInline ? spill_[bucket].data() : buckets_[bucket].inline_;
+  return const_cast<GridBroadphase*>(this)->members(bucket);
 }
 
 void GridBroadphase::push(std::uint32_t bucket, Member m) {
@@ -405,11 +405,14 @@ void GridBroadphase::calculateOverlappingPairs(btDispatcher* dispatcher) {
   for (std::size_t i = 0; i < aside_.size(); ++i) {
     const Box& a = boxes_[std::size_t(aside_[i])];
     auto upToHere = aside_.begin() + std::ptrdiff_t(i + 1);
-    auto meet = [&](std::size_t j) __attribute__((always_inline)) {
-      if (!overlap(a, boxes_[j])) return;
+    // j's box overlaps a's.
+    auto take = [&](std::size_t j) __attribute__((always_inline)) {
       // Two large ones (or one with itself) meet once, from the later in the list.
       if (large_[j] && std::find(aside_.begin(), upToHere, std::int32_t(j)) != upToHere) return;
       offer(aside_[i], std::int32_t(j));
+    };
+    auto meet = [&](std::size_t j) __attribute__((always_inline)) {
+      if (overlap(a, boxes_[j])) take(j);
     };
     if (changed_[std::size_t(aside_[i])]) {
       if (!listNear(a)) {
@@ -430,7 +433,7 @@ void GridBroadphase::calculateOverlappingPairs(btDispatcher* dispatcher) {
             a.min[1] <= b.max[1] && b.min[1] <= a.max[1]))
         continue;
       if (!fresh_[j] && overlap(a, lastBoxes_[j])) continue;
-      meet(j);
+      take(j);
     }
   }
 

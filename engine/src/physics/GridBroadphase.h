@@ -26,7 +26,6 @@ class GridBroadphase final : public btBroadphaseInterface {
   };
   struct Cells {
     int x0 = 0, z0 = 0, x1 = -1, z1 = -1;  // empty when x1 < x0
-    bool operator==(const Cells&) const = default;
   };
   // Bullet's allocator places these (16-byte aligned), so no alignment of whole lines here.
   struct Proxy final : btBroadphaseProxy {
@@ -90,7 +89,6 @@ class GridBroadphase final : public btBroadphaseInterface {
   std::uint32_t bucketOf(int x, int z) const;
   void enter(Proxy& p);
   void leave(Proxy& p);
-  void pairUp(std::int32_t a, std::int32_t b, std::uint32_t bucket);
   void offer(std::int32_t a, std::int32_t b);
   /// Fills changedList_.
   void listChanged();

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "engine/core/Layers.h"
@@ -228,6 +229,9 @@ class PhysicsWorld {
   std::vector<Proxy*> gather(const shapes::Aabb& area);
   bool inMask(const Proxy& p, LayerMask mask) const;
   bool meshOverlaps(Proxy& p, const btConvexShape& probe, const btTransform& at);
+  /// Whether the query box overlaps p's shape; a mesh is asked through a Bullet box of the query's
+  /// size, made in probe on first need.
+  bool boxMeets(Proxy& p, const shapes::Obb& query, std::optional<btBoxShape>& probe);
   bool meshSwept(Proxy& p, const btConvexShape& probe, const btTransform& from, const btTransform& to);
   static std::vector<Collider*> sortedColliders(std::vector<Proxy*>& hits);
 

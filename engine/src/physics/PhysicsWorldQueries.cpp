@@ -83,19 +83,21 @@ bool PhysicsWorld::meshSwept(Proxy& p, const btConvexShape& probe, const btTrans
   return result.hit;
 }
 
+bool PhysicsWorld::boxMeets(Proxy& p, const shapes::Obb& query, std::optional<btBoxShape>& probe) {
+  if (p.kind == Kind::Box) return shapes::overlaps(query, p.box, kOverlapEpsilon);
+  if (p.kind == Kind::Sphere) return shapes::overlaps(query, p.ball, kOverlapEpsilon);
+  if (!probe) probe.emplace(bt(glm::max(query.half, Vec3(kMinExtent))));
+  return meshOverlaps(p, *probe, poseOf(query));
+}
+
 std::vector<Collider*> PhysicsWorld::overlapBox(Vec3 center, Vec3 halfExtents, Quat rotation,
                                                 LayerMask mask) {
   flush();
   shapes::Obb query = shapes::boxFromRotation(center, halfExtents, rotation);
-  btBoxShape probe(bt(glm::max(query.half, Vec3(kMinExtent))));
+  std::optional<btBoxShape> probe;
   std::vector<Proxy*> hits;
-  for (Proxy* p : gather(shapes::aabbOf(query))) {
-    if (!inMask(*p, mask)) continue;
-    bool hit = p->kind == Kind::Box      ? shapes::overlaps(query, p->box, kOverlapEpsilon)
-               : p->kind == Kind::Sphere ? shapes::overlaps(query, p->ball, kOverlapEpsilon)
-                                         : meshOverlaps(*p, probe, poseOf(query));
-    if (hit) hits.push_back(p);
-  }
+  for (Proxy* p : gather(shapes::aabbOf(query)))
+    if (inMask(*p, mask) && boxMeets(*p, query, probe)) hits.push_back(p);
   return sortedColliders(hits);
 }
 
@@ -105,17 +107,13 @@ bool PhysicsWorld::checkBox(Vec3 center, Vec3 halfExtents, Quat rotation, LayerM
     PhysicsWorld& world;
     shapes::Obb query;
     LayerMask mask;
-    std::optional<btBoxShape> probe;  // only a mesh needs it
+    std::optional<btBoxShape> probe;
   } ask{*this, shapes::boxFromRotation(center, halfExtents, rotation), mask, std::nullopt};
   shapes::Aabb area = shapes::aabbOf(ask.query);
   auto accept = [](void* owner, void* context) {
     auto& a = *static_cast<Ask*>(context);
     Proxy& p = *static_cast<Proxy*>(owner);
-    if (!a.world.inMask(p, a.mask)) return false;
-    if (p.kind == Kind::Box) return shapes::overlaps(a.query, p.box, kOverlapEpsilon);
-    if (p.kind == Kind::Sphere) return shapes::overlaps(a.query, p.ball, kOverlapEpsilon);
-    if (!a.probe) a.probe.emplace(bt(glm::max(a.query.half, Vec3(kMinExtent))));
-    return a.world.meshOverlaps(p, *a.probe, poseOf(a.query));
+    return a.world.inMask(p, a.mask) && a.world.boxMeets(p, a.query, a.probe);
   };
   return broadphase_->anyInBox(bt(area.min), bt(area.max), accept, &ask);
 }

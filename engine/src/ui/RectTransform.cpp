@@ -54,33 +54,33 @@ bool RectTransform::linkedDrivenByCanvas() const {
   return ownCanvas_ && !canvasAbove();
 }
 
-bool RectTransform::canvasAbove() const {
-  // Up the chain of rectangles first, then, from the first object without one, the plain way.
-  refreshLinks();
-  const RectTransform* rt = this;
-  while (const RectTransform* up = rt->parentRect_) {
-    up->refreshLinks();
-    if (up->ownCanvas_) return true;
-    rt = up;
-  }
-  for (const Transform* t = rt->transform().parent(); t; t = t->parent())
-    if (t->gameObject().getComponent<Canvas>()) return true;
-  return false;
-}
-
-Canvas* RectTransform::canvas() const {
-  // Up the chain of rectangles first, then, from the first object without one, the plain way.
-  Canvas* found = nullptr;
+// The canvases on this object and above, nearest first, until visit says stop; whether it did. Up
+// the chain of rectangles first, then, from the first object without one, the plain way.
+template <class F>
+bool RectTransform::canvasesUp(F&& visit) const {
   const RectTransform* rt = this;
   for (;;) {
     rt->refreshLinks();
-    if (Canvas* c = rt->ownCanvas_) found = c;
+    if (rt->ownCanvas_ && visit(rt->ownCanvas_)) return true;
     const RectTransform* up = rt->parentRect_;
     if (!up) break;
     rt = up;
   }
   for (const Transform* t = rt->transform().parent(); t; t = t->parent())
-    if (auto* c = t->gameObject().getComponent<Canvas>()) found = c;
+    if (auto* c = t->gameObject().getComponent<Canvas>(); c && visit(c)) return true;
+  return false;
+}
+
+bool RectTransform::canvasAbove() const {
+  return canvasesUp([this](const Canvas* c) { return c != ownCanvas_; });
+}
+
+Canvas* RectTransform::canvas() const {
+  Canvas* found = nullptr;
+  canvasesUp([&](Canvas* c) {
+    found = c;
+    return false;
+  });
   return found;
 }
 
@@ -243,7 +243,8 @@ Vec2 RectTransform::localToScreen(Vec2 local) const {
 
 Vec2 RectTransform::screenToLocal(Vec2 pixel) const {
   const Mapping* m = mapping();
-  if (!m) return Vec2(glm::inverse(Mat4(1.0f)) * Vec4(pixel, 0.0f, 1.0f));
+  // No canvas: localToScreenMatrix is the identity.
+  if (!m) return pixel;
   if (!m->hasFromScreen) {
     mapping_.fromScreen = glm::inverse(m->toScreen);
     mapping_.hasFromScreen = true;

@@ -80,6 +80,8 @@ class RectTransform : public Component {
   void climb(Rect& out) const;
   /// A canvas on an object above this one.
   bool canvasAbove() const;
+  template <class F>
+  bool canvasesUp(F&& visit) const;
   /// Looks up this object's canvas and the parent's rectangle again when the parent or the set of UI
   /// components anywhere changed since the last look.
   void refreshLinks() const;
