@@ -122,7 +122,7 @@ void TargetCursorCtrl::keepOutRects(std::vector<engine::Rect>& out) const {
   engine::RectTransform* space =
       holder ? holder->gameObject().getComponent<engine::RectTransform>() : nullptr;
   if (!space) return;
-  // One inverse for all the corners, as screenToLocal would make each time.
+  // One matrix for all the corners: each screenToLocal would look the holder's mapping up again.
   engine::Mat4 toLocal = glm::inverse(space->localToScreenMatrix());
   auto local = [&](engine::Vec2 pixel) { return engine::Vec2(toLocal * engine::Vec4(pixel, 0.0f, 1.0f)); };
   for (const auto& r : keepOut) {

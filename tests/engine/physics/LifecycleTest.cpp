@@ -202,9 +202,8 @@ TEST(PhysicsLifecycle, CollidersSwitchedOffAndOnInOneFrameEnterAgain) {
 
 // A removed collider's slot, and the record the world kept of it, go to the next collider attached:
 // a sphere that simulated its body, a grouped box scaled and turned (both just changed), and a mesh
-// floor leave, and
-// plain trigger boxes take their slots in the same frame. Each newcomer is found, paired and
-// grouped as itself, never as the collider before it.
+// floor leave, and plain trigger boxes take their slots in the same frame. Each newcomer is found,
+// paired and grouped as itself, never as the collider before it.
 TEST(PhysicsLifecycle, ACollidersSlotTakenByANewOneKeepsNothingOfTheOldOne) {
   SceneFixture fx;
   std::vector<Event> log;

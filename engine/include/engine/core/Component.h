@@ -22,7 +22,10 @@ class Component;
 using ComponentList = std::vector<std::unique_ptr<Component>, CloneAllocator<std::unique_ptr<Component>>>;
 
 namespace detail {
+/// The first component that converts to the type numbered target (convert answers for one
+/// component), or none.
 Component* firstConverting(const ComponentList& components, std::size_t target, bool (*convert)(Component&));
+/// Whether c converts to the type numbered target.
 bool converts(Component& c, std::size_t target, bool (*convert)(Component&));
 }  // namespace detail
 

@@ -30,11 +30,7 @@ concept ComponentBelow = requires(Component* c) {
 std::size_t newLookupTarget();
 /// A number of its own for a concrete component type; 0 is never given.
 std::uint32_t newComponentType();
-/// The first component that converts to the type numbered target (convert answers for one
-/// component), or none.
-Component* firstConverting(const ComponentList& components, std::size_t target, bool (*convert)(Component&));
-/// Whether c converts to the type numbered target.
-bool converts(Component& c, std::size_t target, bool (*convert)(Component&));
+// firstConverting and converts, declared with Component (its friends), answer from that table.
 
 template <class T>
 std::size_t lookupTarget() {
