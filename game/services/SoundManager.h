@@ -43,7 +43,6 @@ class SoundManager : public engine::Component {
   void play(Cue c, int amount);
   engine::SoundId id(const char* name) const;
 
-  engine::SoundId music_ = engine::kNoSound;
   int recruitStreak_ = 0;
   double lastRecruit_ = -1.0;
   double lastTick_ = -1.0;

@@ -106,8 +106,8 @@ bool GridBroadphase::overlap(const Box& a, const Box& b) {
 bool GridBroadphase::apart(const btBroadphaseProxy& a, const btBroadphaseProxy& b) {
   // !TestAabbAgainstAabb2, all six at once: apart only by a strict separation (a NaN is no proof).
   const btVector3 &loA = a.m_aabbMin, &hiA = a.m_aabbMax, &loB = b.m_aabbMin, &hiB = b.m_aabbMax;
-  return (loA.x() > hiB.x()) | (hiA.x() < loB.x()) | (loA.z() > hiB.z()) | (hiA.z() < loB.z()) |
-         (loA.y() > hiB.y()) | (hiA.y() < loB.y());
+  return (int(loA.x() > hiB.x()) | int(hiA.x() < loB.x()) | int(loA.z() > hiB.z()) | int(hiA.z() < loB.z()) |
+          int(loA.y() > hiB.y()) | int(hiA.y() < loB.y())) != 0;
 }
 
 int GridBroadphase::cell(float v) const {
