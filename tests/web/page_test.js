@@ -368,7 +368,9 @@ async function cases(page, run) {
     const resumed = page.waitFor(/^\[info\] app resumed$/, 10, 'the resume');
     await page.client.Target.closeTarget({ targetId });
     await resumed;
-    await page.waitFor(playerLine, 10, 'frames after the resume');
+    // The match may end meanwhile (the drags before can steer the player into a team): the lines of
+    // its end come from frames too.
+    await page.waitFor(/^\[info\] (player at |rank:)/, 10, 'frames after the resume');
   });
 
   let banked = 0;
