@@ -77,8 +77,10 @@ void ActorManager::showTitle(bool force) {
 void ActorManager::hideTitle() {
   if (titlePnl) titlePnl->hidePnl();
   if (!TitleActor) return;
-  TitleActor->setActive(false);
+  // Queued first, the title's mobs are known to be leaving while they are switched off, and their
+  // renderers keep no box for later.
   destroyChildren(engine(), engine::Ref<engine::Transform>(TitleActor->transform()));
+  TitleActor->setActive(false);
 }
 
 void ActorManager::startGame() {
