@@ -5,6 +5,7 @@
 #include <cassert>
 #include <chrono>
 #include <cstdlib>
+#include <functional>
 #include <utility>
 
 #include "core/CloneArena.h"
@@ -291,8 +292,7 @@ void Engine::processDestruction() {
       if (Component* c = ref.get()) removeComponent(*c, false);
     auto objs = std::move(destroyQueue_);
     destroyQueue_.clear();
-    for (auto& ref : objs)
-      if (GameObject* o = ref.get()) destroyTree(*o);
+    destroyTrees(objs);
   }
 
   if (frameComponents_.size() > 64 && liveFrameComponents_ * 2 < frameComponents_.size()) {
@@ -323,6 +323,57 @@ void Engine::destroyTree(GameObject& object) {
   if (!doomed) return;
   parent->gameObject().hierarchyChanged();
   doomed.reset();
+}
+
+// As destroyTree on each in turn, the callbacks in queue order, but each parent's child lists are
+// rebuilt once: mobs leaving a parent of two thousand would each shift the lists.
+void Engine::destroyTrees(const std::vector<Ref<GameObject>>& queued) {
+  // One queued below another goes with whichever comes first: that order is left to one at a time.
+  auto nested = [](const GameObject& o) {
+    for (const Transform* t = o.transform_->parent_; t; t = t->parent_)
+      if (t->gameObject().destroyRequested_) return true;
+    return false;
+  };
+  if (std::any_of(queued.begin(), queued.end(), [&](const Ref<GameObject>& r) { return r && nested(*r); })) {
+    for (const Ref<GameObject>& ref : queued)
+      if (GameObject* o = ref.get()) destroyTree(*o);
+    return;
+  }
+  for (const Ref<GameObject>& ref : queued)
+    if (GameObject* o = ref.get()) notifyDestroy(*o);
+
+  struct Leaving {
+    Transform* parent;
+    GameObject* object;
+    std::size_t order;
+  };
+  std::vector<Leaving> leaving;
+  for (std::size_t i = 0; i < queued.size(); ++i)
+    if (GameObject* o = queued[i].get()) leaving.push_back({o->transform_->parent_, o, i});
+  auto byParent = [](const Leaving& a, const Leaving& b) {
+    return a.parent != b.parent ? std::less<>()(a.parent, b.parent) : std::less<>()(a.object, b.object);
+  };
+  std::sort(leaving.begin(), leaving.end(), byParent);
+
+  std::vector<std::unique_ptr<GameObject>> doomed(queued.size());
+  std::vector<GameObject*> group;
+  std::vector<std::unique_ptr<GameObject>> taken;
+  for (auto from = leaving.begin(); from != leaving.end();) {
+    Transform* parent = from->parent;
+    auto to = std::find_if(from, leaving.end(), [&](const Leaving& l) { return l.parent != parent; });
+    group.clear();
+    for (auto l = from; l != to; ++l) group.push_back(l->object);
+    taken.clear();
+    parent->takeChildren(group, taken);
+    for (auto& child : taken) {
+      auto at = std::lower_bound(from, to, Leaving{parent, child.get(), 0}, byParent);
+      doomed[at->order] = std::move(child);
+    }
+    parent->gameObject().hierarchyChanged();
+    from = to;
+  }
+  // Freed in queue order, as one at a time would.
+  for (auto& o : doomed) o.reset();
 }
 
 void Engine::destroyImmediate(GameObject& object) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <functional>
 
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtx/matrix_decompose.hpp>
@@ -90,6 +91,26 @@ std::unique_ptr<GameObject> Transform::takeChild(const GameObject& child) {
   children_.erase(children_.begin() + i);
   childTransforms_.erase(it);
   return owned;
+}
+
+void Transform::takeChildren(std::span<GameObject* const> leaving,
+                             std::vector<std::unique_ptr<GameObject>>& taken) {
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < children_.size(); ++i) {
+    // Only objects on their way out carry the flag; the list tells these from ones queued for later.
+    if (children_[i]->destroyRequested_ &&
+        std::binary_search(leaving.begin(), leaving.end(), children_[i].get(), std::less<>())) {
+      taken.push_back(std::move(children_[i]));
+      continue;
+    }
+    if (kept != i) {
+      children_[kept] = std::move(children_[i]);
+      childTransforms_[kept] = childTransforms_[i];
+    }
+    ++kept;
+  }
+  children_.erase(children_.begin() + std::ptrdiff_t(kept), children_.end());
+  childTransforms_.erase(childTransforms_.begin() + std::ptrdiff_t(kept), childTransforms_.end());
 }
 
 void Transform::clearChildren() {

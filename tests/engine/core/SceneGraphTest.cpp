@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -87,6 +88,70 @@ TEST(SceneGraph, DestroyedObjectStillGetsCallbacksUntilEndOfFrame) {
   fx.engine.destroy(a);
   fx.frame();  // still updated in the frame it was destroyed in
   EXPECT_EQ(log, (std::vector<std::string>{"a.update", "a.late", "a.disable", "a.destroy"}));
+}
+
+// Queues another object's destruction when it goes itself.
+struct TakesAlong : Component {
+  TakesAlong() : Component(Callbacks::None) {}
+  void onDestroy() override {
+    if (other) engine().destroy(*other);
+  }
+  Ref<GameObject> other;
+};
+
+// Many objects destroyed in one frame (mobs off the arena, a whole team) go as if one at a time in the
+// order asked: each told once, a child queued with its parent told with whichever came first, what
+// their callbacks queue going in the same frame, the survivors keeping their places.
+TEST(SceneGraph, ObjectsDestroyedInOneFrameGoOnceEachInOrderAndTheRestKeepTheirPlaces) {
+  using Names = std::vector<std::string>;
+  struct Case {
+    const char* what;
+    Names destroyed;
+    Names told;  // whose onDestroy ran, in order
+    Names left;  // p's children, then q's
+  };
+  const Case cases[] = {
+      {"siblings out of order", {"c", "a", "e"}, {"c", "a", "a1", "e", "d"}, {"b", "f"}},
+      {"a child, then its parent", {"a1", "a"}, {"a1", "a"}, {"b", "c", "d", "e", "f"}},
+      {"a parent, then its child", {"a", "a1"}, {"a", "a1"}, {"b", "c", "d", "e", "f"}},
+      {"two parents", {"f", "b", "d"}, {"f", "b", "d"}, {"a", "c", "e"}},
+      {"one that takes a sibling along", {"e", "q"}, {"e", "q", "f", "d"}, {"a", "b", "c"}},
+      {"everything below p", {"a", "b", "c", "d", "e"}, {"a", "a1", "b", "c", "d", "e"}, {"f"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Names told;  // outlives the engine, whose teardown still reports into it
+    SceneFixture fx;
+    std::map<std::string, GameObject*> named;
+    auto add = [&](const char* name, GameObject* parent) {
+      GameObject& o = fx.object(name, parent ? &parent->transform() : nullptr);
+      o.addComponent<Probe>(&told, name, Component::Callbacks::None);
+      named[name] = &o;
+      return &o;
+    };
+    GameObject* p = add("p", nullptr);
+    Ref<GameObject> q(*add("q", nullptr));
+    for (const char* n : {"a", "b", "c", "d", "e"}) add(n, p);
+    add("a1", named["a"]);
+    add("f", q.get());
+    named["e"]->addComponent<TakesAlong>().other = Ref<GameObject>(*named["d"]);
+    std::uint64_t pStamp = p->hierarchyStamp();
+    fx.frame();
+    told.clear();
+
+    for (const std::string& n : c.destroyed) fx.engine.destroy(*named[n]);
+    fx.frame();
+    Names onlyDestroys;
+    for (const std::string& line : told)
+      if (line.ends_with("destroy")) onlyDestroys.push_back(line.substr(0, line.size() - 7));
+    EXPECT_EQ(onlyDestroys, c.told);
+    Names left;
+    for (GameObject* parent : {p, q.get()})
+      for (int i = 0; parent && i < parent->transform().childCount(); ++i)
+        left.push_back(parent->transform().getChild(i).gameObject().name());
+    EXPECT_EQ(left, c.left);
+    EXPECT_NE(p->hierarchyStamp(), pStamp);
+  }
 }
 
 TEST(SceneGraph, DelayedAndImmediateDestruction) {

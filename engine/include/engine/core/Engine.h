@@ -166,6 +166,7 @@ class Engine {
   void runUpdates(bool late);
   void processDestruction();
   void destroyTree(GameObject& object);
+  void destroyTrees(const std::vector<Ref<GameObject>>& queued);
   void notifyDestroy(GameObject& object);
   void removeComponent(Component& component, bool immediate);
 

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -89,6 +90,8 @@ class Transform final : public Component {
   void addChild(std::unique_ptr<GameObject> child);
   /// Our child's ownership, taken out of our list; none when it is not ours.
   std::unique_ptr<GameObject> takeChild(const GameObject& child);
+  /// Ours of leaving (sorted by address) moved to taken, in our order, in one pass; the rest keep theirs.
+  void takeChildren(std::span<GameObject* const> leaving, std::vector<std::unique_ptr<GameObject>>& taken);
   void clearChildren();
 
   Transform* parent_ = nullptr;  // the owner of our object; outlives us
