@@ -302,7 +302,7 @@ void Engine::processDestruction() {
   }
 }
 
-void Engine::notifyDestroy(GameObject& object) {
+void Engine::notifyDestroy(GameObject& object, const std::function<bool(const GameObject&)>& skip) {
   object.destroyRequested_ = true;
   for (auto& c : object.components_) {
     if (c->live_) {
@@ -313,7 +313,8 @@ void Engine::notifyDestroy(GameObject& object) {
     if (c->awoken_) detail::guarded(*c, "onDestroy", [&] { c->onDestroy(); });
   }
   for (std::size_t i = 0; i < object.transform_->children_.size(); ++i)
-    notifyDestroy(*object.transform_->children_[i]);
+    if (GameObject& child = *object.transform_->children_[i]; !skip || !skip(child))
+      notifyDestroy(child, skip);
 }
 
 void Engine::destroyTree(GameObject& object) {
@@ -325,30 +326,62 @@ void Engine::destroyTree(GameObject& object) {
   doomed.reset();
 }
 
-// As destroyTree on each in turn, the callbacks in queue order, but each parent's child lists are
-// rebuilt once: mobs leaving a parent of two thousand would each shift the lists.
-void Engine::destroyTrees(const std::vector<Ref<GameObject>>& queued) {
-  // One queued below another goes with whichever comes first: that order is left to one at a time.
-  auto nested = [](const GameObject& o) {
+// Each queued object told in queue order, as destroyTree on each in turn would; the places in the
+// queue of those told, which leave their parents. One queued below another goes with whichever of
+// the two comes first.
+std::vector<std::size_t> Engine::tellQueued(const std::vector<Ref<GameObject>>& queued) {
+  // Until the first callback the flag marks just the queued objects.
+  auto belowQueued = [](const GameObject& o) {
     for (const Transform* t = o.transform_->parent_; t; t = t->parent_)
       if (t->gameObject().destroyRequested_) return true;
     return false;
   };
-  if (std::any_of(queued.begin(), queued.end(), [&](const Ref<GameObject>& r) { return r && nested(*r); })) {
-    for (const Ref<GameObject>& ref : queued)
-      if (GameObject* o = ref.get()) destroyTree(*o);
-    return;
+  struct Queued {
+    const GameObject* object;
+    std::size_t order;
+    bool operator<(const Queued& other) const { return std::less<>()(object, other.object); }
+  };
+  std::vector<Queued> byAddress;
+  if (std::any_of(queued.begin(), queued.end(),
+                  [&](const Ref<GameObject>& r) { return r && belowQueued(*r); })) {
+    for (std::size_t i = 0; i < queued.size(); ++i)
+      if (const GameObject* o = queued[i].get()) byAddress.push_back({o, i});
+    std::sort(byAddress.begin(), byAddress.end());
   }
-  for (const Ref<GameObject>& ref : queued)
-    if (GameObject* o = ref.get()) notifyDestroy(*o);
+  std::size_t now = 0;
+  auto toldBefore = [&](const GameObject& o) {
+    auto at = std::lower_bound(byAddress.begin(), byAddress.end(), Queued{&o, 0});
+    return at != byAddress.end() && at->object == &o && at->order < now;
+  };
+  auto goneWithEarlier = [&](const GameObject& o) {
+    for (const Transform* t = o.transform_->parent_; t; t = t->parent_)
+      if (toldBefore(t->gameObject())) return true;
+    return false;
+  };
+  std::function<bool(const GameObject&)> skip;
+  if (!byAddress.empty()) skip = toldBefore;
 
+  std::vector<std::size_t> told;
+  for (; now < queued.size(); ++now) {
+    GameObject* o = queued[now].get();
+    if (!o || (skip && goneWithEarlier(*o))) continue;
+    notifyDestroy(*o, skip);
+    told.push_back(now);
+  }
+  return told;
+}
+
+// As destroyTree on each in turn, but each parent's child lists are rebuilt once: mobs leaving a
+// parent of two thousand would each shift the lists.
+void Engine::destroyTrees(const std::vector<Ref<GameObject>>& queued) {
+  std::vector<std::size_t> told = tellQueued(queued);
   struct Leaving {
     Transform* parent;
     GameObject* object;
     std::size_t order;
   };
   std::vector<Leaving> leaving;
-  for (std::size_t i = 0; i < queued.size(); ++i)
+  for (std::size_t i : told)
     if (GameObject* o = queued[i].get()) leaving.push_back({o->transform_->parent_, o, i});
   auto byParent = [](const Leaving& a, const Leaving& b) {
     return a.parent != b.parent ? std::less<>()(a.parent, b.parent) : std::less<>()(a.object, b.object);

@@ -117,6 +117,9 @@ TEST(SceneGraph, ObjectsDestroyedInOneFrameGoOnceEachInOrderAndTheRestKeepTheirP
       {"two parents", {"f", "b", "d"}, {"f", "b", "d"}, {"a", "c", "e"}},
       {"one that takes a sibling along", {"e", "q"}, {"e", "q", "f", "d"}, {"a", "b", "c"}},
       {"everything below p", {"a", "b", "c", "d", "e"}, {"a", "a1", "b", "c", "d", "e"}, {"f"}},
+      {"a grandchild, then the root", {"a1", "p"}, {"a1", "p", "a", "b", "c", "d", "e"}, {"f"}},
+      {"the root, then a grandchild", {"p", "a1"}, {"p", "a", "a1", "b", "c", "d", "e"}, {"f"}},
+      {"a child and a sibling, then the parent", {"a1", "b", "a"}, {"a1", "b", "a"}, {"c", "d", "e", "f"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -129,9 +132,9 @@ TEST(SceneGraph, ObjectsDestroyedInOneFrameGoOnceEachInOrderAndTheRestKeepTheirP
       named[name] = &o;
       return &o;
     };
-    GameObject* p = add("p", nullptr);
+    Ref<GameObject> p(*add("p", nullptr));
     Ref<GameObject> q(*add("q", nullptr));
-    for (const char* n : {"a", "b", "c", "d", "e"}) add(n, p);
+    for (const char* n : {"a", "b", "c", "d", "e"}) add(n, p.get());
     add("a1", named["a"]);
     add("f", q.get());
     named["e"]->addComponent<TakesAlong>().other = Ref<GameObject>(*named["d"]);
@@ -146,11 +149,13 @@ TEST(SceneGraph, ObjectsDestroyedInOneFrameGoOnceEachInOrderAndTheRestKeepTheirP
       if (line.ends_with("destroy")) onlyDestroys.push_back(line.substr(0, line.size() - 7));
     EXPECT_EQ(onlyDestroys, c.told);
     Names left;
-    for (GameObject* parent : {p, q.get()})
+    for (GameObject* parent : {p.get(), q.get()})
       for (int i = 0; parent && i < parent->transform().childCount(); ++i)
         left.push_back(parent->transform().getChild(i).gameObject().name());
     EXPECT_EQ(left, c.left);
-    EXPECT_NE(p->hierarchyStamp(), pStamp);
+    if (p) {
+      EXPECT_NE(p->hierarchyStamp(), pStamp);
+    }
   }
 }
 

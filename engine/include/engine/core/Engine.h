@@ -167,7 +167,9 @@ class Engine {
   void processDestruction();
   void destroyTree(GameObject& object);
   void destroyTrees(const std::vector<Ref<GameObject>>& queued);
-  void notifyDestroy(GameObject& object);
+  std::vector<std::size_t> tellQueued(const std::vector<Ref<GameObject>>& queued);
+  /// Tells object and its subtree that they go; what skip names below it (told already) is left out.
+  void notifyDestroy(GameObject& object, const std::function<bool(const GameObject&)>& skip = {});
   void removeComponent(Component& component, bool immediate);
 
   EngineSettings settings_;
