@@ -374,6 +374,10 @@ std::vector<std::size_t> Engine::tellQueued(const std::vector<Ref<GameObject>>& 
 // As destroyTree on each in turn, but each parent's child lists are rebuilt once: mobs leaving a
 // parent of two thousand would each shift the lists.
 void Engine::destroyTrees(const std::vector<Ref<GameObject>>& queued) {
+  if (queued.size() == 1) {
+    if (GameObject* o = queued.front().get()) destroyTree(*o);
+    return;
+  }
   std::vector<std::size_t> told = tellQueued(queued);
   struct Leaving {
     Transform* parent;
