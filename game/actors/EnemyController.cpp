@@ -46,9 +46,10 @@ void EnemyController::update() {
 }
 
 std::vector<CubeController*> EnemyController::scanCubes(float radius, bool mobOnly) const {
-  std::vector<CubeController*> out;
   auto hits = gameObject().engine().system<engine::Physics>().overlapSphere(transform().position(), radius,
                                                                             engine::Layers::kEverything);
+  std::vector<CubeController*> out;
+  out.reserve(hits.size());
   for (engine::Collider* c : hits) {
     auto* cube = c->gameObject().getComponent<CubeController>();
     if (!cube) continue;
