@@ -110,7 +110,8 @@ class Engine {
   /// Removed with its subtree at the end of the frame (or once delaySeconds of frame time have passed).
   void destroy(GameObject& object, float delaySeconds = 0.0f);
   void destroy(Component& component);
-  /// Removed at once. Never call it on an object whose callbacks are running.
+  /// Removed at once. Never call it on an object whose callbacks are running, nor from onDisable or
+  /// onDestroy on one that goes at the same end of frame (it has been told already).
   void destroyImmediate(GameObject& object);
   void destroyImmediate(Component& component);
 
