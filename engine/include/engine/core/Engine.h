@@ -81,14 +81,8 @@ class Engine {
   /// The system of type T, created on first use (T is constructed with this engine).
   template <class T>
   T& system() {
-    std::size_t slot = detail::systemSlot<T>();
-    if (slot < systemBySlot_.size() && systemBySlot_[slot]) return static_cast<T&>(*systemBySlot_[slot]);
-    auto made = std::make_unique<T>(*this);
-    T& system = *made;
-    systems_.push_back(std::move(made));
-    if (slot >= systemBySlot_.size()) systemBySlot_.resize(slot + 1, nullptr);
-    systemBySlot_[slot] = &system;
-    return system;
+    if (T* found = findSystem<T>()) return *found;
+    return makeSystem<T>();
   }
   template <class T>
   T* findSystem() {
@@ -158,6 +152,18 @@ class Engine {
   friend class Transform;
 
   void refresh(Component& component);
+  // Apart from system(), so that the lookup every component makes on enabling stays small enough
+  // to inline.
+  template <class T>
+  [[gnu::noinline]] T& makeSystem() {
+    std::size_t slot = detail::systemSlot<T>();
+    auto made = std::make_unique<T>(*this);
+    T& system = *made;
+    systems_.push_back(std::move(made));
+    if (slot >= systemBySlot_.size()) systemBySlot_.resize(slot + 1, nullptr);
+    systemBySlot_[slot] = &system;
+    return system;
+  }
   void applyRefresh(Component& component);
   void registerFrameComponent(Component& component);
   void unregisterFrameComponent(Component& component);
