@@ -492,10 +492,33 @@ bool GridBroadphase::walkNear(const Box& q, F&& visit) const {
   return false;
 }
 
+bool GridBroadphase::wide(const Box& q) const {
+  // The boxes lie side by side and are met once each; a bucket's members are scattered, each met in
+  // all of its buckets and remembered. An enemy's look around covers a thousand cells, and a walk
+  // over every box costs less than the walk over their buckets.
+  constexpr double kBoxesPerCell = 2.0;
+  for (int i = 0; i < 3; ++i)
+    if (!std::isfinite(q.min[i]) || !std::isfinite(q.max[i])) return true;
+  Cells c = cellsOf(q);
+  return (double(c.x1) - c.x0 + 1) * (double(c.z1) - c.z0 + 1) * kBoxesPerCell > double(boxes_.size());
+}
+
 void GridBroadphase::aabbTest(const btVector3& aabbMin, const btVector3& aabbMax,
                               btBroadphaseAabbCallback& callback) {
   settleMoves();
   Box q{{aabbMin.x(), aabbMin.y(), aabbMin.z()}, {aabbMax.x(), aabbMax.y(), aabbMax.z()}};
+  if (wide(q)) {
+    // Every index is written and the count moves on for the overlapping ones: a loop without a
+    // call or a branch to predict, whose tests of q stay in registers.
+    near_.resize(boxes_.size());
+    std::size_t n = 0;
+    for (std::size_t i = 0; i < boxes_.size(); ++i) {
+      near_[n] = std::int32_t(i);
+      n += std::size_t(overlap(q, boxes_[i]));
+    }
+    for (std::size_t k = 0; k < n; ++k) callback.process(proxies_[std::size_t(near_[k])]);
+    return;
+  }
   ++query_;
   walkNear(q, [&](std::int32_t idx) {
     auto i = std::size_t(idx);

@@ -130,6 +130,8 @@ class GridBroadphase final : public btBroadphaseInterface {
   const Member* members(std::uint32_t bucket) const;
   template <class F>
   bool walkNear(const Box& q, F&& visit) const;
+  /// Whether a query over q is cheaper as a walk over every box than over q's buckets.
+  bool wide(const Box& q) const;
   void push(std::uint32_t bucket, Member m);
   void removeAt(std::uint32_t bucket, std::uint32_t i);
   Proxy* newProxy();
@@ -150,7 +152,7 @@ class GridBroadphase final : public btBroadphaseInterface {
   std::vector<std::int32_t> aside_;        // indices of the large proxies
   std::vector<std::uint32_t> seen_;        // per index: the last query that met it
   std::vector<std::int32_t> changedList_;  // the indices with changed_ set, ascending
-  std::vector<std::int32_t> near_;
+  std::vector<std::int32_t> near_;         // listNear's, and a wide aabbTest's for its length
   bool holding_ = false;
   std::vector<Proxy*> moves_;  // held
   std::uint32_t query_ = 0;

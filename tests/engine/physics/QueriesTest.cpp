@@ -285,6 +285,39 @@ TEST(PhysicsQueries, FindEveryOverlapWhateverTheQuerySize) {
   }
 }
 
+// Over a seeded crowd, boxes and spheres from a cube's size to most of the arena (the wide ones walk
+// every box rather than the grid's buckets): each finds exactly the cubes it overlaps by more than a
+// millimetre, in id order, and checkBox agrees.
+TEST(PhysicsQueries, QueriesOfEverySizeOverACrowdFindWhatTheyOverlap) {
+  SceneFixture fx;
+  Random random(11);
+  constexpr float kCubeHalf = 0.25f, kMargin = 1e-3f;
+  std::vector<std::pair<std::string, Vec3>> crowd;
+  for (int i = 0; i < 400; ++i) {
+    Vec3 at(random.range(-20.0f, 20.0f), kCubeHalf, random.range(-20.0f, 20.0f));
+    crowd.emplace_back("m" + std::to_string(i), at);
+    addBox(fx, crowd.back().first, at, {.size = Vec3(2 * kCubeHalf)});
+  }
+  Physics& physics = fx.engine.system<Physics>();
+  for (float half : {0.1f, 0.6f, 2.0f, 5.0f, 9.0f, 16.0f}) {
+    for (int q = 0; q < 4; ++q) {
+      Vec3 center(random.range(-20.0f, 20.0f), kCubeHalf, random.range(-20.0f, 20.0f));
+      Vec3 boxHalf(half, 0.5f, half);
+      Names inBox, inBall;
+      for (const auto& [name, at] : crowd) {
+        Vec3 d = glm::abs(at - center);
+        if (glm::all(glm::lessThan(d, boxHalf + kCubeHalf - kMargin))) inBox.push_back(name);
+        Vec3 outside = glm::max(d - kCubeHalf, Vec3(0.0f));
+        if (glm::dot(outside, outside) < (half - kMargin) * (half - kMargin)) inBall.push_back(name);
+      }
+      SCOPED_TRACE(testing::Message() << "half " << half << " query " << q);
+      EXPECT_EQ(names(physics.overlapBox(center, boxHalf, kIdentityRotation, Layers::kEverything)), inBox);
+      EXPECT_EQ(physics.checkBox(center, boxHalf, kIdentityRotation, Layers::kEverything), !inBox.empty());
+      EXPECT_EQ(names(physics.overlapSphere(center, half, Layers::kEverything)), inBall);
+    }
+  }
+}
+
 // checkBox is the yes-or-no form of overlapBox, taking the first hit it meets: over a seeded crowd
 // that is moved, re-layered, switched off and on, grown and removed between the questions (and never
 // stepped, so each question first brings in what changed), with a mesh floor and a wide wall kept
