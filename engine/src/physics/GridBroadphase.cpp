@@ -204,6 +204,7 @@ btBroadphaseProxy* GridBroadphase::createProxy(const btVector3& aabbMin, const b
   lastBoxes_.push_back(b);
   groups_.push_back(0);
   fresh_.push_back(1);
+  ++freshCount_;
   changed_.push_back(1);
   touched_.push_back(p->index);
   seen_.push_back(0);
@@ -218,6 +219,7 @@ void GridBroadphase::destroyProxy(btBroadphaseProxy* proxy, btDispatcher* dispat
   cache_.removeOverlappingPairsContainingProxy(p, dispatcher);
   leave(*p);
   auto i = std::size_t(p->index);
+  freshCount_ -= fresh_[i];
   std::size_t last = proxies_.size() - 1;
   if (i != last) {
     // The last proxy takes the freed index, in the lists it is in as well.
@@ -465,6 +467,7 @@ void GridBroadphase::calculateOverlappingPairs(btDispatcher* dispatcher) {
     changed_[i] = 0;
   }
   touched_.clear();
+  freshCount_ = 0;
 }
 
 // Offers visit every proxy index in q's buckets and every one kept aside, until visit says stop;

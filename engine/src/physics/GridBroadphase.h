@@ -71,6 +71,8 @@ class GridBroadphase final : public btBroadphaseInterface {
   /// with the buckets asked for ahead. The buckets end as they would have.
   void holdMoves();
   void settleMoves();
+  /// Proxies made since the last calculateOverlappingPairs and still here.
+  std::size_t freshProxies() const { return freshCount_; }
   /// The collision object's user pointer as of createProxy.
   static void* ownerOf(const btBroadphaseProxy* proxy) { return static_cast<const Proxy*>(proxy)->owner; }
   /// Asks for what the pair callbacks read of the proxy: its owner.
@@ -105,6 +107,7 @@ class GridBroadphase final : public btBroadphaseInterface {
   std::vector<Box> lastBoxes_;  // as of the last calculateOverlappingPairs
   std::vector<std::int32_t> groups_;
   std::vector<std::uint8_t> fresh_;  // created since the last calculateOverlappingPairs
+  std::size_t freshCount_ = 0;       // of fresh_ set
   // Created or given a box since the last calculateOverlappingPairs; touched_ lists them (and maybe
   // indices that have since changed hands).
   std::vector<std::uint8_t> changed_;

@@ -44,12 +44,15 @@ class PhysicsWorld::DynamicsWorld final : public btDiscreteDynamicsWorld {
 };
 
 // Bullet's pair cache, whose scan for a destroyed proxy's pairs can be turned off while removeRetired
-// has already taken those pairs out.
+// has already taken those pairs out, and whose tables can be made room in at once.
 class PhysicsWorld::PairCache final : public btHashedOverlappingPairCache {
  public:
   void removeOverlappingPairsContainingProxy(btBroadphaseProxy* proxy, btDispatcher* dispatcher) override {
     if (!pairsGone) btHashedOverlappingPairCache::removeOverlappingPairsContainingProxy(proxy, dispatcher);
   }
+  /// Room for this many pairs, made as Bullet's own growth would make it, only in one step: the same
+  /// power of two, the pairs where they were.
+  void reserve(int pairs);
   bool pairsGone = false;
 };
 
