@@ -5,6 +5,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Transform.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Physics.h"
 #include "engine/physics/Rigidbody.h"
@@ -118,6 +119,7 @@ void PhysicsWorld::attach(Collider& c) {
   watch_.push_back({p->transform, 0});
   c.slot_ = slot;
   // Built at the next flush; a new collider may also take over simulating its object's body.
+  markDirty(*p);
   markObjectDirty(c.gameObject());
 }
 
@@ -175,6 +177,9 @@ void PhysicsWorld::markDirty(Proxy& p) {
 }
 
 void PhysicsWorld::markObjectDirty(const GameObject& object) {
+  // An attached collider waits in dirty_ until it is built, and a built one watches its transform:
+  // on a new object (thousands come at a match start) there is nothing to mark.
+  if (object.transform().watchers_ == 0) return;
   for (auto& comp : object.components())
     if (Collider* c = Collider::of(*comp); c && c->slot_ >= 0)
       markDirty(*proxies_[static_cast<std::size_t>(c->slot_)]);

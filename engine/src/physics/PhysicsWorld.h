@@ -186,6 +186,7 @@ class PhysicsWorld {
   void sortByKey(std::vector<Pair>& pairs);
 
   void markDirty(Proxy& p);
+  /// Marks the object's built colliders; the others are marked already.
   void markObjectDirty(const GameObject& object);
   void flush();
   void processDirty();
