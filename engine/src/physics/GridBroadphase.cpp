@@ -110,6 +110,13 @@ bool GridBroadphase::apart(const btBroadphaseProxy& a, const btBroadphaseProxy& 
           int(loA.y() > hiB.y()) | int(hiA.y() < loB.y())) != 0;
 }
 
+bool GridBroadphase::finiteSum(const Box& b) {
+  // One test instead of six: an infinity or a NaN among them makes the sum one too. So does a sum of
+  // finite numbers near the float's limit, whose box then takes the way of the infinite ones, where
+  // it is met just as well.
+  return std::isfinite(b.min[0] + b.min[1] + b.min[2] + b.max[0] + b.max[1] + b.max[2]);
+}
+
 int GridBroadphase::cell(float v) const {
   // floor without the library call: the clamped product is far inside int's range, where a float
   // converts exactly after truncation.
@@ -475,10 +482,8 @@ void GridBroadphase::calculateOverlappingPairs(btDispatcher* dispatcher) {
 template <class F>
 bool GridBroadphase::walkNear(const Box& q, F&& visit) const {
   Cells c = cellsOf(q);
-  bool finite = true;
-  for (int i = 0; i < 3; ++i) finite = finite && std::isfinite(q.min[i]) && std::isfinite(q.max[i]);
   double cells = (double(c.x1) - c.x0 + 1) * (double(c.z1) - c.z0 + 1);
-  if (!finite || cells > double(kBuckets)) {
+  if (!finiteSum(q) || cells > double(kBuckets)) {
     for (std::size_t i = 0; i < boxes_.size(); ++i)
       if (visit(std::int32_t(i))) return true;
     return false;
@@ -500,8 +505,7 @@ bool GridBroadphase::wide(const Box& q) const {
   // all of its buckets and remembered. An enemy's look around covers a thousand cells, and a walk
   // over every box costs less than the walk over their buckets.
   constexpr double kBoxesPerCell = 2.0;
-  for (int i = 0; i < 3; ++i)
-    if (!std::isfinite(q.min[i]) || !std::isfinite(q.max[i])) return true;
+  if (!finiteSum(q)) return true;
   Cells c = cellsOf(q);
   return (double(c.x1) - c.x0 + 1) * (double(c.z1) - c.z0 + 1) * kBoxesPerCell > double(boxes_.size());
 }

@@ -85,6 +85,8 @@ class GridBroadphase final : public btBroadphaseInterface {
  private:
   static bool overlap(const Box& a, const Box& b);
   static bool apart(const btBroadphaseProxy& a, const btBroadphaseProxy& b);
+  /// Whether b's numbers are finite, or (for a box near the float's limit) a no that does no harm.
+  static bool finiteSum(const Box& b);
   int cell(float v) const;
   Cells cellsOf(const Box& box) const;
   bool inCells(const Box& box, const Cells& c) const;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "engine/core/Random.h"
 #include "engine/core/Transform.h"
 #include "engine/physics/MeshCollider.h"
@@ -279,9 +281,17 @@ TEST(PhysicsQueries, FindEveryOverlapWhateverTheQuerySize) {
            Case{"WholeArenaAndMore", {0, 0, 0}, {5000, 0.2f, 5000}, {"onLine", "inCell", "negative", "far"}},
            Case{"FloorOnlyFarOut", {150, -1, 150}, Vec3(0.3f), {}},
            Case{"FloorOnly", {-90, -1, 90}, Vec3(0.3f), {"floor"}},
+           Case{"Huge", {0, 0, 0}, {1e30f, 0.2f, 1e30f}, {"onLine", "inCell", "negative", "far"}},
+           Case{"NearTheFloatsLimit",
+                {0, 0, 0},
+                {3e38f, 0.2f, 3e38f},
+                {"onLine", "inCell", "negative", "far"}},
+           Case{"NaNCentre", {std::nanf(""), 0, 0}, Vec3(0.3f), {}},
+           Case{"EndlessHalf", {0, 0, 0}, {INFINITY, 0.2f, 0.3f}, {}},
        }) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(names(physics.overlapBox(c.center, c.half, kIdentityRotation, Layers::kEverything)), c.found);
+    EXPECT_EQ(physics.checkBox(c.center, c.half, kIdentityRotation, Layers::kEverything), !c.found.empty());
   }
 }
 
