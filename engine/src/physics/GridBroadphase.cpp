@@ -371,8 +371,21 @@ bool GridBroadphase::listNear(const Box& box) {
     }
     return false;
   });
-  // In index order, as the walk over them all would meet them.
-  std::sort(near_.begin(), near_.end());
+  // In index order, as the walk over them all would meet them. Sorting a few hundred scattered
+  // indices mispredicts about every other comparison; reading the marks of all of them in order,
+  // each kept or passed over without a branch, costs less once they are more than a few.
+  constexpr std::size_t kSortedAtMost = 32;
+  if (near_.size() <= kSortedAtMost || near_.size() * kSortedAtMost <= boxes_.size()) {
+    std::sort(near_.begin(), near_.end());
+    return true;
+  }
+  near_.resize(boxes_.size());
+  std::size_t n = 0;
+  for (std::size_t i = 0; i < boxes_.size(); ++i) {
+    near_[n] = std::int32_t(i);
+    n += std::size_t(seen_[i] == query_);
+  }
+  near_.resize(n);
   return true;
 }
 

@@ -281,6 +281,37 @@ TEST(PhysicsBroadphase, AMovingWallMeetsWhatIsInItsWay) {
   }
 }
 
+// A long wall moves over a field of four hundred posts, a row at a time and then back over one it
+// met before: in each place it meets the forty posts of its row, told in id order, and parts from
+// the row before.
+TEST(PhysicsBroadphase, AWallOverACrowdedFieldMeetsItsRowInIdOrder) {
+  SceneFixture fx;
+  std::vector<Event> log;
+  auto post = [](int row, int col) {
+    char out[8];
+    std::snprintf(out, sizeof out, "p%02d%02d", row, col);
+    return std::string(out);
+  };
+  for (int row = 0; row < 10; ++row)
+    for (int col = 0; col < 40; ++col)
+      addBox(fx, post(row, col), {float(col) - 19.5f, 0, float(row) + 0.5f},
+             {.rigidbody = false, .size = Vec3(0.5f)})
+          .addComponent<Recorder>(&log);
+  auto& wall = addBox(fx, "wall", {0, 0, -5}, {.size = {40, 1, 0.5f}});
+  fx.frame(kStepFrame);
+  EXPECT_TRUE(log.empty());
+  for (int row : {3, 4, 8, 4}) {
+    SCOPED_TRACE(row);
+    wall.transform().setPosition({0, 0, float(row) + 0.5f});
+    log.clear();
+    fx.frame(kStepFrame);
+    std::vector<std::string> met;
+    for (int col = 0; col < 40; ++col) met.push_back(post(row, col) + "-wall");
+    EXPECT_EQ(pairsOf(log, "enter"), met);
+    EXPECT_EQ(pairsOf(log, "stay"), std::vector<std::string>{});
+  }
+}
+
 // A crowd comes down onto the floor at once, as the mobs of a match start do, while older boxes rest
 // there: the cache of pairs makes room for the crowd in one go, and the older pairs go on as before
 // and end when their boxes part. A stack then brings more pairs than the room made, and the cache
