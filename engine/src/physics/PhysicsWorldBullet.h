@@ -44,16 +44,25 @@ class PhysicsWorld::DynamicsWorld final : public btDiscreteDynamicsWorld {
 };
 
 // Bullet's pair cache, whose scan for a destroyed proxy's pairs can be turned off while removeRetired
-// has already taken those pairs out, and whose tables can be made room in at once.
+// has already taken those pairs out, and which can make room for many new pairs at once.
 class PhysicsWorld::PairCache final : public btHashedOverlappingPairCache {
  public:
   void removeOverlappingPairsContainingProxy(btBroadphaseProxy* proxy, btDispatcher* dispatcher) override {
     if (!pairsGone) btHashedOverlappingPairCache::removeOverlappingPairsContainingProxy(proxy, dispatcher);
   }
+  btBroadphasePair* addOverlappingPair(btBroadphaseProxy* a, btBroadphaseProxy* b) override {
+    if (expected > 0) {
+      reserve(getNumOverlappingPairs() + expected);
+      expected = 0;
+    }
+    return btHashedOverlappingPairCache::addOverlappingPair(a, b);
+  }
   /// Room for this many pairs, made as Bullet's own growth would make it, only in one step: the same
   /// power of two, the pairs where they were.
   void reserve(int pairs);
   bool pairsGone = false;
+  /// New pairs likely to come besides those there are: room is made for them at the first that does.
+  int expected = 0;
 };
 
 }  // namespace engine

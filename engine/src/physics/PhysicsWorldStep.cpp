@@ -22,13 +22,14 @@ void PhysicsWorld::step(float dt) {
   contacts_.clear();
   // A crowd that has just come in (a match start's two thousand mobs) rests on something, each of
   // them beginning a pair with it: Bullet's cache would grow a dozen times over in this one step.
-  pairCache_->reserve(pairCache_->getNumOverlappingPairs() + int(broadphase_->freshProxies()));
+  pairCache_->expected = int(broadphase_->freshProxies());
   inBullet_ = true;
   if (world_->getNonStaticRigidBodies().size() > 0)
     world_->stepSimulation(dt, 0, dt);
   else
     world_->performDiscreteCollisionDetection();
   inBullet_ = false;
+  pairCache_->expected = 0;
   writeBackDrivers();
   deliverEvents();
 }
