@@ -162,6 +162,10 @@ void PhysicsWorld::colliderChanged(Collider& c) {
 void PhysicsWorld::bodyChanged(Rigidbody& body) {
   const GameObject& root = body.gameObject();
   root.visit([&](const GameObject& o) {
+    // Without built colliders or children there is nothing to mark whether o has a body of its own
+    // or not: a new mob's face.
+    const Transform& t = o.transform();
+    if (t.watchers_ == 0 && t.childCount() == 0) return false;
     if (&o != &root)
       for (auto& comp : o.components())
         if (Rigidbody* other = Rigidbody::of(*comp); other && other->isActiveAndEnabled()) return false;
