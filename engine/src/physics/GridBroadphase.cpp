@@ -34,15 +34,17 @@ void GridBroadphase::prefetchEntry(const btBroadphaseProxy* proxy) {
 }
 
 GridBroadphase::Proxy* GridBroadphase::newProxy() {
-  if (spare_.empty()) {
-    blocks_.push_back(std::make_unique<Proxy[]>(kBlock));
-    Proxy* block = blocks_.back().get();
-    // Handed out from the front of the block.
-    for (std::size_t i = kBlock; i-- > 0;) spare_.push_back(block + i);
+  if (!spare_.empty()) {
+    Proxy* p = spare_.back();
+    spare_.pop_back();
+    return p;
   }
-  Proxy* p = spare_.back();
-  spare_.pop_back();
-  return p;
+  if (blocks_.empty() || madeInBlock_ == kBlock) {
+    blocks_.emplace_back(new Slot[kBlock]);
+    madeInBlock_ = 0;
+  }
+  // Handed out from the front of the block, each made as it is.
+  return ::new (static_cast<void*>(&blocks_.back()[madeInBlock_++])) Proxy();
 }
 
 GridBroadphase::Member* GridBroadphase::members(std::uint32_t bucket) {

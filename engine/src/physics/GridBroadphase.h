@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <type_traits>
 #include <vector>
 
 namespace engine {
@@ -162,9 +163,16 @@ class GridBroadphase final : public btBroadphaseInterface {
   std::vector<Proxy*> moves_;  // held
   std::uint32_t query_ = 0;
 
-  // Proxies are made in blocks, which the pair walks read one after another.
-  std::vector<std::unique_ptr<Proxy[]>> blocks_;
-  std::vector<Proxy*> spare_;
+  // Proxies are made in blocks, which the pair walks read one after another. Not by Bullet's
+  // allocator (a proxy's base class asks for it), which zeroes every block it hands out: a proxy is
+  // made in its slot when the slot is first taken, and kept (Proxy needs no destructor).
+  struct alignas(Proxy) Slot {
+    unsigned char bytes[sizeof(Proxy)];
+  };
+  static_assert(std::is_trivially_destructible_v<Proxy>);
+  std::vector<std::unique_ptr<Slot[]>> blocks_;
+  std::size_t madeInBlock_ = 0;  // slots of the last block taken
+  std::vector<Proxy*> spare_;    // given back
 };
 
 }  // namespace engine
