@@ -41,6 +41,14 @@ class PhysicsWorld::DynamicsWorld final : public btDiscreteDynamicsWorld {
   void updateAabbs() override {
     for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) updateSingleAabb(m_nonStaticRigidBodies[i]);
   }
+  /// addCollisionObject with the broadphase box given instead of the one its shape would give.
+  void addWithBox(btCollisionObject* object, int group, int mask, const btVector3& lo, const btVector3& hi) {
+    object->setWorldArrayIndex(m_collisionObjects.size());
+    m_collisionObjects.push_back(object);
+    int type = object->getCollisionShape()->getShapeType();
+    object->setBroadphaseHandle(
+        getBroadphase()->createProxy(lo, hi, type, object, group, mask, m_dispatcher1));
+  }
 };
 
 // Bullet's pair cache, whose scan for a destroyed proxy's pairs can be turned off while removeRetired
