@@ -443,9 +443,14 @@ void PhysicsWorld::build(Proxy& p) {
   p.staticObject = !p.body;
   p.poseOwed = false;
   btVector3 lo, hi;
-  if (p.kind == Kind::Box && (boxAabb(p, t, lo, hi), grownFits(p, lo, hi))) {
-    // Straight in with the box every later update gives it, which Bullet's add would first make
-    // without the contact threshold, from the shape, for the update to replace at once.
+  bool boxed = p.kind == Kind::Box;
+  if (boxed) {
+    boxAabb(p, t, lo, hi);
+    boxed = grownFits(p, lo, hi);
+  }
+  if (boxed) {
+    // Straight in with the box every later update gives it: Bullet's own add would first take the
+    // shape's box, without the contact threshold, for the update to replace at once.
     world_->addWithBox(raw, p.group, maskOf(p.group), lo, hi);
     p.handle = raw->getBroadphaseHandle();
     broadphase_->setPairGroup(p.handle, p.collisionGroup);
