@@ -34,15 +34,17 @@ void GridBroadphase::prefetchEntry(const btBroadphaseProxy* proxy) {
 }
 
 GridBroadphase::Proxy* GridBroadphase::newProxy() {
-  if (spare_.empty()) {
-    blocks_.push_back(std::make_unique<Proxy[]>(kBlock));
-    Proxy* block = blocks_.back().get();
-    // Handed out from the front of the block.
-    for (std::size_t i = kBlock; i-- > 0;) spare_.push_back(block + i);
+  if (!spare_.empty()) {
+    Proxy* p = spare_.back();
+    spare_.pop_back();
+    return p;
   }
-  Proxy* p = spare_.back();
-  spare_.pop_back();
-  return p;
+  if (blocks_.empty() || madeInBlock_ == kBlock) {
+    blocks_.emplace_back(new Slot[kBlock]);
+    madeInBlock_ = 0;
+  }
+  // Handed out from the front of the block, each made as it is.
+  return ::new (static_cast<void*>(&blocks_.back()[madeInBlock_++])) Proxy();
 }
 
 GridBroadphase::Member* GridBroadphase::members(std::uint32_t bucket) {
@@ -108,6 +110,13 @@ bool GridBroadphase::apart(const btBroadphaseProxy& a, const btBroadphaseProxy& 
   const btVector3 &loA = a.m_aabbMin, &hiA = a.m_aabbMax, &loB = b.m_aabbMin, &hiB = b.m_aabbMax;
   return (int(loA.x() > hiB.x()) | int(hiA.x() < loB.x()) | int(loA.z() > hiB.z()) | int(hiA.z() < loB.z()) |
           int(loA.y() > hiB.y()) | int(hiA.y() < loB.y())) != 0;
+}
+
+bool GridBroadphase::finiteSum(const Box& b) {
+  // One test instead of six: an infinity or a NaN among them makes the sum one too. So does a sum of
+  // finite numbers near the float's limit, whose box then takes the way of the infinite ones, where
+  // it is met just as well.
+  return std::isfinite(b.min[0] + b.min[1] + b.min[2] + b.max[0] + b.max[1] + b.max[2]);
 }
 
 int GridBroadphase::cell(float v) const {
@@ -204,6 +213,7 @@ btBroadphaseProxy* GridBroadphase::createProxy(const btVector3& aabbMin, const b
   lastBoxes_.push_back(b);
   groups_.push_back(0);
   fresh_.push_back(1);
+  ++freshCount_;
   changed_.push_back(1);
   touched_.push_back(p->index);
   seen_.push_back(0);
@@ -218,6 +228,7 @@ void GridBroadphase::destroyProxy(btBroadphaseProxy* proxy, btDispatcher* dispat
   cache_.removeOverlappingPairsContainingProxy(p, dispatcher);
   leave(*p);
   auto i = std::size_t(p->index);
+  freshCount_ -= fresh_[i];
   std::size_t last = proxies_.size() - 1;
   if (i != last) {
     // The last proxy takes the freed index, in the lists it is in as well.
@@ -362,8 +373,21 @@ bool GridBroadphase::listNear(const Box& box) {
     }
     return false;
   });
-  // In index order, as the walk over them all would meet them.
-  std::sort(near_.begin(), near_.end());
+  // In index order, as the walk over them all would meet them. Sorting a few hundred scattered
+  // indices mispredicts about every other comparison; reading the marks of all of them in order,
+  // each kept or passed over without a branch, costs less once they are more than a few.
+  constexpr std::size_t kSortedAtMost = 32;
+  if (near_.size() <= kSortedAtMost || near_.size() * kSortedAtMost <= boxes_.size()) {
+    std::sort(near_.begin(), near_.end());
+    return true;
+  }
+  near_.resize(boxes_.size());
+  std::size_t n = 0;
+  for (std::size_t i = 0; i < boxes_.size(); ++i) {
+    near_[n] = std::int32_t(i);
+    n += std::size_t(seen_[i] == query_);
+  }
+  near_.resize(n);
   return true;
 }
 
@@ -465,6 +489,7 @@ void GridBroadphase::calculateOverlappingPairs(btDispatcher* dispatcher) {
     changed_[i] = 0;
   }
   touched_.clear();
+  freshCount_ = 0;
 }
 
 // Offers visit every proxy index in q's buckets and every one kept aside, until visit says stop;
@@ -472,10 +497,8 @@ void GridBroadphase::calculateOverlappingPairs(btDispatcher* dispatcher) {
 template <class F>
 bool GridBroadphase::walkNear(const Box& q, F&& visit) const {
   Cells c = cellsOf(q);
-  bool finite = true;
-  for (int i = 0; i < 3; ++i) finite = finite && std::isfinite(q.min[i]) && std::isfinite(q.max[i]);
   double cells = (double(c.x1) - c.x0 + 1) * (double(c.z1) - c.z0 + 1);
-  if (!finite || cells > double(kBuckets)) {
+  if (!finiteSum(q) || cells > double(kBuckets)) {
     for (std::size_t i = 0; i < boxes_.size(); ++i)
       if (visit(std::int32_t(i))) return true;
     return false;
@@ -492,10 +515,32 @@ bool GridBroadphase::walkNear(const Box& q, F&& visit) const {
   return false;
 }
 
+bool GridBroadphase::wide(const Box& q) const {
+  // The boxes lie side by side and are met once each; a bucket's members are scattered, each met in
+  // all of its buckets and remembered. An enemy's look around covers a thousand cells, and a walk
+  // over every box costs less than the walk over their buckets.
+  constexpr double kBoxesPerCell = 2.0;
+  if (!finiteSum(q)) return true;
+  Cells c = cellsOf(q);
+  return (double(c.x1) - c.x0 + 1) * (double(c.z1) - c.z0 + 1) * kBoxesPerCell > double(boxes_.size());
+}
+
 void GridBroadphase::aabbTest(const btVector3& aabbMin, const btVector3& aabbMax,
                               btBroadphaseAabbCallback& callback) {
   settleMoves();
   Box q{{aabbMin.x(), aabbMin.y(), aabbMin.z()}, {aabbMax.x(), aabbMax.y(), aabbMax.z()}};
+  if (wide(q)) {
+    // Every index is written and the count moves on for the overlapping ones: a loop without a
+    // call or a branch to predict, whose tests of q stay in registers.
+    near_.resize(boxes_.size());
+    std::size_t n = 0;
+    for (std::size_t i = 0; i < boxes_.size(); ++i) {
+      near_[n] = std::int32_t(i);
+      n += std::size_t(overlap(q, boxes_[i]));
+    }
+    for (std::size_t k = 0; k < n; ++k) callback.process(proxies_[std::size_t(near_[k])]);
+    return;
+  }
   ++query_;
   walkNear(q, [&](std::int32_t idx) {
     auto i = std::size_t(idx);

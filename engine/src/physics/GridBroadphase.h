@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <type_traits>
 #include <vector>
 
 namespace engine {
@@ -71,6 +72,8 @@ class GridBroadphase final : public btBroadphaseInterface {
   /// with the buckets asked for ahead. The buckets end as they would have.
   void holdMoves();
   void settleMoves();
+  /// Proxies made since the last calculateOverlappingPairs and still here.
+  std::size_t freshProxies() const { return freshCount_; }
   /// The collision object's user pointer as of createProxy.
   static void* ownerOf(const btBroadphaseProxy* proxy) { return static_cast<const Proxy*>(proxy)->owner; }
   /// Asks for what the pair callbacks read of the proxy: its owner.
@@ -83,6 +86,8 @@ class GridBroadphase final : public btBroadphaseInterface {
  private:
   static bool overlap(const Box& a, const Box& b);
   static bool apart(const btBroadphaseProxy& a, const btBroadphaseProxy& b);
+  /// Whether b's numbers are finite, or (for a box near the float's limit) a no that does no harm.
+  static bool finiteSum(const Box& b);
   int cell(float v) const;
   Cells cellsOf(const Box& box) const;
   bool inCells(const Box& box, const Cells& c) const;
@@ -105,6 +110,7 @@ class GridBroadphase final : public btBroadphaseInterface {
   std::vector<Box> lastBoxes_;  // as of the last calculateOverlappingPairs
   std::vector<std::int32_t> groups_;
   std::vector<std::uint8_t> fresh_;  // created since the last calculateOverlappingPairs
+  std::size_t freshCount_ = 0;       // of fresh_ set
   // Created or given a box since the last calculateOverlappingPairs; touched_ lists them (and maybe
   // indices that have since changed hands).
   std::vector<std::uint8_t> changed_;
@@ -130,6 +136,8 @@ class GridBroadphase final : public btBroadphaseInterface {
   const Member* members(std::uint32_t bucket) const;
   template <class F>
   bool walkNear(const Box& q, F&& visit) const;
+  /// Whether a query over q is cheaper as a walk over every box than over q's buckets.
+  bool wide(const Box& q) const;
   void push(std::uint32_t bucket, Member m);
   void removeAt(std::uint32_t bucket, std::uint32_t i);
   Proxy* newProxy();
@@ -150,14 +158,21 @@ class GridBroadphase final : public btBroadphaseInterface {
   std::vector<std::int32_t> aside_;        // indices of the large proxies
   std::vector<std::uint32_t> seen_;        // per index: the last query that met it
   std::vector<std::int32_t> changedList_;  // the indices with changed_ set, ascending
-  std::vector<std::int32_t> near_;
+  std::vector<std::int32_t> near_;         // listNear's, and a wide aabbTest's for its length
   bool holding_ = false;
   std::vector<Proxy*> moves_;  // held
   std::uint32_t query_ = 0;
 
-  // Proxies are made in blocks, which the pair walks read one after another.
-  std::vector<std::unique_ptr<Proxy[]>> blocks_;
-  std::vector<Proxy*> spare_;
+  // Proxies are made in blocks, which the pair walks read one after another. Not by Bullet's
+  // allocator (a proxy's base class asks for it), which zeroes every block it hands out: a proxy is
+  // made in its slot when the slot is first taken, and kept (Proxy needs no destructor).
+  struct alignas(Proxy) Slot {
+    unsigned char bytes[sizeof(Proxy)];
+  };
+  static_assert(std::is_trivially_destructible_v<Proxy>);
+  std::vector<std::unique_ptr<Slot[]>> blocks_;
+  std::size_t madeInBlock_ = 0;  // slots of the last block taken
+  std::vector<Proxy*> spare_;    // given back
 };
 
 }  // namespace engine

@@ -5,6 +5,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Transform.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Physics.h"
 #include "engine/physics/Rigidbody.h"
@@ -118,6 +119,7 @@ void PhysicsWorld::attach(Collider& c) {
   watch_.push_back({p->transform, 0});
   c.slot_ = slot;
   // Built at the next flush; a new collider may also take over simulating its object's body.
+  markDirty(*p);
   markObjectDirty(c.gameObject());
 }
 
@@ -160,6 +162,10 @@ void PhysicsWorld::colliderChanged(Collider& c) {
 void PhysicsWorld::bodyChanged(Rigidbody& body) {
   const GameObject& root = body.gameObject();
   root.visit([&](const GameObject& o) {
+    // Without built colliders or children there is nothing to mark whether o has a body of its own
+    // or not: a new mob's face.
+    const Transform& t = o.transform();
+    if (t.watchers_ == 0 && t.childCount() == 0) return false;
     if (&o != &root)
       for (auto& comp : o.components())
         if (Rigidbody* other = Rigidbody::of(*comp); other && other->isActiveAndEnabled()) return false;
@@ -175,6 +181,9 @@ void PhysicsWorld::markDirty(Proxy& p) {
 }
 
 void PhysicsWorld::markObjectDirty(const GameObject& object) {
+  // An attached collider waits in dirty_ until it is built, and a built one watches its transform:
+  // on a new object (thousands come at a match start) there is nothing to mark.
+  if (object.transform().watchers_ == 0) return;
   for (auto& comp : object.components())
     if (Collider* c = Collider::of(*comp); c && c->slot_ >= 0)
       markDirty(*proxies_[static_cast<std::size_t>(c->slot_)]);

@@ -186,6 +186,7 @@ class PhysicsWorld {
   void sortByKey(std::vector<Pair>& pairs);
 
   void markDirty(Proxy& p);
+  /// Marks the object's built colliders; the others are marked already.
   void markObjectDirty(const GameObject& object);
   void flush();
   void processDirty();
@@ -210,6 +211,11 @@ class PhysicsWorld {
   static bool sameColumns(const Proxy& p, const Mat4& m);
   /// The object's broadphase box from its shape and pose t, as Bullet's updateSingleAabb makes it.
   void updateAabb(Proxy& p, const btTransform& t);
+  /// A box's broadphase box at pose t before the contact threshold, and its half size kept.
+  void boxAabb(Proxy& p, const btTransform& t, btVector3& lo, btVector3& hi);
+  /// Grows lo-hi by the contact threshold; whether the broadphase takes it (else Bullet's own update
+  /// of the object must, which takes an oversized moving one out).
+  static bool grownFits(const Proxy& p, btVector3& lo, btVector3& hi);
   /// updateAabb's last part: the shape's box lo-hi at its pose, grown by the contact threshold.
   void setAabb(Proxy& p, btVector3 lo, btVector3 hi);
   static btMatrix3x3 basisOf(const shapes::Frame& f);

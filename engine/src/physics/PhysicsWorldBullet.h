@@ -41,16 +41,36 @@ class PhysicsWorld::DynamicsWorld final : public btDiscreteDynamicsWorld {
   void updateAabbs() override {
     for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) updateSingleAabb(m_nonStaticRigidBodies[i]);
   }
+  /// addCollisionObject with the broadphase box given instead of the one its shape would give.
+  void addWithBox(btCollisionObject* object, int group, int mask, const btVector3& lo, const btVector3& hi) {
+    object->setWorldArrayIndex(m_collisionObjects.size());
+    m_collisionObjects.push_back(object);
+    int type = object->getCollisionShape()->getShapeType();
+    object->setBroadphaseHandle(
+        getBroadphase()->createProxy(lo, hi, type, object, group, mask, m_dispatcher1));
+  }
 };
 
 // Bullet's pair cache, whose scan for a destroyed proxy's pairs can be turned off while removeRetired
-// has already taken those pairs out.
+// has already taken those pairs out, and which can make room for many new pairs at once.
 class PhysicsWorld::PairCache final : public btHashedOverlappingPairCache {
  public:
   void removeOverlappingPairsContainingProxy(btBroadphaseProxy* proxy, btDispatcher* dispatcher) override {
     if (!pairsGone) btHashedOverlappingPairCache::removeOverlappingPairsContainingProxy(proxy, dispatcher);
   }
+  btBroadphasePair* addOverlappingPair(btBroadphaseProxy* a, btBroadphaseProxy* b) override {
+    if (expected > 0) {
+      reserve(getNumOverlappingPairs() + expected);
+      expected = 0;
+    }
+    return btHashedOverlappingPairCache::addOverlappingPair(a, b);
+  }
+  /// Room for this many pairs, made as Bullet's own growth would make it, only in one step: the same
+  /// power of two, the pairs where they were.
+  void reserve(int pairs);
   bool pairsGone = false;
+  /// New pairs likely to come besides those there are: room is made for them at the first that does.
+  int expected = 0;
 };
 
 }  // namespace engine

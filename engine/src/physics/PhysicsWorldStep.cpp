@@ -20,14 +20,48 @@ void PhysicsWorld::step(float dt) {
   flush();
   triggers_.clear();
   contacts_.clear();
+  // A crowd that has just come in (a match start's two thousand mobs) rests on something, each of
+  // them beginning a pair with it: Bullet's cache would grow a dozen times over in this one step.
+  pairCache_->expected = int(broadphase_->freshProxies());
   inBullet_ = true;
   if (world_->getNonStaticRigidBodies().size() > 0)
     world_->stepSimulation(dt, 0, dt);
   else
     world_->performDiscreteCollisionDetection();
   inBullet_ = false;
+  pairCache_->expected = 0;
   writeBackDrivers();
   deliverEvents();
+}
+
+void PhysicsWorld::PairCache::reserve(int pairs) {
+  btBroadphasePairArray& array = getOverlappingPairArray();
+  int capacity = std::max(array.capacity(), 1);
+  if (pairs <= capacity) return;
+  while (capacity < pairs) capacity *= 2;
+  array.reserve(capacity);
+  // Bullet's growTables, which it keeps to itself: both tables as long as the array's room, and every
+  // pair hashed into them again with the new mask, by Bullet's hash of the two proxies' ids.
+  m_hashTable.resize(capacity);
+  m_next.resize(capacity);
+  for (int i = 0; i < capacity; ++i) m_hashTable[i] = m_next[i] = BT_NULL_PAIR;
+  auto hash = [](unsigned int id0, unsigned int id1) {
+    unsigned int key = id0 | (id1 << 16);
+    key += ~(key << 15);
+    key ^= (key >> 10);
+    key += (key << 3);
+    key ^= (key >> 6);
+    key += ~(key << 11);
+    key ^= (key >> 16);
+    return key;
+  };
+  for (int i = 0; i < array.size(); ++i) {
+    const btBroadphasePair& pair = array[i];
+    auto at = int(hash(unsigned(pair.m_pProxy0->getUid()), unsigned(pair.m_pProxy1->getUid())) &
+                  unsigned(capacity - 1));
+    m_next[i] = m_hashTable[at];
+    m_hashTable[at] = i;
+  }
 }
 
 void PhysicsWorld::Dispatcher::dispatchAllCollisionPairs(btOverlappingPairCache* pairCache,

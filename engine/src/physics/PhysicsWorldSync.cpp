@@ -364,26 +364,34 @@ void PhysicsWorld::updateAabb(Proxy& p, const btTransform& t) {
     world_->updateSingleAabb(p.object.get());
     return;
   }
-  if (p.kind == Kind::Box) {
-    // btBoxShape::getAabb (btTransformAabb), from the numbers the shape was last given; its half size
-    // depends on the basis alone and is kept for placeMoved.
-    btVector3 withMargin = bt(p.shapeInner) + btVector3(p.shapeMargin, p.shapeMargin, p.shapeMargin);
-    btMatrix3x3 absBasis = t.getBasis().absolute();
-    p.aabbHalf = withMargin.dot3(absBasis[0], absBasis[1], absBasis[2]);
-    p.boxKept = true;
-    setAabb(p, t.getOrigin() - p.aabbHalf, t.getOrigin() + p.aabbHalf);
-    return;
-  }
   btVector3 lo, hi;
-  p.object->getCollisionShape()->getAabb(t, lo, hi);
+  if (p.kind == Kind::Box)
+    boxAabb(p, t, lo, hi);
+  else
+    p.object->getCollisionShape()->getAabb(t, lo, hi);
   setAabb(p, lo, hi);
 }
 
-void PhysicsWorld::setAabb(Proxy& p, btVector3 lo, btVector3 hi) {
+void PhysicsWorld::boxAabb(Proxy& p, const btTransform& t, btVector3& lo, btVector3& hi) {
+  // btBoxShape::getAabb (btTransformAabb), from the numbers the shape was last given; its half size
+  // depends on the basis alone and is kept for placeMoved.
+  btVector3 withMargin = bt(p.shapeInner) + btVector3(p.shapeMargin, p.shapeMargin, p.shapeMargin);
+  btMatrix3x3 absBasis = t.getBasis().absolute();
+  p.aabbHalf = withMargin.dot3(absBasis[0], absBasis[1], absBasis[2]);
+  p.boxKept = true;
+  lo = t.getOrigin() - p.aabbHalf;
+  hi = t.getOrigin() + p.aabbHalf;
+}
+
+bool PhysicsWorld::grownFits(const Proxy& p, btVector3& lo, btVector3& hi) {
   btVector3 threshold(gContactBreakingThreshold, gContactBreakingThreshold, gContactBreakingThreshold);
   lo -= threshold;
   hi += threshold;
-  if (!p.staticObject && !((hi - lo).length2() < btScalar(1e12))) {
+  return p.staticObject || (hi - lo).length2() < btScalar(1e12);
+}
+
+void PhysicsWorld::setAabb(Proxy& p, btVector3 lo, btVector3 hi) {
+  if (!grownFits(p, lo, hi)) {
     ensurePose(p);
     world_->updateSingleAabb(p.object.get());
     return;
@@ -432,10 +440,24 @@ void PhysicsWorld::build(Proxy& p) {
   btCollisionObject* raw = object.get();
   p.object = std::move(object);
   ++p.transform->watchers_;
-  world_->addCollisionObject(raw, p.group, maskOf(p.group));
-  p.handle = raw->getBroadphaseHandle();
   p.staticObject = !p.body;
   p.poseOwed = false;
+  btVector3 lo, hi;
+  bool boxed = p.kind == Kind::Box;
+  if (boxed) {
+    boxAabb(p, t, lo, hi);
+    boxed = grownFits(p, lo, hi);
+  }
+  if (boxed) {
+    // Straight in with the box every later update gives it: Bullet's own add would first take the
+    // shape's box, without the contact threshold, for the update to replace at once.
+    world_->addWithBox(raw, p.group, maskOf(p.group), lo, hi);
+    p.handle = raw->getBroadphaseHandle();
+    broadphase_->setPairGroup(p.handle, p.collisionGroup);
+    return;
+  }
+  world_->addCollisionObject(raw, p.group, maskOf(p.group));
+  p.handle = raw->getBroadphaseHandle();
   broadphase_->setPairGroup(raw->getBroadphaseHandle(), p.collisionGroup);
   // Adding takes the bare shape box; every later update adds the contact threshold. Keep them alike.
   updateAabb(p, t);

@@ -54,6 +54,9 @@ Obb boxFromRotation(Vec3 center, Vec3 halfExtents, Quat rotation) {
   Obb b;
   b.center = center;
   b.half = glm::abs(halfExtents);
+  // Unturned, as nearly every query is (a match start places its mobs with two thousand of them):
+  // the identity turns the world's axes into the very axes b starts with.
+  if (sameBits(Vec4(rotation.x, rotation.y, rotation.z, rotation.w), Vec4(0.0f, 0.0f, 0.0f, 1.0f))) return b;
   Quat q = glm::normalize(rotation);
   b.axis[0] = q * Vec3(1.0f, 0.0f, 0.0f);
   b.axis[1] = q * Vec3(0.0f, 1.0f, 0.0f);
@@ -74,6 +77,8 @@ Ball ballOf(const Mat4& m, const Frame& f, Vec3 center, float radius) {
 }
 
 Aabb aabbOf(const Obb& box) {
+  // Along the world's axes and finite, each projected radius is its own half size plus zeros.
+  if (alignedFrame(box)) return {box.center - box.half, box.center + box.half};
   Vec3 e{projectedRadius(box, {1.0f, 0.0f, 0.0f}), projectedRadius(box, {0.0f, 1.0f, 0.0f}),
          projectedRadius(box, {0.0f, 0.0f, 1.0f})};
   return {box.center - e, box.center + e};

@@ -280,3 +280,105 @@ TEST(PhysicsBroadphase, AMovingWallMeetsWhatIsInItsWay) {
     EXPECT_EQ(pairsOf(log, "stay"), moves[i].stayed);
   }
 }
+
+// A long wall moves over a field of four hundred posts, a row at a time and then back over one it
+// met before: in each place it meets the forty posts of its row, told in id order, and parts from
+// the row before.
+TEST(PhysicsBroadphase, AWallOverACrowdedFieldMeetsItsRowInIdOrder) {
+  SceneFixture fx;
+  std::vector<Event> log;
+  auto post = [](int row, int col) {
+    char out[8];
+    std::snprintf(out, sizeof out, "p%02d%02d", row, col);
+    return std::string(out);
+  };
+  for (int row = 0; row < 10; ++row)
+    for (int col = 0; col < 40; ++col)
+      addBox(fx, post(row, col), {float(col) - 19.5f, 0, float(row) + 0.5f},
+             {.rigidbody = false, .size = Vec3(0.5f)})
+          .addComponent<Recorder>(&log);
+  auto& wall = addBox(fx, "wall", {0, 0, -5}, {.size = {40, 1, 0.5f}});
+  fx.frame(kStepFrame);
+  EXPECT_TRUE(log.empty());
+  for (int row : {3, 4, 8, 4}) {
+    SCOPED_TRACE(row);
+    wall.transform().setPosition({0, 0, float(row) + 0.5f});
+    log.clear();
+    fx.frame(kStepFrame);
+    std::vector<std::string> met;
+    for (int col = 0; col < 40; ++col) met.push_back(post(row, col) + "-wall");
+    EXPECT_EQ(pairsOf(log, "enter"), met);
+    EXPECT_EQ(pairsOf(log, "stay"), std::vector<std::string>{});
+  }
+}
+
+// A crowd comes down onto the floor at once, as the mobs of a match start do, while older boxes rest
+// there: the cache of pairs makes room for the crowd in one go, and the older pairs go on as before
+// and end when their boxes part. A stack then brings more pairs than the room made, and the cache
+// grows again by itself; pairs from before either growth still end, each once.
+TEST(PhysicsBroadphase, PairsKeptThroughACrowdArrivingAtOnce) {
+  SceneFixture fx;
+  std::vector<Event> log;
+  using Names = std::vector<std::string>;
+  addBox(fx, "floor", {0, -0.5f, 0}, {.rigidbody = false, .size = {100, 1, 100}})
+      .addComponent<Recorder>(&log);
+  auto name = [](char kind, int i) {
+    char out[8];
+    std::snprintf(out, sizeof out, "%c%03d", kind, i);
+    return std::string(out);
+  };
+  std::vector<GameObject*> old, crowd, stack;
+  for (int i = 0; i < 6; ++i) {
+    old.push_back(&addBox(fx, name('o', i), {i == 1 ? 0.3f : 2.0f * float(i), 0, 20}, {.size = Vec3(0.5f)}));
+    old.back()->addComponent<Recorder>(&log);
+  }
+  fx.frame(kStepFrame);
+  Names staying;
+  for (int i = 0; i < 6; ++i) staying.push_back("floor-" + name('o', i));
+  staying.push_back("o000-o001");
+  EXPECT_EQ(pairsOf(log, "enter"), staying);
+
+  for (int i = 0; i < 300; ++i)
+    crowd.push_back(
+        &addBox(fx, name('n', i), {float(i % 20) - 10, 0, float(i / 20) - 7}, {.size = Vec3(0.5f)}));
+  log.clear();
+  fx.frame(kStepFrame);
+  Names arrived;
+  for (int i = 0; i < 300; ++i) arrived.push_back("floor-" + name('n', i));
+  EXPECT_EQ(pairsOf(log, "enter"), arrived);
+  EXPECT_EQ(pairsOf(log, "stay"), staying);
+  // Told by collider ids: the floor's pairs first, the older boxes' before the crowd's.
+  staying.insert(staying.end() - 1, arrived.begin(), arrived.end());
+
+  auto part = [&](GameObject& box, const std::string& pair) {
+    box.transform().setPosition(box.transform().position() + Vec3(0, 50, 0));
+    std::erase(staying, pair);
+  };
+  part(*old[2], "floor-o002");
+  part(*crowd[5], "floor-n005");
+  log.clear();
+  fx.frame(kStepFrame);
+  EXPECT_EQ(pairsOf(log, "enter"), Names{});
+  EXPECT_EQ(pairsOf(log, "stay"), staying);
+
+  for (int i = 0; i < 20; ++i) {
+    stack.push_back(&addBox(fx, name('s', i), {30, 0, 30}, {.size = Vec3(0.5f)}));
+    stack.back()->addComponent<Recorder>(&log);
+  }
+  log.clear();
+  fx.frame(kStepFrame);
+  Names stacked;
+  for (int i = 0; i < 20; ++i) stacked.push_back("floor-" + name('s', i));
+  for (int i = 0; i < 20; ++i)
+    for (int j = i + 1; j < 20; ++j) stacked.push_back(name('s', i) + "-" + name('s', j));
+  EXPECT_EQ(pairsOf(log, "enter"), stacked);
+
+  part(*old[0], "floor-o000");
+  part(*crowd[6], "floor-n006");
+  for (GameObject* s : stack) s->setActive(false);
+  std::erase(staying, "o000-o001");
+  log.clear();
+  fx.frame(kStepFrame);
+  EXPECT_EQ(pairsOf(log, "enter"), Names{});
+  EXPECT_EQ(pairsOf(log, "stay"), staying);
+}

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "engine/core/Random.h"
 #include "engine/core/Transform.h"
 #include "engine/physics/MeshCollider.h"
@@ -279,9 +281,50 @@ TEST(PhysicsQueries, FindEveryOverlapWhateverTheQuerySize) {
            Case{"WholeArenaAndMore", {0, 0, 0}, {5000, 0.2f, 5000}, {"onLine", "inCell", "negative", "far"}},
            Case{"FloorOnlyFarOut", {150, -1, 150}, Vec3(0.3f), {}},
            Case{"FloorOnly", {-90, -1, 90}, Vec3(0.3f), {"floor"}},
+           Case{"Huge", {0, 0, 0}, {1e30f, 0.2f, 1e30f}, {"onLine", "inCell", "negative", "far"}},
+           Case{"NearTheFloatsLimit",
+                {0, 0, 0},
+                {3e38f, 0.2f, 3e38f},
+                {"onLine", "inCell", "negative", "far"}},
+           Case{"NaNCentre", {std::nanf(""), 0, 0}, Vec3(0.3f), {}},
+           Case{"EndlessHalf", {0, 0, 0}, {INFINITY, 0.2f, 0.3f}, {}},
        }) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(names(physics.overlapBox(c.center, c.half, kIdentityRotation, Layers::kEverything)), c.found);
+    EXPECT_EQ(physics.checkBox(c.center, c.half, kIdentityRotation, Layers::kEverything), !c.found.empty());
+  }
+}
+
+// Over a seeded crowd, boxes and spheres from a cube's size to most of the arena (the wide ones walk
+// every box rather than the grid's buckets): each finds exactly the cubes it overlaps by more than a
+// millimetre, in id order, and checkBox agrees.
+TEST(PhysicsQueries, QueriesOfEverySizeOverACrowdFindWhatTheyOverlap) {
+  SceneFixture fx;
+  Random random(11);
+  constexpr float kCubeHalf = 0.25f, kMargin = 1e-3f;
+  std::vector<std::pair<std::string, Vec3>> crowd;
+  for (int i = 0; i < 400; ++i) {
+    Vec3 at(random.range(-20.0f, 20.0f), kCubeHalf, random.range(-20.0f, 20.0f));
+    crowd.emplace_back("m" + std::to_string(i), at);
+    addBox(fx, crowd.back().first, at, {.size = Vec3(2 * kCubeHalf)});
+  }
+  Physics& physics = fx.engine.system<Physics>();
+  for (float half : {0.1f, 0.6f, 2.0f, 5.0f, 9.0f, 16.0f}) {
+    for (int q = 0; q < 4; ++q) {
+      Vec3 center(random.range(-20.0f, 20.0f), kCubeHalf, random.range(-20.0f, 20.0f));
+      Vec3 boxHalf(half, 0.5f, half);
+      Names inBox, inBall;
+      for (const auto& [name, at] : crowd) {
+        Vec3 d = glm::abs(at - center);
+        if (glm::all(glm::lessThan(d, boxHalf + kCubeHalf - kMargin))) inBox.push_back(name);
+        Vec3 outside = glm::max(d - kCubeHalf, Vec3(0.0f));
+        if (glm::dot(outside, outside) < (half - kMargin) * (half - kMargin)) inBall.push_back(name);
+      }
+      SCOPED_TRACE(testing::Message() << "half " << half << " query " << q);
+      EXPECT_EQ(names(physics.overlapBox(center, boxHalf, kIdentityRotation, Layers::kEverything)), inBox);
+      EXPECT_EQ(physics.checkBox(center, boxHalf, kIdentityRotation, Layers::kEverything), !inBox.empty());
+      EXPECT_EQ(names(physics.overlapSphere(center, half, Layers::kEverything)), inBall);
+    }
   }
 }
 

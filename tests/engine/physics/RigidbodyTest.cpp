@@ -221,6 +221,30 @@ TEST(PhysicsRigidbody, AttachedBodyIsOnTheObjectOrTheNearestAncestor) {
   EXPECT_EQ(log, (std::vector<Event>{{"leaf", "enter", "zone"}}));
 }
 
+// A body switched on and off on a root reaches a built trigger two levels down, through an object
+// with no collider of its own: the trigger meets a bare trigger only while it has the body.
+TEST(PhysicsRigidbody, ABodySwitchedOnAndOffReachesCollidersBelowObjectsWithout) {
+  SceneFixture fx;
+  std::vector<Event> log;
+  auto& root = fx.object("root");
+  auto& body = root.addComponent<Rigidbody>(Rigidbody::Settings{.useGravity = false});
+  body.setEnabled(false);
+  auto& mid = fx.object("mid", &root.transform());
+  auto& leaf = fx.object("leaf", &mid.transform());
+  leaf.addComponent<BoxCollider>(BoxCollider::Settings{.isTrigger = true});
+  leaf.addComponent<Recorder>(&log);
+  addBox(fx, "zone", {0.5f, 0, 0}, {.rigidbody = false});
+  fx.frame(kStepFrame);
+  EXPECT_TRUE(log.empty());
+  body.setEnabled(true);
+  fx.frame(kStepFrame);
+  EXPECT_EQ(log, (std::vector<Event>{{"leaf", "enter", "zone"}}));
+  body.setEnabled(false);
+  log.clear();
+  fx.frame(kStepFrame);
+  EXPECT_TRUE(log.empty());
+}
+
 TEST(PhysicsRigidbody, BoxLandsOnAMeshFloor) {
   SceneFixture fx;
   std::vector<Event> log;
