@@ -366,10 +366,13 @@ bool GridBroadphase::listNear(const Box& box) {
   if (cells > double(boxes_.size())) return false;
   ++query_;
   near_.clear();
+  // Only those it overlaps: of the members of a wall's buckets most are strangers whose cells share
+  // the buckets, and a short list is sorted cheaply.
   walkNear(box, [&](std::int32_t idx) {
-    if (seen_[std::size_t(idx)] != query_) {
-      seen_[std::size_t(idx)] = query_;
-      near_.push_back(idx);
+    auto i = std::size_t(idx);
+    if (seen_[i] != query_) {
+      seen_[i] = query_;
+      if (overlap(box, boxes_[i])) near_.push_back(idx);
     }
     return false;
   });
@@ -443,7 +446,7 @@ void GridBroadphase::calculateOverlappingPairs(btDispatcher* dispatcher) {
         for (std::size_t j = 0, n = boxes_.size(); j < n; ++j) meet(j);
         continue;
       }
-      for (std::int32_t j : near_) meet(std::size_t(j));
+      for (std::int32_t j : near_) take(std::size_t(j));
       continue;
     }
     if (!listed) listChanged();

@@ -97,8 +97,8 @@ class GridBroadphase final : public btBroadphaseInterface {
   void offer(std::int32_t a, std::int32_t b);
   /// Fills changedList_.
   void listChanged();
-  /// Fills near_ with the indices of the boxes that may overlap box, ascending, unless walking them
-  /// all is as cheap (false).
+  /// Fills near_ with the indices of the boxes that overlap box, ascending, unless walking them all
+  /// is as cheap (false).
   bool listNear(const Box& box);
 
   btOverlappingPairCache& cache_;
