@@ -6,6 +6,10 @@
 #include <cstring>
 #include <limits>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace engine {
 
 namespace {
@@ -104,6 +108,41 @@ bool GridBroadphase::overlap(const Box& a, const Box& b) {
   return (a.min[0] <= b.max[0]) & (b.min[0] <= a.max[0]) & (a.min[1] <= b.max[1]) & (b.min[1] <= a.max[1]) &
          (a.min[2] <= b.max[2]) & (b.min[2] <= a.max[2]);
 }
+
+// The queries test a thousand boxes against one: its numbers stay in two registers, and each box is
+// read as two overlapping halves and met in two comparisons of four, NaNs failing as in overlap.
+class GridBroadphase::Probe {
+ public:
+  explicit Probe(const Box& q) {
+#ifdef __SSE2__
+    constexpr float kInf = std::numeric_limits<float>::infinity();
+    // The spare lanes fail only for a NaN, which fails another lane too.
+    below_ = _mm_setr_ps(q.max[0], q.max[1], q.max[2], kInf);
+    above_ = _mm_setr_ps(-kInf, q.min[0], q.min[1], q.min[2]);
+#else
+    q_ = q;
+#endif
+  }
+  bool meets(const Box& b) const {
+#ifdef __SSE2__
+    static_assert(sizeof(Box) == 6 * sizeof(float) && std::is_standard_layout_v<Box>);
+    const auto* at = reinterpret_cast<const float*>(&b);
+    // The minima and the largest x; the smallest z and the maxima.
+    __m128 low = _mm_loadu_ps(at);
+    __m128 high = _mm_loadu_ps(at + 2);
+    return _mm_movemask_ps(_mm_and_ps(_mm_cmple_ps(low, below_), _mm_cmpge_ps(high, above_))) == 0xF;
+#else
+    return overlap(q_, b);
+#endif
+  }
+
+ private:
+#ifdef __SSE2__
+  __m128 below_, above_;
+#else
+  Box q_;
+#endif
+};
 
 bool GridBroadphase::apart(const btBroadphaseProxy& a, const btBroadphaseProxy& b) {
   // !TestAabbAgainstAabb2, all six at once: apart only by a strict separation (a NaN is no proof).
@@ -368,11 +407,12 @@ bool GridBroadphase::listNear(const Box& box) {
   near_.clear();
   // Only those it overlaps: of the members of a wall's buckets most are strangers whose cells share
   // the buckets, and a short list is sorted cheaply.
+  Probe probe(box);
   walkNear(box, [&](std::int32_t idx) {
     auto i = std::size_t(idx);
     if (seen_[i] != query_) {
       seen_[i] = query_;
-      if (overlap(box, boxes_[i])) near_.push_back(idx);
+      if (probe.meets(boxes_[i])) near_.push_back(idx);
     }
     return false;
   });
@@ -438,8 +478,9 @@ void GridBroadphase::calculateOverlappingPairs(btDispatcher* dispatcher) {
       if (large_[j] && std::find(aside_.begin(), upToHere, std::int32_t(j)) != upToHere) return;
       offer(aside_[i], std::int32_t(j));
     };
+    Probe probe(a);
     auto meet = [&](std::size_t j) __attribute__((always_inline)) {
-      if (overlap(a, boxes_[j])) take(j);
+      if (probe.meets(boxes_[j])) take(j);
     };
     if (changed_[std::size_t(aside_[i])]) {
       if (!listNear(a)) {
@@ -451,15 +492,12 @@ void GridBroadphase::calculateOverlappingPairs(btDispatcher* dispatcher) {
     }
     if (!listed) listChanged();
     listed = true;
-    // The floor meets nearly every box, the walls hardly any, each the same way step after step: a
-    // short test, and offer's own test of the last step's boxes (a's are its boxes now) before it.
+    // The floor meets nearly every box, the walls hardly any, each the same way step after step:
+    // offer's own test of the last step's boxes (a's are its boxes now) comes before offer.
     for (std::int32_t idx : changedList_) {
       auto j = std::size_t(idx);
-      const Box& b = boxes_[j];
-      if (!(a.min[0] <= b.max[0] && b.min[0] <= a.max[0] && a.min[2] <= b.max[2] && b.min[2] <= a.max[2] &&
-            a.min[1] <= b.max[1] && b.min[1] <= a.max[1]))
-        continue;
-      if (!fresh_[j] && overlap(a, lastBoxes_[j])) continue;
+      if (!probe.meets(boxes_[j])) continue;
+      if (!fresh_[j] && probe.meets(lastBoxes_[j])) continue;
       take(j);
     }
   }
@@ -536,20 +574,22 @@ void GridBroadphase::aabbTest(const btVector3& aabbMin, const btVector3& aabbMax
     // Every index is written and the count moves on for the overlapping ones: a loop without a
     // call or a branch to predict, whose tests of q stay in registers.
     near_.resize(boxes_.size());
+    Probe probe(q);
     std::size_t n = 0;
-    for (std::size_t i = 0; i < boxes_.size(); ++i) {
+    for (std::size_t i = 0, size = boxes_.size(); i < size; ++i) {
       near_[n] = std::int32_t(i);
-      n += std::size_t(overlap(q, boxes_[i]));
+      n += std::size_t(probe.meets(boxes_[i]));
     }
     for (std::size_t k = 0; k < n; ++k) callback.process(proxies_[std::size_t(near_[k])]);
     return;
   }
   ++query_;
+  Probe probe(q);
   walkNear(q, [&](std::int32_t idx) {
     auto i = std::size_t(idx);
     if (seen_[i] == query_) return false;
     seen_[i] = query_;
-    if (overlap(q, boxes_[i])) callback.process(proxies_[i]);
+    if (probe.meets(boxes_[i])) callback.process(proxies_[i]);
     return false;
   });
 }
@@ -558,9 +598,10 @@ bool GridBroadphase::anyInBox(const btVector3& aabbMin, const btVector3& aabbMax
                               bool (*accept)(void* owner, void* context), void* context) {
   settleMoves();
   Box q{{aabbMin.x(), aabbMin.y(), aabbMin.z()}, {aabbMax.x(), aabbMax.y(), aabbMax.z()}};
+  Probe probe(q);
   return walkNear(q, [&](std::int32_t idx) {
     auto i = std::size_t(idx);
-    return overlap(q, boxes_[i]) && accept(proxies_[i]->owner, context);
+    return probe.meets(boxes_[i]) && accept(proxies_[i]->owner, context);
   });
 }
 

@@ -85,6 +85,8 @@ class GridBroadphase final : public btBroadphaseInterface {
 
  private:
   static bool overlap(const Box& a, const Box& b);
+  /// A box to test many boxes against, as overlap would.
+  class Probe;
   static bool apart(const btBroadphaseProxy& a, const btBroadphaseProxy& b);
   /// Whether b's numbers are finite, or (for a box near the float's limit) a no that does no harm.
   static bool finiteSum(const Box& b);
