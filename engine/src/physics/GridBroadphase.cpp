@@ -373,8 +373,13 @@ void GridBroadphase::setPairGroup(btBroadphaseProxy* proxy, int group) {
 void GridBroadphase::offer(std::int32_t a, std::int32_t b) {
   auto ia = std::size_t(a), ib = std::size_t(b);
   if (groups_[ia] != 0 && groups_[ia] == groups_[ib]) return;
+  bool fresh = fresh_[ia] || fresh_[ib];
   // Overlapping at the last step too: the pair is in the cache already, or the filter turned it down.
-  if (!fresh_[ia] && !fresh_[ib] && overlap(lastBoxes_[ia], lastBoxes_[ib])) return;
+  if (!fresh && overlap(lastBoxes_[ia], lastBoxes_[ib])) return;
+  if (fresh && addNew_) {
+    addNew_(cache_, proxies_[ia], proxies_[ib]);
+    return;
+  }
   cache_.addOverlappingPair(proxies_[ia], proxies_[ib]);
 }
 

@@ -67,6 +67,10 @@ class GridBroadphase final : public btBroadphaseInterface {
   void printStats() override {}
 
   void setPairGroup(btBroadphaseProxy* proxy, int group);
+  /// A pair with a proxy made since the last calculateOverlappingPairs cannot be in the cache yet:
+  /// such pairs go to add, if set, which may spare the cache's search for them.
+  using AddNew = void (*)(btOverlappingPairCache& cache, btBroadphaseProxy* a, btBroadphaseProxy* b);
+  void setAddNew(AddNew add) { addNew_ = add; }
   /// From holdMoves to settleMoves, a proxy that setAabb takes to other cells is noted, and moved in
   /// its buckets at settleMoves (or the next call that reads the buckets), in the order they came,
   /// with the buckets asked for ahead. The buckets end as they would have.
@@ -104,6 +108,7 @@ class GridBroadphase final : public btBroadphaseInterface {
   bool listNear(const Box& box);
 
   btOverlappingPairCache& cache_;
+  AddNew addNew_ = nullptr;
   float inverseCell_;
   int nextId_ = 1;
 

@@ -34,6 +34,10 @@ PhysicsWorld::PhysicsWorld() : bulletPool_(std::make_unique<BulletPool>()) {
   dispatcher_ = std::make_unique<Dispatcher>(config_.get(), *this);
   pairCache_ = std::make_unique<PairCache>();
   broadphase_ = std::make_unique<GridBroadphase>(*pairCache_);
+  // A match start's crowd brings two thousand pairs at once, each of which Bullet would look for.
+  broadphase_->setAddNew([](btOverlappingPairCache& cache, btBroadphaseProxy* a, btBroadphaseProxy* b) {
+    static_cast<PairCache&>(cache).addNew(a, b);
+  });
   filter_ = std::make_unique<PairFilter>();
   pairCache_->setOverlapFilterCallback(filter_.get());
   solver_ = std::make_unique<btSequentialImpulseConstraintSolver>();

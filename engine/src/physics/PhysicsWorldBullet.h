@@ -59,15 +59,20 @@ class PhysicsWorld::PairCache final : public btHashedOverlappingPairCache {
     if (!pairsGone) btHashedOverlappingPairCache::removeOverlappingPairsContainingProxy(proxy, dispatcher);
   }
   btBroadphasePair* addOverlappingPair(btBroadphaseProxy* a, btBroadphaseProxy* b) override {
-    if (expected > 0) {
-      reserve(getNumOverlappingPairs() + expected);
-      expected = 0;
-    }
+    makeExpectedRoom();
     return btHashedOverlappingPairCache::addOverlappingPair(a, b);
   }
+  /// addOverlappingPair for a pair known not to be here, which Bullet would look for first; it is
+  /// placed as Bullet places it.
+  btBroadphasePair* addNew(btBroadphaseProxy* a, btBroadphaseProxy* b);
   /// Room for this many pairs, made as Bullet's own growth would make it, only in one step: the same
   /// power of two, the pairs where they were.
   void reserve(int pairs);
+  void makeExpectedRoom() {
+    if (expected <= 0) return;
+    reserve(getNumOverlappingPairs() + expected);
+    expected = 0;
+  }
   bool pairsGone = false;
   /// New pairs likely to come besides those there are: room is made for them at the first that does.
   int expected = 0;

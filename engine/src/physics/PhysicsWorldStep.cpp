@@ -1,4 +1,6 @@
 #include <algorithm>
+#include <new>
+#include <utility>
 
 #include "core/Guarded.h"
 #include "engine/core/GameObject.h"
@@ -34,6 +36,37 @@ void PhysicsWorld::step(float dt) {
   deliverEvents();
 }
 
+namespace {
+// Bullet's hash of a pair, by the two proxies' ids, the lower first, which it keeps to itself.
+unsigned pairHash(const btBroadphaseProxy& lower, const btBroadphaseProxy& higher) {
+  unsigned int key = unsigned(lower.getUid()) | (unsigned(higher.getUid()) << 16);
+  key += ~(key << 15);
+  key ^= (key >> 10);
+  key += (key << 3);
+  key ^= (key >> 6);
+  key += ~(key << 11);
+  key ^= (key >> 16);
+  return key;
+}
+}  // namespace
+
+btBroadphasePair* PhysicsWorld::PairCache::addNew(btBroadphaseProxy* a, btBroadphaseProxy* b) {
+  makeExpectedRoom();
+  btBroadphasePairArray& array = getOverlappingPairArray();
+  // Growing the tables and telling a ghost callback are Bullet's to do.
+  if (m_ghostPairCallback || array.size() == array.capacity())
+    return btHashedOverlappingPairCache::addOverlappingPair(a, b);
+  if (!needsBroadphaseCollision(a, b)) return nullptr;
+  if (a->m_uniqueId > b->m_uniqueId) std::swap(a, b);
+  int at = array.size();
+  auto* pair = new (&array.expandNonInitializing()) btBroadphasePair(*a, *b);
+  // Chained at the head of its slot, as Bullet chains a new pair.
+  auto slot = int(pairHash(*a, *b) & unsigned(array.capacity() - 1));
+  m_next[at] = m_hashTable[slot];
+  m_hashTable[slot] = at;
+  return pair;
+}
+
 void PhysicsWorld::PairCache::reserve(int pairs) {
   btBroadphasePairArray& array = getOverlappingPairArray();
   int capacity = std::max(array.capacity(), 1);
@@ -45,20 +78,9 @@ void PhysicsWorld::PairCache::reserve(int pairs) {
   m_hashTable.resize(capacity);
   m_next.resize(capacity);
   for (int i = 0; i < capacity; ++i) m_hashTable[i] = m_next[i] = BT_NULL_PAIR;
-  auto hash = [](unsigned int id0, unsigned int id1) {
-    unsigned int key = id0 | (id1 << 16);
-    key += ~(key << 15);
-    key ^= (key >> 10);
-    key += (key << 3);
-    key ^= (key >> 6);
-    key += ~(key << 11);
-    key ^= (key >> 16);
-    return key;
-  };
   for (int i = 0; i < array.size(); ++i) {
     const btBroadphasePair& pair = array[i];
-    auto at = int(hash(unsigned(pair.m_pProxy0->getUid()), unsigned(pair.m_pProxy1->getUid())) &
-                  unsigned(capacity - 1));
+    auto at = int(pairHash(*pair.m_pProxy0, *pair.m_pProxy1) & unsigned(capacity - 1));
     m_next[i] = m_hashTable[at];
     m_hashTable[at] = i;
   }
