@@ -122,10 +122,13 @@ std::vector<Collider*> PhysicsWorld::overlapSphere(Vec3 center, float radius, La
   flush();
   shapes::Ball query{center, std::abs(radius)};
   btSphereShape probe(std::max(query.radius, kMinExtent));
+  bool centerAligned = shapes::alignedCenter(center);
   std::vector<Proxy*> hits;
   for (Proxy* p : gather(shapes::aabbOf(query))) {
     if (!inMask(*p, mask)) continue;
-    bool hit = p->kind == Kind::Box ? shapes::overlaps(p->box, query, kOverlapEpsilon)
+    bool hit = p->kind == Kind::Box
+                   ? (p->boxAligned && centerAligned ? shapes::alignedOverlaps(p->box, query, kOverlapEpsilon)
+                                                     : shapes::overlaps(p->box, query, kOverlapEpsilon))
                : p->kind == Kind::Sphere
                    ? shapes::overlaps(query, p->ball, kOverlapEpsilon)
                    : meshOverlaps(*p, probe, btTransform(btQuaternion::getIdentity(), bt(center)));

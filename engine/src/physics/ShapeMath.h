@@ -73,6 +73,20 @@ inline bool alignedOverlaps(const Obb& a, const Obb& b, float eps) {
 }
 
 bool overlaps(const Obb& box, const Ball& ball, float eps);
+/// overlaps(box, ball, eps) for a worldAligned box and a ball whose centre passes alignedCenter, which
+/// it comes down to for them. Inline: an enemy's look around asks it of hundreds of cubes.
+inline bool alignedOverlaps(const Obb& box, const Ball& ball, float eps) {
+  float reach = ball.radius - eps;
+  if (reach <= 0.0f) return false;
+  // Against the world's axes each projection of the offset is the offset itself, and the squared
+  // distance is summed as distanceSquared sums it.
+  Vec3 d = ball.center - box.center;
+  float excess[3] = {std::abs(d.x) - box.half.x, std::abs(d.y) - box.half.y, std::abs(d.z) - box.half.z};
+  float sum = 0.0f;
+  for (float e : excess)
+    if (e > 0.0f) sum += e * e;
+  return sum < reach * reach;
+}
 bool overlaps(const Ball& a, const Ball& b, float eps);
 
 // The volume a box covers while it moves by motion, its start pose included.

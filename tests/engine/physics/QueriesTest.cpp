@@ -295,6 +295,40 @@ TEST(PhysicsQueries, FindEveryOverlapWhateverTheQuerySize) {
   }
 }
 
+// A sphere meets an unturned cube (whose test takes the world's axes) just as it meets the same cube
+// turned a quarter about y (whose test works through its axes): past a face, an edge and a corner,
+// reaching in by a little more or a little less than the millimetre that touching is allowed.
+TEST(PhysicsQueries, SphereMeetsAnUnturnedCubeAsATurnedOne) {
+  SceneFixture fx;
+  addBox(fx, "plain", {0, 0, 0}, {.size = Vec3(1.0f)});
+  addBox(fx, "turned", {20, 0, 0}, {.size = Vec3(1.0f)}).transform().setRotation(eulerDegrees({0, 90, 0}));
+  Physics& physics = fx.engine.system<Physics>();
+  struct Case {
+    const char* name;
+    Vec3 offset;
+    float radius;
+    bool meets;
+  };
+  const float edge = std::sqrt(0.5f), corner = std::sqrt(0.75f);
+  for (const Case& c : {
+           Case{"FaceReachedIn", {1.0f, 0, 0}, 0.52f, true},
+           Case{"FaceTouched", {1.0f, 0, 0}, 0.5f, false},
+           Case{"FaceBelow", {0, -0.9f, 0}, 0.45f, true},
+           Case{"EdgeReachedIn", {-1.0f, 0, 1.0f}, edge + 0.02f, true},
+           Case{"EdgeShort", {-1.0f, 0, 1.0f}, edge - 0.02f, false},
+           Case{"CornerReachedIn", {1.0f, 1.0f, -1.0f}, corner + 0.02f, true},
+           Case{"CornerShort", {1.0f, 1.0f, -1.0f}, corner - 0.02f, false},
+           Case{"Inside", {0.1f, 0.2f, 0.3f}, 0.05f, true},
+           Case{"NoRadius", {0, 0, 0}, 0.0f, false},
+           Case{"NaNRadius", {0, 0, 0}, std::nanf(""), false},
+       }) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(physics.overlapSphere(c.offset, c.radius, Layers::kEverything).size(), c.meets ? 1u : 0u);
+    EXPECT_EQ(names(physics.overlapSphere(Vec3(20, 0, 0) + c.offset, c.radius, Layers::kEverything)),
+              c.meets ? Names{"turned"} : Names{});
+  }
+}
+
 // Over a seeded crowd, boxes and spheres from a cube's size to most of the arena (the wide ones walk
 // every box rather than the grid's buckets): each finds exactly the cubes it overlaps by more than a
 // millimetre, in id order, and checkBox agrees.
