@@ -457,6 +457,7 @@ void GridBroadphase::calculateOverlappingPairs(btDispatcher* dispatcher) {
     const Member* in = members(k, busy.size);
     for (std::size_t i = 0; i + 1 < n; ++i) {
       const Box& a = boxes_[std::size_t(in[i].index)];
+      Probe probe(a);
       std::int32_t group = in[i].group;
       bool changed = changed_[std::size_t(in[i].index)];
       for (std::size_t j = i + 1; j < n; ++j) {
@@ -465,7 +466,7 @@ void GridBroadphase::calculateOverlappingPairs(btDispatcher* dispatcher) {
         // offer would turn them down.
         if (!changed && !changed_[std::size_t(in[j].index)]) continue;
         const Box& b = boxes_[std::size_t(in[j].index)];
-        if (!overlap(a, b)) continue;
+        if (!probe.meets(b)) continue;
         // Two boxes meeting in several cells are paired in one: the cell of their overlap's corner.
         if (bucketOf(cell(std::max(a.min[0], b.min[0])), cell(std::max(a.min[2], b.min[2]))) != k) continue;
         offer(in[i].index, in[j].index);
