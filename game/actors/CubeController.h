@@ -17,7 +17,7 @@ namespace game {
 
 /// Every cube: mobs, team members and masters. Carries the contact rules: recruiting, mutual
 /// destruction, mobs vanishing at walls, masters pushed back from walls, landing of dropped mobs.
-class CubeController : public engine::Component {
+class CubeController final : public engine::Component {
  public:
   CubeController() : Component(Callbacks::None) {}
 

@@ -109,7 +109,15 @@ class GameObject : public Object {
 
   template <class T>
   T* getComponent() const {
-    return detail::firstComponent<T>(components_);
+    // A final type has no kinds below it: its components are the ones of its number, no table asked.
+    if constexpr (std::is_final_v<T> && detail::ComponentBelow<T>) {
+      const std::uint32_t type = detail::componentType<T>();
+      for (const auto& c : components_)
+        if (c->type_ == type) return static_cast<T*>(c.get());
+      return nullptr;
+    } else {
+      return detail::firstComponent<T>(components_);
+    }
   }
 
   template <class T>
