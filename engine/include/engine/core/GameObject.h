@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -162,7 +163,7 @@ class GameObject : public Object {
   friend class Engine;
   friend class Transform;
 
-  GameObject(Engine& engine, std::string name);
+  GameObject(Engine& engine, std::string_view name);
   void attach(std::unique_ptr<Component> component);
   void refreshHierarchyActive();
   /// A fresh hierarchy stamp for this object and every ancestor.
