@@ -97,10 +97,10 @@ void GameObject::attach(std::unique_ptr<Component> component) {
   engine_->refresh(c);
 }
 
-void GameObject::setName(std::string name) {
+void GameObject::setName(std::string_view name) {
   // The same name again is no rename: walks cached under the old stamp still hold.
   if (name == name_) return;
-  name_ = std::move(name);
+  name_ = name;
   hierarchyChanged();
 }
 

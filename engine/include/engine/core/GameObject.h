@@ -77,7 +77,7 @@ class GameObject : public Object {
   ~GameObject() override;
 
   const std::string& name() const { return name_; }
-  void setName(std::string name);
+  void setName(std::string_view name);
   int layer() const { return layer_; }
   void setLayer(int layer) { layer_ = layer; }
 
