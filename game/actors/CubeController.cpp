@@ -42,7 +42,10 @@ void CubeController::awake() {
     face = f->gameObject().getComponent<engine::MeshRenderer>();
   rb = getComponent<engine::Rigidbody>();
   bc = getComponent<engine::BoxCollider>();
-  tr = getComponent<engine::TrailRenderer>();
+}
+
+engine::TrailRenderer* CubeController::tr() const {
+  return getComponent<engine::TrailRenderer>();
 }
 
 void CubeController::onTriggerEnter(engine::Collider& other) {
@@ -127,7 +130,7 @@ void CubeController::addFriend(CubeController& cc) {
   cc.gameObject().setName(teamID == 0 ? "PCube" : "ECube");
   ActorManager& am = *ActorManager::Instance;
   cc.changeMaterial(am.getMaterial_Team(teamID), am.getMaterial_Face(teamID));
-  if (cc.tr) cc.tr->setEnabled(false);
+  if (auto* trail = cc.tr()) trail->setEnabled(false);
   if (teamID == 0) SoundManager::cue(SoundManager::Cue::Recruit);
   cc.pop();
 }
@@ -153,7 +156,7 @@ void CubeController::changeMaterial(std::shared_ptr<engine::Material> bodyMat,
 }
 
 void CubeController::drop() {
-  if (tr) tr->setEnabled(true);
+  if (auto* trail = tr()) trail->setEnabled(true);
   if (bc) bc->setTrigger(false);
   if (rb) {
     rb->setUseGravity(true);

@@ -17,7 +17,7 @@ namespace game {
 
 /// Every cube: mobs, team members and masters. Carries the contact rules: recruiting, mutual
 /// destruction, mobs vanishing at walls, masters pushed back from walls, landing of dropped mobs.
-class CubeController : public engine::Component {
+class CubeController final : public engine::Component {
  public:
   CubeController() : Component(Callbacks::None) {}
 
@@ -44,10 +44,13 @@ class CubeController : public engine::Component {
 
  private:
   void pushBackFromWall(engine::Collider& wall);
+  // The trail is looked up where it is used, not kept from awake: among the cube's own components that
+  // costs a few compares, and no one else keeps a Ref to it (the physics does to the body and the
+  // collider, so those are kept, made with the copy).
+  engine::TrailRenderer* tr() const;
 
   engine::Ref<engine::Rigidbody> rb;
   engine::Ref<engine::BoxCollider> bc;
-  engine::Ref<engine::TrailRenderer> tr;
   // Set when a contact destroyed this cube; its removal waits for the end of the frame.
   bool lostContact_ = false;
 };

@@ -123,8 +123,8 @@ void Engine::draw() {
   for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i]->present();
 }
 
-GameObject& Engine::createObject(std::string name, Transform* parent) {
-  auto owned = std::unique_ptr<GameObject>(new GameObject(*this, std::move(name)));
+GameObject& Engine::createObject(std::string_view name, Transform* parent) {
+  auto owned = std::unique_ptr<GameObject>(new GameObject(*this, name));
   GameObject& obj = *owned;
   Transform& p = parent ? *parent : root_->transform();
   obj.transform_->parent_ = &p;
@@ -178,6 +178,9 @@ void Engine::forgetBatched(Component& c) {
 
 void Engine::refresh(Component& c) {
   if (batchDepth_ > 0) {
+    // While a batch builds, no entry has been applied yet: the one queued already will see the
+    // component as it stands then, and a refresh applies only what it sees.
+    if (c.batchSlots_ > 0 && batchDrains_ == 0) return;
     batchQueue_.push_back(&c);
     ++c.batchSlots_;
     return;

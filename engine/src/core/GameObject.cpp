@@ -66,8 +66,8 @@ bool detail::converts(Component& c, std::size_t target, bool (*convert)(Componen
   return convertsKept(c, c.type_, answersFor(target), convert);
 }
 
-GameObject::GameObject(Engine& engine, std::string name)
-    : engine_(&engine), name_(std::move(name)), hierarchyStamp_(++lastHierarchyStamp) {
+GameObject::GameObject(Engine& engine, std::string_view name)
+    : engine_(&engine), name_(name), hierarchyStamp_(++lastHierarchyStamp) {
   auto t = std::make_unique<Transform>();
   t->type_ = detail::componentType<Transform>();
   transform_ = t.get();
@@ -97,8 +97,10 @@ void GameObject::attach(std::unique_ptr<Component> component) {
   engine_->refresh(c);
 }
 
-void GameObject::setName(std::string name) {
-  name_ = std::move(name);
+void GameObject::setName(std::string_view name) {
+  // The same name again is no rename: walks cached under the old stamp still hold.
+  if (name == name_) return;
+  name_ = name;
   hierarchyChanged();
 }
 

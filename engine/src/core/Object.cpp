@@ -5,15 +5,19 @@
 namespace engine {
 
 Object::~Object() {
-  if (handle_) handle_->target = nullptr;
+  if (!handle_) return;
+  handle_->target = nullptr;
+  detail::dropHandle(handle_);
 }
 
-const std::shared_ptr<detail::Handle>& Object::handle() const {
+detail::Handle* Object::makeHandle() const {
   // A copy's components get theirs while it is built (awake keeps Refs): in its arena with them.
-  if (!handle_)
-    handle_ = std::allocate_shared<detail::Handle>(CloneAllocator<detail::Handle>(),
-                                                   detail::Handle{const_cast<Object*>(this)});
+  handle_ = new (detail::cloneAllocate(sizeof(detail::Handle))) detail::Handle{const_cast<Object*>(this), 1};
   return handle_;
+}
+
+void detail::freeHandle(Handle* handle) noexcept {
+  detail::cloneRelease(handle);
 }
 
 void* Object::operator new(std::size_t size) {

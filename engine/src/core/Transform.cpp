@@ -235,7 +235,19 @@ void Transform::setPosition(Vec3 p) {
 }
 
 void Transform::setRotation(Quat q) {
+  // No rotation asked under ancestors that have none: the inverse product gives the identity back bit
+  // for bit, so it is left out (a match start places two thousand copies so).
+  if (sameBits(q, kIdentityRotation) && !rotatedAbove()) {
+    setLocalRotation(q);
+    return;
+  }
   setLocalRotation(parent_ ? glm::inverse(parent_->rotation()) * q : q);
+}
+
+bool Transform::rotatedAbove() const {
+  for (const Transform* t = parent_; t; t = t->parent_)
+    if (!sameBits(t->localRotation_, kIdentityRotation)) return true;
+  return false;
 }
 
 void Transform::translate(Vec3 v, Space space) {

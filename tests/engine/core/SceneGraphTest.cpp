@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -219,7 +220,7 @@ TEST(SceneGraph, ReparentingKeepsWorldPositionRotationAndScale) {
 
 // Copies placed by world position under one parent, with the parent moved, turned, scaled, put back
 // where it was and moved under a moving grandparent between them: each copy lands where it was asked
-// to, with the local position that parent asks for at that moment.
+// to, with the local position that parent asks for at that moment, and unturned in the world.
 TEST(SceneGraph, WorldPlacementUnderAParentFollowsEveryChangeOfIt) {
   SceneFixture fx;
   Template marker{"Marker", [](GameObject&) {}};
@@ -269,7 +270,12 @@ TEST(SceneGraph, WorldPlacementUnderAParentFollowsEveryChangeOfIt) {
     GameObject& copy = fx.engine.instantiate(marker, {1, 2, 3}, kIdentityRotation, &parent.transform());
     expectNear(copy.transform().localPosition(), c.local);
     expectNear(copy.transform().position(), {1, 2, 3});
+    EXPECT_NEAR(std::abs(glm::dot(copy.transform().rotation(), kIdentityRotation)), 1.0f, 1e-5f);
   }
+  grand.transform().setLocalRotation(eulerDegrees({0, 30, 0}));
+  GameObject& copy = fx.engine.instantiate(marker, {1, 2, 3}, kIdentityRotation, &parent.transform());
+  EXPECT_NEAR(std::abs(glm::dot(copy.transform().rotation(), kIdentityRotation)), 1.0f, 1e-5f)
+      << "under a turned grandparent";
 }
 
 TEST(SceneGraph, ChildrenKeepTheirOrderAndReparentingAppends) {
@@ -321,6 +327,10 @@ TEST(SceneGraph, HierarchyStampChangesForTheChangedSubtreeAndItsAncestorsOnly) {
   take();
   deep.setName("renamed");
   EXPECT_EQ(changed(), (Names{"root", "a", "renamed"})) << "deep renamed";
+
+  take();
+  deep.setName("renamed");
+  EXPECT_EQ(changed(), Names{}) << "the same name again is no rename";
 
   take();
   deep.transform().setParent(&b.transform());

@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <typeindex>
 #include <vector>
 
@@ -92,7 +93,7 @@ class Engine {
 
   /// A new active object; a root when parent is none. The returned reference lives until the object
   /// is removed.
-  GameObject& createObject(std::string name, Transform* parent = nullptr);
+  GameObject& createObject(std::string_view name, Transform* parent = nullptr);
   /// A fresh copy of the template at a world position and rotation, under parent (none: a root).
   GameObject& instantiate(const Template& tmpl, Vec3 position = Vec3(0.0f), Quat rotation = kIdentityRotation,
                           Transform* parent = nullptr);

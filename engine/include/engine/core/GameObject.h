@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -76,7 +77,7 @@ class GameObject : public Object {
   ~GameObject() override;
 
   const std::string& name() const { return name_; }
-  void setName(std::string name);
+  void setName(std::string_view name);
   int layer() const { return layer_; }
   void setLayer(int layer) { layer_ = layer; }
 
@@ -109,7 +110,15 @@ class GameObject : public Object {
 
   template <class T>
   T* getComponent() const {
-    return detail::firstComponent<T>(components_);
+    // A final type has no kinds below it: its components are the ones of its number, no table asked.
+    if constexpr (std::is_final_v<T> && detail::ComponentBelow<T>) {
+      const std::uint32_t type = detail::componentType<T>();
+      for (const auto& c : components_)
+        if (c->type_ == type) return static_cast<T*>(c.get());
+      return nullptr;
+    } else {
+      return detail::firstComponent<T>(components_);
+    }
   }
 
   template <class T>
@@ -154,7 +163,7 @@ class GameObject : public Object {
   friend class Engine;
   friend class Transform;
 
-  GameObject(Engine& engine, std::string name);
+  GameObject(Engine& engine, std::string_view name);
   void attach(std::unique_ptr<Component> component);
   void refreshHierarchyActive();
   /// A fresh hierarchy stamp for this object and every ancestor.

@@ -32,18 +32,13 @@ inline Vec3 normalizedOrZero(Vec3 v) {
   return len < 0.00001f ? Vec3(0.0f) : v / len;
 }
 
-/// a + b, held at the largest or smallest int instead of wrapping (counters and balances).
 /// Float vectors and quaternions equal bit for bit: the sign of a zero counts, a NaN equals itself.
 template <typename T>
 bool sameBits(const T& a, const T& b) {
-  auto bits = [](float f) {
-    std::uint32_t out = 0;
-    std::memcpy(&out, &f, sizeof out);
-    return out;
-  };
-  for (typename T::length_type i = 0; i < T::length(); ++i)
-    if (bits(a[i]) != bits(b[i])) return false;
-  return true;
+  // The floats lie side by side with nothing between: one compare of their bytes, which the compiler
+  // makes a couple of instructions in place (a setter asks before every change).
+  static_assert(sizeof(T) == sizeof(float) * T::length());
+  return std::memcmp(&a, &b, sizeof(T)) == 0;  // NOLINT(bugprone-suspicious-memory-comparison)
 }
 inline bool sameBits(const Mat4& a, const Mat4& b) {
   for (Mat4::length_type i = 0; i < Mat4::length(); ++i)
@@ -51,6 +46,7 @@ inline bool sameBits(const Mat4& a, const Mat4& b) {
   return true;
 }
 
+/// a + b, held at the largest or smallest int instead of wrapping (counters and balances).
 inline int addSaturated(int a, int b) {
   int sum = 0;
   if (!__builtin_add_overflow(a, b, &sum)) return sum;

@@ -86,6 +86,8 @@ class Transform final : public Component {
   struct DirtyWalks;
   static thread_local DirtyWalks dirtyWalks;
   const Mat4& localMatrix() const;
+  /// Some ancestor has a rotation of its own.
+  bool rotatedAbove() const;
   /// Children join and leave only through these, which keep the two lists in step.
   void addChild(std::unique_ptr<GameObject> child);
   /// Our child's ownership, taken out of our list; none when it is not ours.

@@ -6,7 +6,7 @@
 namespace engine {
 
 /// A box in the object's local space, scaled and turned with its transform.
-class BoxCollider : public Collider {
+class BoxCollider final : public Collider {
  public:
   struct Settings {
     Vec3 center{0.0f};

@@ -16,7 +16,7 @@ class PhysicsWorld;
 /// not kinematic, useGravity on, position not frozen on all three axes. Otherwise its colliders follow
 /// their transforms. The collider on its own object (the first box or sphere) is the simulated shape;
 /// colliders on descendants ride along with the transforms.
-class Rigidbody : public Component {
+class Rigidbody final : public Component {
  public:
   struct Settings {
     float mass = 1.0f;

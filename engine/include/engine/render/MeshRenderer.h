@@ -15,7 +15,7 @@ class Renderer;
 
 /// Draws a mesh with a shared material at its transform. Renderers with equal meshes (same content)
 /// and the same material are drawn together, instanced, in one draw call.
-class MeshRenderer : public Component {
+class MeshRenderer final : public Component {
  public:
   /// A unit cube when mesh is none; the renderer's default white material when material is none.
   explicit MeshRenderer(std::shared_ptr<Mesh> mesh = nullptr, std::shared_ptr<Material> material = nullptr);

@@ -22,7 +22,7 @@ struct TrailSettings {
 
 /// A short ribbon, facing the camera, along the path its object has moved in the last time seconds.
 /// Unlit and blended. Disabling it clears the path.
-class TrailRenderer : public Component {
+class TrailRenderer final : public Component {
  public:
   explicit TrailRenderer(TrailSettings settings = {}) : Component(Callbacks::None), s_(settings) {}
 
