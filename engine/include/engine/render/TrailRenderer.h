@@ -1,9 +1,10 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
-#include <deque>
+#include <span>
+#include <vector>
 
-#include "engine/core/CloneAllocator.h"
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
 
@@ -29,14 +30,14 @@ class TrailRenderer final : public Component {
   TrailSettings& settings() { return s_; }
   const TrailSettings& settings() const { return s_; }
   /// Forgets the path (after a teleport).
-  void clear() { points_.clear(); }
+  void clear();
 
   struct Point {
     Vec3 position;
     double time;
   };
-  /// Oldest first, as of the last rendered frame.
-  const std::deque<Point, CloneAllocator<Point>>& points() const { return points_; }
+  /// Oldest first, as of the last rendered frame. Valid until the next frame's trails are recorded.
+  std::span<const Point> points() const { return std::span<const Point>(points_).subspan(first_); }
 
   void onEnable() override;
   void onDisable() override;
@@ -47,8 +48,11 @@ class TrailRenderer final : public Component {
   void record(double now);
 
   TrailSettings s_;
-  // A deque allocates when made, and every cube has a trail: in the copy's arena with the rest.
-  std::deque<Point, CloneAllocator<Point>> points_;
+  // Every cube has a trail, most never enabled: no storage until the first point. Points older
+  // than the trail's time are dropped from the front by moving first_; the dead front is cut once it
+  // is as long as the live part, so a trail keeps about twice its points.
+  std::vector<Point> points_;
+  std::size_t first_ = 0;
   std::int64_t slot_ = -1;
 };
 
