@@ -13,10 +13,8 @@ const std::shared_ptr<Mesh>& sharedCube() {
 }
 }  // namespace
 
-MeshRenderer::MeshRenderer(std::shared_ptr<Mesh> mesh, std::shared_ptr<Material> material)
-    : Component(Callbacks::None),
-      mesh_(mesh ? std::move(mesh) : std::shared_ptr<Mesh>(sharedCube())),
-      material_(std::move(material)) {}
+MeshRenderer::MeshRenderer(const std::shared_ptr<Mesh>& mesh, const std::shared_ptr<Material>& material)
+    : Component(Callbacks::None), mesh_(mesh ? mesh : sharedCube()), material_(material) {}
 
 void MeshRenderer::setMesh(std::shared_ptr<Mesh> mesh) {
   mesh_ = mesh ? std::move(mesh) : std::shared_ptr<Mesh>(sharedCube());

@@ -18,7 +18,10 @@ class Renderer;
 class MeshRenderer final : public Component {
  public:
   /// A unit cube when mesh is none; the renderer's default white material when material is none.
-  explicit MeshRenderer(std::shared_ptr<Mesh> mesh = nullptr, std::shared_ptr<Material> material = nullptr);
+  /// Both are shared, not copied (a match start makes thousands from one palette: one copy of each
+  /// pointer, no moves).
+  explicit MeshRenderer(const std::shared_ptr<Mesh>& mesh = nullptr,
+                        const std::shared_ptr<Material>& material = nullptr);
 
   /// The mesh as it is drawn: shared with every renderer (and collider) given the same one.
   const std::shared_ptr<Mesh>& mesh() const { return mesh_; }
