@@ -111,8 +111,12 @@ bool PhysicsWorld::checkBox(Vec3 center, Vec3 halfExtents, Quat rotation, LayerM
     std::optional<btBoxShape> probe;
   } ask{*this, shapes::boxFromRotation(center, halfExtents, rotation), mask, false, std::nullopt};
   // Unturned, as a match start's two thousand placements are: the box is its own broadphase box,
-  // and against an unturned box the general test comes down to the aligned one.
-  ask.aligned = shapes::worldAligned(ask.query);
+  // and against an unturned box the general test comes down to the aligned one. The identity itself
+  // leaves the world's axes in place, so worldAligned needs only the numbers' size (any other
+  // rotation takes the general way, which comes to the same answers).
+  const Vec3& half = ask.query.half;
+  ask.aligned = sameBits(rotation, kIdentityRotation) && shapes::alignedCenter(center) &&
+                half.x < shapes::kAlignedFar && half.y < shapes::kAlignedFar && half.z < shapes::kAlignedFar;
   shapes::Aabb area = ask.aligned
                           ? shapes::Aabb{ask.query.center - ask.query.half, ask.query.center + ask.query.half}
                           : shapes::aabbOf(ask.query);
