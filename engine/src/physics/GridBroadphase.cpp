@@ -167,7 +167,21 @@ int GridBroadphase::cell(float v) const {
 }
 
 GridBroadphase::Cells GridBroadphase::cellsOf(const Box& box) const {
+#ifdef __SSE2__
+  // cell on all four at once, each step the same operation (every placement query and every new proxy
+  // asks for its cells). Only a NaN's cells differ, which no caller uses beyond a prefetch.
+  __m128 v = _mm_setr_ps(box.min[0], box.min[2], box.max[0], box.max[2]);
+  __m128 x =
+      _mm_mul_ps(_mm_min_ps(_mm_max_ps(v, _mm_set1_ps(-kFar)), _mm_set1_ps(kFar)), _mm_set1_ps(inverseCell_));
+  __m128i i = _mm_cvttps_epi32(x);
+  // A true comparison is all ones: minus one where truncation went up.
+  i = _mm_add_epi32(i, _mm_castps_si128(_mm_cmpgt_ps(_mm_cvtepi32_ps(i), x)));
+  alignas(16) int c[4];
+  _mm_store_si128(reinterpret_cast<__m128i*>(c), i);
+  return {c[0], c[1], c[2], c[3]};
+#else
   return {cell(box.min[0]), cell(box.min[2]), cell(box.max[0]), cell(box.max[2])};
+#endif
 }
 
 inline bool GridBroadphase::inCells(const Box& box, const Cells& c) const {

@@ -165,6 +165,16 @@ void PhysicsWorld::colliderChanged(Collider& c) {
 
 void PhysicsWorld::bodyChanged(Rigidbody& body) {
   const GameObject& root = body.gameObject();
+  // A new mob and its face have nothing built yet: the walk below would only pass them by.
+  const Transform& top = root.transform();
+  if (top.watchers_ == 0) {
+    bool bare = true;
+    for (int i = 0, n = top.childCount(); i < n && bare; ++i) {
+      const Transform& child = top.getChild(i);
+      bare = child.watchers_ == 0 && child.childCount() == 0;
+    }
+    if (bare) return;
+  }
   root.visit([&](const GameObject& o) {
     // Without built colliders or children there is nothing to mark whether o has a body of its own
     // or not: a new mob's face.

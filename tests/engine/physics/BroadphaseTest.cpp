@@ -382,3 +382,36 @@ TEST(PhysicsBroadphase, PairsKeptThroughACrowdArrivingAtOnce) {
   EXPECT_EQ(pairsOf(log, "enter"), Names{});
   EXPECT_EQ(pairsOf(log, "stay"), staying);
 }
+
+// A small box goes from post to post on both sides of the origin, stopping on cell edges, just short
+// of them and at minus zero: at every stop the grid has it in the cells it is in now, so it meets that
+// post (and no other) and a query there finds the two of them.
+TEST(PhysicsBroadphase, ABoxMovedAcrossCellEdgesIsMetWhereItStops) {
+  SceneFixture fx;
+  std::vector<Event> log;
+  struct Stop {
+    const char* post;
+    Vec3 at;
+  };
+  const std::vector<Stop> stops = {
+      {"p1", {-3.0f, 0, -2.0f}}, {"p2", {-1.5f, 0, -0.999f}}, {"p3", {-0.0f, 0, 1.0f}},
+      {"p4", {1.0f, 0, -0.0f}},  {"p5", {2.999f, 0, -2.5f}},  {"p6", {-4.001f, 0, 3.0f}},
+      {"p7", {-4.5f, 0, 4.5f}},  // within the last stop's cells along x
+  };
+  for (const Stop& s : stops)
+    addBox(fx, s.post, s.at + Vec3(0.2f, 0, 0.2f), {.rigidbody = false, .size = Vec3(0.3f)});
+  auto& mover = addBox(fx, "mover", {10, 0, 10}, {.size = Vec3(0.3f)});
+  mover.addComponent<Recorder>(&log);
+  fx.frame(kStepFrame);
+  Physics& physics = fx.engine.system<Physics>();
+  for (const Stop& s : stops) {
+    SCOPED_TRACE(s.post);
+    log.clear();
+    mover.transform().setPosition(s.at);
+    fx.frame(kStepFrame);
+    EXPECT_EQ(log, (std::vector<Event>{{"mover", "enter", s.post}}));
+    EXPECT_TRUE(physics.checkBox(s.at, Vec3(0.01f), kIdentityRotation, Layers::kEverything));
+    EXPECT_EQ(names(physics.overlapBox(s.at + Vec3(0.1f, 0, 0.1f), Vec3(0.01f), kIdentityRotation)),
+              (std::vector<std::string>{s.post, "mover"}));
+  }
+}

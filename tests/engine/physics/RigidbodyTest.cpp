@@ -245,6 +245,24 @@ TEST(PhysicsRigidbody, ABodySwitchedOnAndOffReachesCollidersBelowObjectsWithout)
   EXPECT_TRUE(log.empty());
 }
 
+// A body added to a root without a collider of its own reaches a built trigger right below it, which
+// has no children: from the next step the trigger meets a bare trigger, which it did not before.
+TEST(PhysicsRigidbody, ABodyAddedToABareRootReachesItsChildsBuiltTrigger) {
+  SceneFixture fx;
+  std::vector<Event> log;
+  auto& root = fx.object("root");
+  auto& child = fx.object("child", &root.transform());
+  child.transform().setLocalPosition({3, 0, 0});
+  child.addComponent<BoxCollider>(BoxCollider::Settings{.size = Vec3(0.5f), .isTrigger = true});
+  child.addComponent<Recorder>(&log);
+  addBox(fx, "zone", {3, 0, 0}, {.rigidbody = false});
+  fx.frame(kStepFrame);
+  EXPECT_TRUE(log.empty());
+  root.addComponent<Rigidbody>(Rigidbody::Settings{.useGravity = false});
+  fx.frame(kStepFrame);
+  EXPECT_EQ(log, (std::vector<Event>{{"child", "enter", "zone"}}));
+}
+
 TEST(PhysicsRigidbody, BoxLandsOnAMeshFloor) {
   SceneFixture fx;
   std::vector<Event> log;
