@@ -181,11 +181,22 @@ void Engine::refresh(Component& c) {
     // While a batch builds, no entry has been applied yet: the one queued already will see the
     // component as it stands then, and a refresh applies only what it sees.
     if (c.batchSlots_ > 0 && batchDrains_ == 0) return;
+    // Every component of a copy comes through here: the queue's growth stays out of this path, so it
+    // saves no registers.
+    if (batchQueue_.size() == batchQueue_.capacity()) {
+      queueGrowing(c);
+      return;
+    }
     batchQueue_.push_back(&c);
     ++c.batchSlots_;
     return;
   }
   applyRefresh(c);
+}
+
+[[gnu::noinline]] void Engine::queueGrowing(Component& c) {
+  batchQueue_.push_back(&c);
+  ++c.batchSlots_;
 }
 
 void Engine::applyRefresh(Component& c) {
