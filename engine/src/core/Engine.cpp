@@ -209,13 +209,18 @@ void Engine::applyRefresh(Component& c) {
   bool want = obj.activeInHierarchy_ && c.enabled_ && c.awoken_;
   if (want && !c.live_) {
     c.live_ = true;
-    if (c.callbacks_ != Component::Callbacks::None && !c.started_) pendingStart_.emplace_back(&c);
+    if (c.callbacks_ != Component::Callbacks::None && !c.started_) awaitStart(c);
     detail::guarded(c, "onEnable", [&] { c.onEnable(); });
   } else if (!want && c.live_) {
     c.live_ = false;
     ++c.deactivations_;
     detail::guarded(c, "onDisable", [&] { c.onDisable(); });
   }
+}
+
+// Apart from applyRefresh, which the thousands of a copy's renderers and bodies take without it.
+[[gnu::noinline]] void Engine::awaitStart(Component& c) {
+  pendingStart_.emplace_back(&c);
 }
 
 void Engine::registerFrameComponent(Component& c) {

@@ -167,6 +167,7 @@ class Engine {
   }
   void applyRefresh(Component& component);
   void queueGrowing(Component& component);
+  void awaitStart(Component& component);
   void registerFrameComponent(Component& component);
   void unregisterFrameComponent(Component& component);
   void forgetBatched(Component& component);
