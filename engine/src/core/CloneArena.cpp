@@ -114,22 +114,57 @@ CloneArena::Scope::~Scope() {
   releaseArenaBlock(block_);
 }
 
+namespace {
+void* carve(char*& bump, CloneBlock* block, std::size_t need) {
+  unpoisonArena(bump, need);
+  auto* h = new (bump) ArenaHeader{block, need - sizeof(ArenaHeader)};
+  bump += need;
+  ++block->live;
+  return h + 1;
+}
+}  // namespace
+
 void* CloneArena::allocate(std::size_t size) {
   std::size_t need = sizeof(ArenaHeader) + arenaRounded(size);
+  Scope* s = activeArena;
+  if (s && size <= kLargest && std::size_t(s->end_ - s->bump_) >= need) {
+    s->used_ += need;
+    return carve(s->bump_, s->block_, need);
+  }
+  return allocateElse(size, need);
+}
+
+// Kept apart, so the usual case above saves no registers for it.
+[[gnu::noinline]] void* CloneArena::allocateElse(std::size_t size, std::size_t need) {
   // A large one is no part of a copy's usual set (a parent's list of children growing past the
   // thousands of mobs under it): ordinary, and left out of the next copy's guess.
   if (Scope* s = activeArena; s && size <= kLargest) {
     s->used_ += need;
-    if (std::size_t(s->end_ - s->bump_) >= need) {
-      unpoisonArena(s->bump_, need);
-      auto* h = new (s->bump_) ArenaHeader{s->block_, need - sizeof(ArenaHeader)};
-      s->bump_ += need;
-      ++s->block_->live;
-      return h + 1;
-    }
+    extend(*s, need);
+    return carve(s->bump_, s->block_, need);
   }
   auto* h = new (::operator new(need)) ArenaHeader{nullptr, need - sizeof(ArenaHeader)};
   return h + 1;
+}
+
+// A copy that outgrows its reservation (the first of a template, on a guess) goes on in more room from
+// the slab: in place while nothing was cut after it, else in a fresh reservation. Ordinary allocations
+// for the rest would cost a general allocation each, there and again when the copy goes.
+void CloneArena::extend(Scope& s, std::size_t need) {
+  std::size_t more = std::max(need, kFirstGuess);
+  bool atTip = arenaSlab.block == s.block_ && arenaSlab.bump == s.end_;
+  if (atTip && std::size_t(arenaSlab.end - arenaSlab.bump) >= more) {
+    arenaSlab.bump += more;
+    s.end_ += more;
+    return;
+  }
+  if (atTip) arenaSlab.bump = s.bump_;
+  CloneBlock* old = s.block_;
+  s.bump_ = arenaSlab.reserve(more);
+  s.end_ = s.bump_ + more;
+  s.block_ = arenaSlab.block;
+  ++s.block_->live;
+  releaseArenaBlock(old);
 }
 
 void CloneArena::release(void* p) noexcept {

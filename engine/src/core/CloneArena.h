@@ -10,8 +10,9 @@ struct CloneBlock;
 /// components and their small containers, and one general allocation for each cost more than
 /// building them (a match start makes tens of thousands, in memory its last match left scattered).
 /// While an arena is open on a thread, those allocations are carved from one block in a row; the
-/// block is given back when the last of them is. Anything past the block, or made while no arena is
-/// open, is an ordinary allocation, so nothing depends on the size guessed being right.
+/// block is given back when the last of them is. A copy that outgrows its block goes on in more room
+/// from the slabs, so nothing depends on the size guessed being right; anything made while no arena
+/// is open is an ordinary allocation.
 ///
 /// The reservations themselves are cut in a row from larger slabs kept per thread: a fresh block per
 /// copy was one general allocation of a few kilobytes each, and after a match's teardown those are the
@@ -54,6 +55,10 @@ class CloneArena {
   static constexpr std::size_t kSlabBytes = std::size_t{32} * 1024;
   /// Larger allocations are always ordinary ones.
   static constexpr std::size_t kLargest = 1024;
+
+ private:
+  static void* allocateElse(std::size_t size, std::size_t need);
+  static void extend(Scope& scope, std::size_t need);
 };
 
 }  // namespace engine

@@ -181,11 +181,22 @@ void Engine::refresh(Component& c) {
     // While a batch builds, no entry has been applied yet: the one queued already will see the
     // component as it stands then, and a refresh applies only what it sees.
     if (c.batchSlots_ > 0 && batchDrains_ == 0) return;
+    // Every component of a copy comes through here: the queue's growth stays out of this path, so it
+    // saves no registers.
+    if (batchQueue_.size() == batchQueue_.capacity()) {
+      queueGrowing(c);
+      return;
+    }
     batchQueue_.push_back(&c);
     ++c.batchSlots_;
     return;
   }
   applyRefresh(c);
+}
+
+[[gnu::noinline]] void Engine::queueGrowing(Component& c) {
+  batchQueue_.push_back(&c);
+  ++c.batchSlots_;
 }
 
 void Engine::applyRefresh(Component& c) {
@@ -198,13 +209,18 @@ void Engine::applyRefresh(Component& c) {
   bool want = obj.activeInHierarchy_ && c.enabled_ && c.awoken_;
   if (want && !c.live_) {
     c.live_ = true;
-    if (c.callbacks_ != Component::Callbacks::None && !c.started_) pendingStart_.emplace_back(&c);
+    if (c.callbacks_ != Component::Callbacks::None && !c.started_) awaitStart(c);
     detail::guarded(c, "onEnable", [&] { c.onEnable(); });
   } else if (!want && c.live_) {
     c.live_ = false;
     ++c.deactivations_;
     detail::guarded(c, "onDisable", [&] { c.onDisable(); });
   }
+}
+
+// Apart from applyRefresh, which the thousands of a copy's renderers and bodies take without it.
+[[gnu::noinline]] void Engine::awaitStart(Component& c) {
+  pendingStart_.emplace_back(&c);
 }
 
 void Engine::registerFrameComponent(Component& c) {

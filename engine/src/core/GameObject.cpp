@@ -89,6 +89,20 @@ GameObject::~GameObject() {
 }
 
 void GameObject::attach(std::unique_ptr<Component> component) {
+  // A copy's renderers, bodies and cubes take this path by the thousand: a leaf call into refresh. The
+  // list's growth and the frame registry stay out of it, so it saves no registers for them.
+  Component& c = *component;
+  if (components_.size() == components_.capacity() || c.callbacks_ == Component::Callbacks::Frame) {
+    attachElse(std::move(component));
+    return;
+  }
+  c.gameObject_ = this;
+  c.creationIndex_ = ++lastCreationIndex;
+  components_.push_back(std::move(component));
+  engine_->refresh(c);
+}
+
+[[gnu::noinline]] void GameObject::attachElse(std::unique_ptr<Component>&& component) {
   Component& c = *component;
   c.gameObject_ = this;
   c.creationIndex_ = ++lastCreationIndex;

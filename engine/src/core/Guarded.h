@@ -28,15 +28,22 @@ void guarded(const char* where, F&& call) noexcept {
   }
 }
 
+/// Names the object and the hook. Out of line, so the hooks' call sites (thousands of them in a copy's
+/// activation) keep no room for the message in their frames.
+[[gnu::noinline, gnu::cold]] inline void reportHookException(const Component& c, const char* hook,
+                                                             const char* what) {
+  reportException(c.gameObject().name() + "." + hook, what);
+}
+
 /// The same for a component's hook: the log names the object and the hook.
 template <class F>
 void guarded(const Component& c, const char* hook, F&& call) noexcept {
   try {
     call();
   } catch (const std::exception& e) {
-    reportException(c.gameObject().name() + "." + hook, e.what());
+    reportHookException(c, hook, e.what());
   } catch (...) {
-    reportException(c.gameObject().name() + "." + hook, "an exception of unknown type");
+    reportHookException(c, hook, "an exception of unknown type");
   }
 }
 

@@ -79,6 +79,16 @@ Transform* Transform::parent() const {
 }
 
 void Transform::addChild(std::unique_ptr<GameObject> child) {
+  // Thousands of mobs join one parent: while its lists have room this saves no registers for growing.
+  if (children_.size() == children_.capacity() || childTransforms_.size() == childTransforms_.capacity()) {
+    addChildElse(std::move(child));
+    return;
+  }
+  childTransforms_.push_back(&child->transform());
+  children_.push_back(std::move(child));
+}
+
+[[gnu::noinline]] void Transform::addChildElse(std::unique_ptr<GameObject>&& child) {
   childTransforms_.push_back(&child->transform());
   children_.push_back(std::move(child));
 }

@@ -195,7 +195,7 @@ TEST(CloneArena, ACopyGrowsPastItsReservationAfterItIsMade) {
 }
 
 // Each copy of a template reserves what the last copy took, so copies of one template take the same;
-// a template that makes more parts than its last copy still builds whole (the rest is ordinary).
+// a template that makes more parts than its last copy still builds whole (in more room from the slabs).
 TEST(CloneArena, ACopyReservesWhatTheLastCopyOfItsTemplateTook) {
   SceneFixture fx;
   int parts = 1;
@@ -215,6 +215,65 @@ TEST(CloneArena, ACopyReservesWhatTheLastCopyOfItsTemplateTook) {
   ASSERT_EQ(big.transform().childCount(), 30);
   for (int i = 0; i < 30; ++i)
     EXPECT_EQ(big.transform().getChild(i).gameObject().getComponent<Mark>()->value, i);
+}
+
+// A copy that outgrows its room goes on in more of it, in place while nothing was cut after it, else
+// after the copy that its own awake made in between. Each template here makes more parts than its last
+// copy, and the parts of both copies, made before and after the inner one, stay whole while the other
+// copy goes first.
+TEST(CloneArena, ACopyOutgrowingItsRoomAroundACopyMadeInsideItStaysWhole) {
+  Template inner = cube();
+  struct Maker : Component {
+    const Template* make = nullptr;
+    int after = 0;
+    Ref<GameObject> made;
+    void awake() override {
+      made = Ref<GameObject>(engine().instantiate(*make, {2, 0, 0}));
+      for (int i = 0; i < after; ++i) gameObject().addComponent<Mark>(100 + i);
+    }
+  };
+  int before = 1, after = 1;
+  Template outer{"Outer", [&](GameObject& root) {
+                   for (int i = 0; i < before; ++i) root.addComponent<Mark>(i);
+                   Maker& m = root.addComponent<Maker>();
+                   m.make = &inner;
+                   m.after = after;
+                 }};
+  for (bool outerFirst : {true, false}) {
+    SCOPED_TRACE(outerFirst ? "outer copy goes first" : "inner copy goes first");
+    SceneFixture fx;
+    before = 1, after = 1;
+    fx.engine.instantiate(outer);
+    before = 40, after = 40;
+    GameObject& o = fx.engine.instantiate(outer);
+    Copy c = copyAt(fx.engine, inner, {5, 0, 0});
+    Ref<GameObject> made = o.getComponent<Maker>()->made;
+    ASSERT_TRUE(made);
+    std::vector<Mark*> marks = o.getComponents<Mark>();
+    ASSERT_EQ(marks.size(), 80u);
+    for (int i = 0; i < 40; ++i) {
+      EXPECT_EQ(marks[std::size_t(i)]->value, i);
+      EXPECT_EQ(marks[std::size_t(40 + i)]->value, 100 + i);
+    }
+    Ref<GameObject> outerRoot(o);
+    if (outerFirst)
+      fx.engine.destroyImmediate(o);
+    else
+      fx.engine.destroyImmediate(*made);
+    fx.frame();
+    if (outerFirst) {
+      ASSERT_TRUE(made);
+      EXPECT_EQ(made->getComponent<Mark>()->value, 1);
+      EXPECT_EQ(made->transform().getChild(0).gameObject().name(), "Master");
+    } else {
+      ASSERT_TRUE(outerRoot);
+      std::vector<Mark*> left = outerRoot->getComponents<Mark>();
+      ASSERT_EQ(left.size(), 80u);
+      EXPECT_EQ(left[0]->value, 0);
+      EXPECT_EQ(left[79]->value, 139);
+    }
+    expectIntact(c, 5.0f);
+  }
 }
 
 // A component that instantiates while its own copy is being built gets a copy of its own: the outer

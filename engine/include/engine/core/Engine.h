@@ -166,6 +166,8 @@ class Engine {
     return system;
   }
   void applyRefresh(Component& component);
+  void queueGrowing(Component& component);
+  void awaitStart(Component& component);
   void registerFrameComponent(Component& component);
   void unregisterFrameComponent(Component& component);
   void forgetBatched(Component& component);

@@ -165,6 +165,7 @@ class GameObject : public Object {
 
   GameObject(Engine& engine, std::string_view name);
   void attach(std::unique_ptr<Component> component);
+  void attachElse(std::unique_ptr<Component>&& component);
   void refreshHierarchyActive();
   /// A fresh hierarchy stamp for this object and every ancestor.
   void hierarchyChanged();

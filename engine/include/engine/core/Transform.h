@@ -90,6 +90,7 @@ class Transform final : public Component {
   bool rotatedAbove() const;
   /// Children join and leave only through these, which keep the two lists in step.
   void addChild(std::unique_ptr<GameObject> child);
+  void addChildElse(std::unique_ptr<GameObject>&& child);
   /// Our child's ownership, taken out of our list; none when it is not ours.
   std::unique_ptr<GameObject> takeChild(const GameObject& child);
   /// Ours of leaving (sorted by address) moved to taken, in our order, in one pass; the rest keep theirs.
