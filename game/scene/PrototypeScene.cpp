@@ -41,10 +41,10 @@ const Vec3 kLoop[4] = {
     {-5.5f, kCubeY, -5.5f}, {5.5f, kCubeY, -5.5f}, {5.5f, kCubeY, 5.5f}, {-5.5f, kCubeY, 5.5f}};
 
 engine::GameObject& block(engine::Engine& e, const char* name, Vec3 center, Vec3 size, const ScenePalette& p,
-                          std::shared_ptr<engine::Material> material) {
+                          const std::shared_ptr<engine::Material>& material) {
   auto& o = SceneTemplates::object(e, name, center);
   o.transform().setLocalScale(size);
-  o.addComponent<engine::MeshRenderer>(p.unitCube, std::move(material));
+  o.addComponent<engine::MeshRenderer>(p.unitCube, material);
   o.addComponent<engine::BoxCollider>(engine::BoxCollider::Settings{});
   return o;
 }
