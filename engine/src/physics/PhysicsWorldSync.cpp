@@ -73,9 +73,14 @@ bool validMesh(const Mesh& mesh) {
 }  // namespace
 
 void PhysicsWorld::flush() {
-  removeRetired();
-  processDirty();
-  syncMoved();
+  // Every query flushes, and a match start asks thousands with at most one new mob dirty in between:
+  // the idle parts are tested here rather than paid a call each.
+  if (!retired_.empty()) removeRetired();
+  if (!dirty_.empty() || groupJoined_) processDirty();
+  // Every built proxy's transform is watched, and all were in step after the last look: unless one
+  // of them got a new stamp since, the walk would find nothing. Queries come in bursts (thousands
+  // while a match spawns its mobs) with nothing moved in between.
+  if (watchedTransformChanges() != syncedChanges_) syncMoved();
 }
 
 void PhysicsWorld::processDirty() {
@@ -101,10 +106,6 @@ void PhysicsWorld::removeGroupedPairs() {
 }
 
 void PhysicsWorld::syncMoved() {
-  // Every built proxy's transform is watched, and all were in step after the last look: unless one
-  // of them got a new stamp since, the walk would find nothing. Queries come in bursts (thousands
-  // while a match spawns its mobs) with nothing moved in between.
-  if (watchedTransformChanges() == syncedChanges_) return;
   // Transforms and proxies are scattered: first the stamps, asked for a few ahead, then the proxies
   // of the moved ones, likewise. Placing one changes no stamp, so the two passes see what one would.
   constexpr std::size_t kAhead = 8;
