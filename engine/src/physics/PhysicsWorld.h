@@ -192,7 +192,8 @@ class PhysicsWorld {
   void processDirty();
   void syncMoved();
   void refreshObject(const GameObject& object);
-  void refreshProxy(Proxy& p, bool& driverTaken);
+  // rb: the collider's attached body.
+  void refreshProxy(Proxy& p, Rigidbody* rb, bool& driverTaken);
   void readSettings(Proxy& p);
   void buildShape(Proxy& p);
   void build(Proxy& p);

@@ -146,10 +146,18 @@ void PhysicsWorld::syncMoved() {
 }
 
 void PhysicsWorld::refreshObject(const GameObject& object) {
+  // A collider's body is the first live one on its own object, if any: one look serves them all.
+  Rigidbody* own = nullptr;
+  for (auto& comp : object.components())
+    if (Rigidbody* body = Rigidbody::of(*comp); body && body->isActiveAndEnabled()) {
+      own = body;
+      break;
+    }
   bool driverTaken = false;
   for (auto& comp : object.components())
     if (Collider* c = Collider::of(*comp); c && c->slot_ >= 0)
-      refreshProxy(*proxies_[static_cast<std::size_t>(c->slot_)], driverTaken);
+      refreshProxy(*proxies_[static_cast<std::size_t>(c->slot_)], own ? own : c->attachedRigidbody(),
+                   driverTaken);
 }
 
 void PhysicsWorld::readSettings(Proxy& p) {
@@ -180,10 +188,9 @@ void PhysicsWorld::readSettings(Proxy& p) {
   }
 }
 
-void PhysicsWorld::refreshProxy(Proxy& p, bool& driverTaken) {
+void PhysicsWorld::refreshProxy(Proxy& p, Rigidbody* rb, bool& driverTaken) {
   p.dirty = false;
   readSettings(p);
-  Rigidbody* rb = p.collider->attachedRigidbody();
   bool simulated = rb && rb->isSimulated();
   bool drives =
       simulated && !driverTaken && p.kind != Kind::Mesh && &rb->gameObject() == &p.collider->gameObject();
