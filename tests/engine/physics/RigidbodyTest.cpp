@@ -221,6 +221,34 @@ TEST(PhysicsRigidbody, AttachedBodyIsOnTheObjectOrTheNearestAncestor) {
   EXPECT_EQ(log, (std::vector<Event>{{"leaf", "enter", "zone"}}));
 }
 
+// A trigger's body is the first live one on its own object, else its parent's; colliders of one body
+// never meet. The leaf's own bodies, the first one off, decide whether it meets the root's box.
+TEST(PhysicsRigidbody, AnObjectsOwnLiveBodyTakesOverFromItsParentsForItsColliders) {
+  SceneFixture fx;
+  std::vector<Event> log;
+  auto& root = fx.object("root");
+  root.addComponent<Rigidbody>(Rigidbody::Settings{.useGravity = false});
+  root.addComponent<BoxCollider>(BoxCollider::Settings{.isTrigger = true});
+  auto& leaf = fx.object("leaf", &root.transform());
+  leaf.transform().setLocalPosition({0.5f, 0, 0});
+  auto& off = leaf.addComponent<Rigidbody>(Rigidbody::Settings{.useGravity = false});
+  off.setEnabled(false);
+  auto& own = leaf.addComponent<Rigidbody>(Rigidbody::Settings{.useGravity = false});
+  own.setEnabled(false);
+  leaf.addComponent<BoxCollider>(BoxCollider::Settings{.isTrigger = true});
+  leaf.addComponent<Recorder>(&log);
+  fx.frame(kStepFrame);
+  EXPECT_TRUE(log.empty());
+  own.setEnabled(true);
+  fx.frame(kStepFrame);
+  EXPECT_EQ(log, (std::vector<Event>{{"leaf", "enter", "root"}}));
+  own.setEnabled(false);
+  log.clear();
+  fx.frame(kStepFrame);
+  fx.frame(kStepFrame);
+  EXPECT_TRUE(log.empty());
+}
+
 // A body switched on and off on a root reaches a built trigger two levels down, through an object
 // with no collider of its own: the trigger meets a bare trigger only while it has the body.
 TEST(PhysicsRigidbody, ABodySwitchedOnAndOffReachesCollidersBelowObjectsWithout) {
