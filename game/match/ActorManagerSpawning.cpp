@@ -90,8 +90,7 @@ bool ActorManager::placementFree(engine::Vec3 p) const {
 
 void ActorManager::placeMob(engine::Vec3 p, engine::Transform& parent, const char* name) {
   auto* cube = engine().instantiate<CubeController>(mobPrefab, p, engine::kIdentityRotation, &parent);
-  // Most come out of the template with the name already: a rename would only stamp the tree again.
-  if (cube->gameObject().name() != name) cube->gameObject().setName(name);
+  cube->gameObject().setName(name);
   cube->setTeamID(-1);
   cube->transform().setLocalPosition(p);
 }

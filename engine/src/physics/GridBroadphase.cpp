@@ -413,15 +413,24 @@ void GridBroadphase::listChanged() {
     if (changed_[j]) changedList_.push_back(std::int32_t(j));
 }
 
+template <class Keep>
+void GridBroadphase::keepIndices(Keep&& keep) {
+  // Every index is written and the count moves on for the kept ones: a loop without a call or a
+  // branch to predict.
+  near_.resize(boxes_.size());
+  std::size_t n = 0;
+  for (std::size_t i = 0, size = boxes_.size(); i < size; ++i) {
+    near_[n] = std::int32_t(i);
+    n += std::size_t(keep(i));
+  }
+  near_.resize(n);
+}
+
 bool GridBroadphase::listNear(const Box& box) {
   // A wall moving in as the arena shrinks covers a few hundred cells: their members and the large
   // ones are all it can meet. A box it meets shares a point with it, and that point's cell is one of
   // its cells and one of the box's. Larger than the boxes there are, the walk over them all is cheaper.
-  for (int i = 0; i < 3; ++i)
-    if (!std::isfinite(box.min[i]) || !std::isfinite(box.max[i])) return false;
-  Cells c = cellsOf(box);
-  double cells = (double(c.x1) - c.x0 + 1) * (double(c.z1) - c.z0 + 1);
-  if (cells > double(boxes_.size())) return false;
+  if (!finiteSum(box) || cellCount(cellsOf(box)) > double(boxes_.size())) return false;
   ++query_;
   near_.clear();
   // Only those it overlaps: of the members of a wall's buckets most are strangers whose cells share
@@ -443,13 +452,7 @@ bool GridBroadphase::listNear(const Box& box) {
     std::sort(near_.begin(), near_.end());
     return true;
   }
-  near_.resize(boxes_.size());
-  std::size_t n = 0;
-  for (std::size_t i = 0; i < boxes_.size(); ++i) {
-    near_[n] = std::int32_t(i);
-    n += std::size_t(seen_[i] == query_);
-  }
-  near_.resize(n);
+  keepIndices([&](std::size_t i) { return seen_[i] == query_; });
   return true;
 }
 
@@ -558,8 +561,7 @@ void GridBroadphase::calculateOverlappingPairs(btDispatcher* dispatcher) {
 template <class F>
 bool GridBroadphase::walkNear(const Box& q, F&& visit) const {
   Cells c = cellsOf(q);
-  double cells = (double(c.x1) - c.x0 + 1) * (double(c.z1) - c.z0 + 1);
-  if (!finiteSum(q) || cells > double(kBuckets)) {
+  if (!finiteSum(q) || cellCount(c) > double(kBuckets)) {
     for (std::size_t i = 0; i < boxes_.size(); ++i)
       if (visit(std::int32_t(i))) return true;
     return false;
@@ -582,8 +584,12 @@ bool GridBroadphase::wide(const Box& q) const {
   // over every box costs less than the walk over their buckets.
   constexpr double kBoxesPerCell = 2.0;
   if (!finiteSum(q)) return true;
-  Cells c = cellsOf(q);
-  return (double(c.x1) - c.x0 + 1) * (double(c.z1) - c.z0 + 1) * kBoxesPerCell > double(boxes_.size());
+  return cellCount(cellsOf(q)) * kBoxesPerCell > double(boxes_.size());
+}
+
+double GridBroadphase::cellCount(const Cells& c) {
+  // In double: a huge box's count is far past int's range.
+  return (double(c.x1) - c.x0 + 1) * (double(c.z1) - c.z0 + 1);
 }
 
 void GridBroadphase::aabbTest(const btVector3& aabbMin, const btVector3& aabbMax,
@@ -591,16 +597,10 @@ void GridBroadphase::aabbTest(const btVector3& aabbMin, const btVector3& aabbMax
   settleMoves();
   Box q{{aabbMin.x(), aabbMin.y(), aabbMin.z()}, {aabbMax.x(), aabbMax.y(), aabbMax.z()}};
   if (wide(q)) {
-    // Every index is written and the count moves on for the overlapping ones: a loop without a
-    // call or a branch to predict, whose tests of q stay in registers.
-    near_.resize(boxes_.size());
+    // The tests of q stay in registers.
     Probe probe(q);
-    std::size_t n = 0;
-    for (std::size_t i = 0, size = boxes_.size(); i < size; ++i) {
-      near_[n] = std::int32_t(i);
-      n += std::size_t(probe.meets(boxes_[i]));
-    }
-    for (std::size_t k = 0; k < n; ++k) callback.process(proxies_[std::size_t(near_[k])]);
+    keepIndices([&](std::size_t i) { return probe.meets(boxes_[i]); });
+    for (std::int32_t i : near_) callback.process(proxies_[std::size_t(i)]);
     return;
   }
   ++query_;

@@ -145,6 +145,10 @@ class GridBroadphase final : public btBroadphaseInterface {
   bool walkNear(const Box& q, F&& visit) const;
   /// Whether a query over q is cheaper as a walk over every box than over q's buckets.
   bool wide(const Box& q) const;
+  static double cellCount(const Cells& c);
+  /// Fills near_ with the indices i of every box, ascending, for which keep(i).
+  template <class Keep>
+  void keepIndices(Keep&& keep);
   void push(std::uint32_t bucket, Member m);
   void removeAt(std::uint32_t bucket, std::uint32_t i);
   Proxy* newProxy();

@@ -165,21 +165,18 @@ void PhysicsWorld::colliderChanged(Collider& c) {
 
 void PhysicsWorld::bodyChanged(Rigidbody& body) {
   const GameObject& root = body.gameObject();
+  // Without built colliders or children there is nothing to mark below an object, whether it has a
+  // body of its own or not: a new mob's face.
+  auto bare = [](const Transform& t) { return t.watchers_ == 0 && t.childCount() == 0; };
   // A new mob and its face have nothing built yet: the walk below would only pass them by.
   const Transform& top = root.transform();
   if (top.watchers_ == 0) {
-    bool bare = true;
-    for (int i = 0, n = top.childCount(); i < n && bare; ++i) {
-      const Transform& child = top.getChild(i);
-      bare = child.watchers_ == 0 && child.childCount() == 0;
-    }
-    if (bare) return;
+    bool allBare = true;
+    for (int i = 0, n = top.childCount(); i < n && allBare; ++i) allBare = bare(top.getChild(i));
+    if (allBare) return;
   }
   root.visit([&](const GameObject& o) {
-    // Without built colliders or children there is nothing to mark whether o has a body of its own
-    // or not: a new mob's face.
-    const Transform& t = o.transform();
-    if (t.watchers_ == 0 && t.childCount() == 0) return false;
+    if (bare(o.transform())) return false;
     if (&o != &root)
       for (auto& comp : o.components())
         if (Rigidbody* other = Rigidbody::of(*comp); other && other->isActiveAndEnabled()) return false;

@@ -56,7 +56,7 @@ Obb boxFromRotation(Vec3 center, Vec3 halfExtents, Quat rotation) {
   b.half = glm::abs(halfExtents);
   // Unturned, as nearly every query is (a match start places its mobs with two thousand of them):
   // the identity turns the world's axes into the very axes b starts with.
-  if (sameBits(Vec4(rotation.x, rotation.y, rotation.z, rotation.w), Vec4(0.0f, 0.0f, 0.0f, 1.0f))) return b;
+  if (sameBits(rotation, kIdentityRotation)) return b;
   Quat q = glm::normalize(rotation);
   b.axis[0] = q * Vec3(1.0f, 0.0f, 0.0f);
   b.axis[1] = q * Vec3(0.0f, 1.0f, 0.0f);
