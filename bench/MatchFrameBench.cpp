@@ -7,6 +7,8 @@
 #include <memory>
 #include <vector>
 
+#include <sys/resource.h>
+
 #include "BareBullet.h"
 #include "engine/core/Engine.h"
 #include "engine/physics/BoxCollider.h"
@@ -48,6 +50,14 @@ constexpr int kFinger = 3;
 using Clock = std::chrono::steady_clock;
 double msSince(Clock::time_point t) {
   return std::chrono::duration<double, std::milli>(Clock::now() - t).count();
+}
+
+// Page faults so far: a fresh page costs about a microsecond, so a start that faults hundreds of them
+// is slower for it, whatever its own work.
+long pageFaults() {
+  rusage r{};
+  getrusage(RUSAGE_SELF, &r);
+  return r.ru_minflt;
 }
 
 // Per-frame times of one episode, as counters: the distribution matters as much as the mean.
@@ -514,17 +524,20 @@ BENCHMARK(MatchTeamDestroyed300BareBullet)->Unit(benchmark::kMillisecond)->Itera
 // next frame brings them into the physics world and the renderer.
 static void MatchStart2000(benchmark::State& state) {
   double startMs = 0, frameMs = 0;
+  long faults = 0;
   int mobs = 0;
   for (auto _ : state) {
     state.PauseTiming();
     auto match = std::make_unique<BigMatch>(false);
     state.ResumeTiming();
+    long faultsBefore = pageFaults();
     Clock::time_point t = Clock::now();
     match->am->startGame();
     startMs += msSince(t);
     t = Clock::now();
     match->frame();
     frameMs += msSince(t);
+    faults += pageFaults() - faultsBefore;
     state.PauseTiming();
     mobs = match->looseMobs();
     match.reset();
@@ -534,28 +547,33 @@ static void MatchStart2000(benchmark::State& state) {
   state.counters["startGame_ms"] = startMs / n;
   state.counters["first_frame_ms"] = frameMs / n;
   state.counters["mobs"] = mobs;
+  state.counters["faults"] = double(faults) / n;
 }
 BENCHMARK(MatchStart2000)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // Baseline: 2000 bare engine objects with a trigger box each made in an empty world and brought into
 // physics by one step.
 static void MatchStart2000Bare(benchmark::State& state) {
+  long faults = 0;
   for (auto _ : state) {
     state.PauseTiming();
     testing_support::TempDir dir;
     auto eng = std::make_unique<Engine>(EngineSettings{.seed = 7, .dataDir = dir.path(), .headless = true});
     Physics& physics = eng->system<Physics>();
     state.ResumeTiming();
+    long faultsBefore = pageFaults();
     for (int i = 0; i < kMobs; ++i) {
       GameObject& o = eng->createObject("Mob");
       o.transform().setPosition({float(i % 45) * 2.0f - 45.0f, 0, float(i / 45) * 2.0f - 45.0f});
       o.addComponent<BoxCollider>(BoxCollider::Settings{.size = Vec3(0.5f), .isTrigger = true});
     }
     physics.step();
+    faults += pageFaults() - faultsBefore;
     state.PauseTiming();
     eng.reset();
     state.ResumeTiming();
   }
+  state.counters["faults"] = double(faults) / double(state.iterations());
 }
 BENCHMARK(MatchStart2000Bare)->Unit(benchmark::kMillisecond)->Iterations(5);
 

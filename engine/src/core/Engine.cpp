@@ -10,6 +10,7 @@
 
 #include "core/CloneArena.h"
 #include "core/Guarded.h"
+#include "core/HeapReuse.h"
 #include "core/TransformHistory.h"
 #include "engine/core/Log.h"
 #include "engine/core/Prefs.h"
@@ -41,6 +42,7 @@ Engine::Engine(EngineSettings settings)
       dataDir_(settings_.dataDir.empty() ? defaultDataDir() : settings_.dataDir),
       random_(settings_.seed ? Random(*settings_.seed) : Random()),
       transformHistory_(std::make_unique<TransformHistory>()) {
+  detail::keepFreedHeap();
   root_.reset(new GameObject(*this, "<scene>"));
   root_->sceneRoot_ = true;
 }
