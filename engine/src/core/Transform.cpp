@@ -7,6 +7,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtx/matrix_decompose.hpp>
 
+#include "core/MatrixOps.h"
 #include "core/TransformHistory.h"
 #include "core/WatchedTransforms.h"
 #include "engine/core/Engine.h"
@@ -206,8 +207,7 @@ void Transform::setLocalScale(Vec3 s) {
 
 const Mat4& Transform::localMatrix() const {
   if (localDirty_) {
-    local_ =
-        glm::scale(glm::translate(Mat4(1.0f), localPosition_) * glm::mat4_cast(localRotation_), localScale_);
+    matrix_ops::composeInto(local_, localPosition_, localRotation_, localScale_);
     localDirty_ = false;
   }
   return local_;
@@ -215,7 +215,10 @@ const Mat4& Transform::localMatrix() const {
 
 const Mat4& Transform::localToWorld() const {
   if (dirty_) {
-    world_ = parent_ ? parent_->localToWorld() * localMatrix() : localMatrix();
+    if (parent_)
+      matrix_ops::multiplyInto(world_, parent_->localToWorld(), localMatrix());
+    else
+      world_ = localMatrix();
     dirty_ = false;
   }
   return world_;
@@ -241,7 +244,8 @@ Vec3 Transform::lossyScale() const {
 }
 
 void Transform::setPosition(Vec3 p) {
-  setLocalPosition(parent_ ? Vec3(inverseOf(parent_->localToWorld()) * Vec4(p, 1.0f)) : p);
+  setLocalPosition(parent_ ? Vec3(matrix_ops::transform(inverseOf(parent_->localToWorld()), Vec4(p, 1.0f)))
+                           : p);
 }
 
 void Transform::setRotation(Quat q) {
@@ -270,11 +274,11 @@ Vec3 Transform::transformDirection(Vec3 v) const {
 }
 
 Vec3 Transform::transformPoint(Vec3 p) const {
-  return Vec3(localToWorld() * Vec4(p, 1.0f));
+  return Vec3(matrix_ops::transform(localToWorld(), Vec4(p, 1.0f)));
 }
 
 Vec3 Transform::inverseTransformPoint(Vec3 p) const {
-  return Vec3(worldToLocal() * Vec4(p, 1.0f));
+  return Vec3(matrix_ops::transform(worldToLocal(), Vec4(p, 1.0f)));
 }
 
 void Transform::beforeChange() {
