@@ -106,12 +106,20 @@ std::unique_ptr<GameObject> Transform::takeChild(const GameObject& child) {
 
 void Transform::takeChildren(std::span<GameObject* const> leaving,
                              std::vector<std::unique_ptr<GameObject>>& taken) {
-  std::size_t kept = 0;
-  for (std::size_t i = 0; i < children_.size(); ++i) {
-    // Only objects on their way out carry the flag; the list tells these from ones queued for later.
-    if (children_[i]->destroyRequested_ &&
-        std::binary_search(leaving.begin(), leaving.end(), children_[i].get(), std::less<>())) {
+  // Told apart by address alone: a flag read in each child would touch every object under a crowded
+  // parent that few of them leave. Past the last of them the rest only move down.
+  if (leaving.empty()) return;
+  const std::less<> before;
+  GameObject* const lowest = leaving.front();
+  GameObject* const highest = leaving.back();
+  const std::size_t n = children_.size();
+  std::size_t kept = 0, i = 0, found = 0;
+  for (; i < n && found < leaving.size(); ++i) {
+    GameObject* child = children_[i].get();
+    if (!before(child, lowest) && !before(highest, child) &&
+        std::binary_search(leaving.begin(), leaving.end(), child, before)) {
       taken.push_back(std::move(children_[i]));
+      ++found;
       continue;
     }
     if (kept != i) {
@@ -120,6 +128,13 @@ void Transform::takeChildren(std::span<GameObject* const> leaving,
     }
     ++kept;
   }
+  if (kept != i) {
+    std::move(children_.begin() + std::ptrdiff_t(i), children_.end(),
+              children_.begin() + std::ptrdiff_t(kept));
+    std::copy(childTransforms_.begin() + std::ptrdiff_t(i), childTransforms_.end(),
+              childTransforms_.begin() + std::ptrdiff_t(kept));
+  }
+  kept += n - i;
   children_.erase(children_.begin() + std::ptrdiff_t(kept), children_.end());
   childTransforms_.erase(childTransforms_.begin() + std::ptrdiff_t(kept), childTransforms_.end());
 }

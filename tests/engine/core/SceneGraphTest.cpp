@@ -118,6 +118,7 @@ TEST(SceneGraph, ObjectsDestroyedInOneFrameGoOnceEachInOrderAndTheRestKeepTheirP
       {"two parents", {"f", "b", "d"}, {"f", "b", "d"}, {"a", "c", "e"}},
       {"one that takes a sibling along", {"e", "q"}, {"e", "q", "f", "d"}, {"a", "b", "c"}},
       {"everything below p", {"a", "b", "c", "d", "e"}, {"a", "a1", "b", "c", "d", "e"}, {"f"}},
+      {"the first two, the rest moving down", {"b", "a"}, {"b", "a", "a1"}, {"c", "d", "e", "f"}},
       {"a grandchild, then the root", {"a1", "p"}, {"a1", "p", "a", "b", "c", "d", "e"}, {"f"}},
       {"the root, then a grandchild", {"p", "a1"}, {"p", "a", "a1", "b", "c", "d", "e"}, {"f"}},
       {"a child and a sibling, then the parent", {"a1", "b", "a"}, {"a1", "b", "a"}, {"c", "d", "e", "f"}},
