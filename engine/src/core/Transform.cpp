@@ -104,20 +104,40 @@ std::unique_ptr<GameObject> Transform::takeChild(const GameObject& child) {
   return owned;
 }
 
+namespace {
+// A bit for each address of a frame's leaving objects (a few hundred at most): most children under a
+// crowded parent are told from them here, without a search and without reading the child.
+class LeavingFilter {
+ public:
+  explicit LeavingFilter(std::span<GameObject* const> leaving) {
+    for (const GameObject* o : leaving) {
+      std::uint32_t s = slot(o);
+      bits_[s >> 6] |= std::uint64_t{1} << (s & 63);
+    }
+  }
+  bool mayHold(const GameObject* o) const {
+    std::uint32_t s = slot(o);
+    return ((bits_[s >> 6] >> (s & 63)) & 1) != 0;
+  }
+
+ private:
+  static std::uint32_t slot(const GameObject* o) {
+    return static_cast<std::uint32_t>((reinterpret_cast<std::uintptr_t>(o) >> 4) * 0x9E3779B97F4A7C15ull >>
+                                      54);
+  }
+  std::uint64_t bits_[16] = {};
+};
+}  // namespace
+
 void Transform::takeChildren(std::span<GameObject* const> leaving,
                              std::vector<std::unique_ptr<GameObject>>& taken) {
-  // Told apart by address alone: a flag read in each child would touch every object under a crowded
-  // parent that few of them leave. Past the last of them the rest only move down.
-  if (leaving.empty()) return;
-  const std::less<> before;
-  GameObject* const lowest = leaving.front();
-  GameObject* const highest = leaving.back();
+  // Past the last of them the rest only move down.
+  const LeavingFilter filter(leaving);
   const std::size_t n = children_.size();
   std::size_t kept = 0, i = 0, found = 0;
   for (; i < n && found < leaving.size(); ++i) {
     GameObject* child = children_[i].get();
-    if (!before(child, lowest) && !before(highest, child) &&
-        std::binary_search(leaving.begin(), leaving.end(), child, before)) {
+    if (filter.mayHold(child) && std::binary_search(leaving.begin(), leaving.end(), child, std::less<>())) {
       taken.push_back(std::move(children_[i]));
       ++found;
       continue;
