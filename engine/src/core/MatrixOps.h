@@ -4,6 +4,8 @@
 // glm's scalar expression for it, in the same order, so the bits are the same with or without SSE2:
 // a match must not depend on the build that plays it.
 
+#include <cstring>
+
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "engine/core/Math.h"
@@ -20,6 +22,9 @@ inline void composeInto(Mat4& out, Vec3 position, Quat rotation, Vec3 scale);
 inline void multiplyInto(Mat4& out, const Mat4& a, const Mat4& b);
 /// m * v.
 inline Vec4 transform(const Mat4& m, Vec4 v);
+/// to = q, written in the two halves q comes in: the compiler would put them aside and read them back
+/// whole, which stalls.
+inline void storeInHalves(Quat& to, Quat q);
 
 #if defined(__SSE2__)
 
@@ -119,6 +124,14 @@ inline Vec4 transform(const Mat4& m, Vec4 v) {
   return result;
 }
 
+inline void storeInHalves(Quat& to, Quat q) {
+  long long xy = 0, zw = 0;
+  std::memcpy(&xy, &q.x, sizeof xy);
+  std::memcpy(&zw, &q.z, sizeof zw);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(&to),
+                   _mm_unpacklo_epi64(_mm_cvtsi64_si128(xy), _mm_cvtsi64_si128(zw)));
+}
+
 #else
 
 inline void composeInto(Mat4& out, Vec3 position, Quat rotation, Vec3 scale) {
@@ -131,6 +144,10 @@ inline void multiplyInto(Mat4& out, const Mat4& a, const Mat4& b) {
 
 inline Vec4 transform(const Mat4& m, Vec4 v) {
   return m * v;
+}
+
+inline void storeInHalves(Quat& to, Quat q) {
+  to = q;
 }
 
 #endif

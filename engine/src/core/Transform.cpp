@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cstring>
 #include <functional>
 
 #include <glm/gtc/matrix_transform.hpp>
@@ -228,6 +229,16 @@ void Transform::setLocalPosition(Vec3 p) {
 
 void Transform::setLocalRotation(Quat q) {
   if (sameBits(localRotation_, q)) return;
+  // No call on the way to the store, so nothing is kept across one (a cube's build turns every new mob).
+  if (historyKeeps()) {
+    setLocalRotationElse(q);
+    return;
+  }
+  matrix_ops::storeInHalves(localRotation_, q);
+  localChanged();
+}
+
+[[gnu::noinline]] void Transform::setLocalRotationElse(Quat q) {
   beforeChange();
   localRotation_ = q;
   localChanged();
@@ -316,9 +327,13 @@ Vec3 Transform::inverseTransformPoint(Vec3 p) const {
   return Vec3(matrix_ops::transform(worldToLocal(), Vec4(p, 1.0f)));
 }
 
+bool Transform::historyKeeps() const {
+  const TransformHistory& history = gameObject().engine().transformHistory();
+  return history.recording() && rememberedEpoch_ != history.epoch();
+}
+
 void Transform::beforeChange() {
-  TransformHistory& history = gameObject().engine().transformHistory();
-  if (history.recording() && rememberedEpoch_ != history.epoch()) history.remember(*this);
+  if (historyKeeps()) gameObject().engine().transformHistory().remember(*this);
 }
 
 void Transform::localChanged() {

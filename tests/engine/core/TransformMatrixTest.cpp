@@ -115,6 +115,7 @@ TEST(TransformMatrix, LocalAndWorldMatricesAreGlmsBitForBit) {
       for (const Local* level : levels) {
         Transform& t = fx.object(level->name, parent).transform();
         setLocal(t, *level);
+        EXPECT_TRUE(sameBits(t.localRotation(), level->rotation));
         expected = expected * glmLocal(*level);
         expectSameBits(t.localToWorld(), expected);
         expectSameBits(t.position(), Vec3(expected[3]));

@@ -71,6 +71,9 @@ class Transform final : public Component {
 
   /// Before any change of our local values or parent: the engine's history may keep where we stood.
   void beforeChange();
+  /// The history would keep our world matrix before a change now.
+  bool historyKeeps() const;
+  void setLocalRotationElse(Quat q);
   /// Our own position, rotation or scale changed.
   void localChanged();
   /// Our world matrix may have changed: an ancestor moved, or we did.
