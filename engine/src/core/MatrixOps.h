@@ -114,11 +114,13 @@ inline void multiplyInto(Mat4& out, const Mat4& a, const Mat4& b) {
 inline Vec4 transform(const Mat4& m, Vec4 v) {
   using detail::add;
   using detail::mul;
-  using detail::splat;
-  const __m128 x = detail::load(v);
-  // glm's matrix-vector product sums in pairs, unlike its matrix product.
-  const __m128 low = add(mul(detail::load(m[0]), splat<0>(x)), mul(detail::load(m[1]), splat<1>(x)));
-  const __m128 high = add(mul(detail::load(m[2]), splat<2>(x)), mul(detail::load(m[3]), splat<3>(x)));
+  // Each float of v spread on its own: v is mostly put together just before (a point and a 1), and
+  // read back as one piece it would stall. glm's matrix-vector product sums in pairs, unlike its
+  // matrix product.
+  const __m128 low =
+      add(mul(detail::load(m[0]), _mm_set1_ps(v.x)), mul(detail::load(m[1]), _mm_set1_ps(v.y)));
+  const __m128 high =
+      add(mul(detail::load(m[2]), _mm_set1_ps(v.z)), mul(detail::load(m[3]), _mm_set1_ps(v.w)));
   Vec4 result;
   detail::store(result, add(low, high));
   return result;
