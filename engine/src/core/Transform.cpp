@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cassert>
-#include <cstring>
 #include <functional>
 
 #include <glm/gtc/matrix_transform.hpp>
@@ -132,7 +131,7 @@ class LeavingFilter {
 
 void Transform::takeChildren(std::span<GameObject* const> leaving,
                              std::vector<std::unique_ptr<GameObject>>& taken) {
-  // Past the last of them the rest only move down.
+  // Told apart by address, never by a look into the child; past the last of them the rest only move down.
   const LeavingFilter filter(leaving);
   const std::size_t n = children_.size();
   std::size_t kept = 0, i = 0, found = 0;
