@@ -15,15 +15,19 @@ using testing_support::RenderScene;
 
 namespace {
 
-// Reads the assets it was given as its object goes: under the address sanitizer a kept asset freed
-// before the objects that draw it shows as a use after free.
+// Reads the assets it was given as its object goes, and notes whether their owner still held them
+// (a weak pointer keeps a destroyed asset's memory, so the sanitizer alone would not tell).
 struct ReadsAtTeardown : Component {
   std::shared_ptr<Material> material;
   std::shared_ptr<Mesh> mesh;
+  std::weak_ptr<Material> materialOwner;
+  std::weak_ptr<Mesh> meshOwner;
   float* red = nullptr;
   std::size_t* vertices = nullptr;
+  bool* owned = nullptr;
   ReadsAtTeardown() : Component(Callbacks::None) {}
   ~ReadsAtTeardown() override {
+    *owned = !materialOwner.expired() && !meshOwner.expired();
     *red = material->color().r;
     *vertices = mesh->positions.size();
   }
@@ -51,14 +55,18 @@ TEST(RendererKeep, AKeptAssetOutlivesEveryObjectThatDrawsItAndGoesWithTheEngine)
 
   float red = 0;
   std::size_t vertices = 0;
+  bool owned = false;
   for (int i = 0; i < 50; ++i) {
     GameObject& o = engine->createObject("drawn");
     o.addComponent<MeshRenderer>(mesh, material);
     auto& reader = o.addComponent<ReadsAtTeardown>();
     reader.material = material;
     reader.mesh = mesh;
+    reader.materialOwner = materialGone;
+    reader.meshOwner = meshGone;
     reader.red = &red;
     reader.vertices = &vertices;
+    reader.owned = &owned;
   }
   engine->frame(1.0f / 60.0f);
   // The copies in fifty renderers and readers count nothing: the engine's is the only owner.
@@ -72,14 +80,16 @@ TEST(RendererKeep, AKeptAssetOutlivesEveryObjectThatDrawsItAndGoesWithTheEngine)
   ASSERT_NE(first, nullptr);
   engine->destroy(*first);
   engine->frame(1.0f / 60.0f);
+  EXPECT_TRUE(owned);
   EXPECT_EQ(red, 0.25f);
   EXPECT_EQ(vertices, 4u);
-  EXPECT_FALSE(materialGone.expired());
 
   red = 0;
   vertices = 0;
+  owned = false;
   engine.reset();
-  EXPECT_EQ(red, 0.25f) << "the last reader ran with the material still there";
+  EXPECT_TRUE(owned) << "the last reader went with the assets still kept";
+  EXPECT_EQ(red, 0.25f);
   EXPECT_EQ(vertices, 4u);
   EXPECT_TRUE(materialGone.expired());
   EXPECT_TRUE(meshGone.expired());
