@@ -140,7 +140,7 @@ void buildSpawnPoints(engine::Engine& e, ActorManager& am) {
 }
 
 void buildMain(engine::Engine& e) {
-  ScenePalette palette = ScenePalette::create();
+  ScenePalette palette = ScenePalette::create(e);
 
   // The progress store comes first: components start in creation order, so its load has run when
   // the match controller builds the first title, which shows the stored face and the badge.

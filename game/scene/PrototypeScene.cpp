@@ -176,7 +176,7 @@ void buildCamera(engine::Engine& e, engine::GameObject& player) {
 }
 
 void buildPrototype(engine::Engine& e) {
-  ScenePalette palette = ScenePalette::create();
+  ScenePalette palette = ScenePalette::create(e);
   buildRoom(e, palette);
   engine::Joystick& stick = buildHud(e);
   engine::GameObject& player = buildPlayer(e, palette, stick);

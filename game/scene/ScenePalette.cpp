@@ -2,9 +2,11 @@
 
 #include <algorithm>
 
+#include "engine/core/Engine.h"
 #include "engine/render/Bitmap.h"
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
+#include "engine/render/Renderer.h"
 #include "engine/render/Texture2D.h"
 #include "game/scene/GroundLogo.h"
 
@@ -57,7 +59,7 @@ engine::Color ScenePalette::teamColor(int index) {
   return kTeamColors[std::clamp(index, 0, 6)];
 }
 
-ScenePalette ScenePalette::create() {
+ScenePalette ScenePalette::create(engine::Engine& keeper) {
   ScenePalette p;
   p.mob = mat("mob", Color{0.86f, 0.87f, 0.89f, 1});
   p.playerTeam = mat("p_Team", kTeamColors[0]);
@@ -90,6 +92,15 @@ ScenePalette ScenePalette::create() {
   for (auto& v : p.facePlate->positions) v *= 0.47f;
   p.crownPlate = scaledCube({0.34f, 0.06f, 0.34f});
   p.unitCube = engine::Mesh::cube();
+
+  engine::Renderer& r = keeper.system<engine::Renderer>();
+  auto keep = [&r](auto& asset) { asset = r.keep(std::move(asset)); };
+  for (auto* m :
+       {&p.mob, &p.playerTeam, &p.playerMaster, &p.playerFace, &p.crown, &p.wall, &p.floor, &p.rim, &p.logo})
+    keep(*m);
+  for (auto* list : {&p.enemyTeam, &p.enemyMaster, &p.enemyFace, &p.confetti})
+    for (auto& m : *list) keep(m);
+  for (auto* m : {&p.cube, &p.masterCube, &p.facePlate, &p.crownPlate, &p.unitCube}) keep(*m);
   return p;
 }
 

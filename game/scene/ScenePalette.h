@@ -6,6 +6,7 @@
 #include "engine/core/Math.h"
 
 namespace engine {
+class Engine;
 class Material;
 struct Mesh;
 }  // namespace engine
@@ -13,7 +14,9 @@ struct Mesh;
 namespace game {
 
 /// The game scene's shared assets: team materials, the mob, walls, floor and effect materials, and
-/// the meshes the cubes are drawn with.
+/// the meshes the cubes are drawn with. The engine keeps them (Renderer::keep): a match start hands
+/// them to thousands of renderers, and copies of these pointers count nothing. No copy may outlive
+/// the engine; a scene load makes a new set and keeps the last one too.
 struct ScenePalette {
   static constexpr int kEnemyTeams = 6;
 
@@ -35,7 +38,7 @@ struct ScenePalette {
 
   /// Team colours: seven hues that stay apart for colour-blind players; the player's first.
   static engine::Color teamColor(int index);
-  static ScenePalette create();
+  static ScenePalette create(engine::Engine& keeper);
 };
 
 }  // namespace game

@@ -63,6 +63,15 @@ class Renderer : public System {
   void setOverlayVisible(bool visible) { overlayVisible_ = visible; }
   /// The white material of renderers given none.
   const std::shared_ptr<Material>& defaultMaterial() const { return defaultMaterial_; }
+  /// Keeps asset (a mesh, a material) until the engine goes, after every object, and hands back a
+  /// pointer to it that owns nothing: its copies count nothing, so thousands of renderers share it at
+  /// no atomic cost. No copy may outlive the engine, and none has a use count or a weak_ptr.
+  template <class T>
+  std::shared_ptr<T> keep(std::shared_ptr<T> asset) {
+    T* raw = asset.get();
+    kept_.push_back(std::move(asset));
+    return std::shared_ptr<T>(std::shared_ptr<T>(), raw);
+  }
 
   /// See Camera::main. Valid for the current call only.
   Camera* mainCamera() const;
@@ -135,6 +144,8 @@ class Renderer : public System {
   double frameIntervalMs_ = 0.0;
   std::int64_t lastFrameStartNs_ = 0;
 
+  // Freed after the mesh library and GPU state below, which may still point at a kept asset.
+  std::vector<std::shared_ptr<const void>> kept_;
   std::unique_ptr<MeshLibrary> meshes_;
   std::unique_ptr<FramePlan> plan_;
   std::unique_ptr<SceneGpu> gpu_;
