@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -113,9 +114,10 @@ class GameObject : public Object {
     // A final type has no kinds below it: its components are the ones of its number, no table asked.
     if constexpr (std::is_final_v<T> && detail::ComponentBelow<T>) {
       const std::uint32_t type = detail::componentType<T>();
-      for (const auto& c : components_)
-        if (c->type_ == type) return static_cast<T*>(c.get());
-      return nullptr;
+      if (type > kMaxKeptType) return static_cast<T*>(componentOfType(type, 0));
+      for (std::size_t i = 0; i < kKeptTypes; ++i)
+        if (keptTypes_[i] == type) return static_cast<T*>(components_[i].get());
+      return components_.size() > kKeptTypes ? static_cast<T*>(componentOfType(type, kKeptTypes)) : nullptr;
     } else {
       return detail::firstComponent<T>(components_);
     }
@@ -163,9 +165,23 @@ class GameObject : public Object {
   friend class Engine;
   friend class Transform;
 
+  // The types of the first components, held here so a lookup by type reads this object, not each
+  // component in turn. A cube has six components; eight fit the line with the list.
+  static constexpr std::size_t kKeptTypes = 8;
+  static constexpr std::uint32_t kMaxKeptType = 0xFFFF;
+
   GameObject(Engine& engine, std::string_view name);
   void attach(std::unique_ptr<Component> component);
   void attachElse(std::unique_ptr<Component>&& component);
+  /// Takes component out of the list, keeping the types of the rest in their places.
+  void detach(Component& component);
+  /// The first component from index first on whose type is type, read from the components.
+  Component* componentOfType(std::uint32_t type, std::size_t first) const;
+  void keepType(std::size_t index, std::uint32_t type) {
+    if (index < kKeptTypes) keptTypes_[index] = static_cast<std::uint16_t>(type <= kMaxKeptType ? type : 0);
+  }
+  /// Removes the last component, its type first, so lookups from its destructor no longer see it.
+  void popComponent();
   void refreshHierarchyActive();
   /// A fresh hierarchy stamp for this object and every ancestor.
   void hierarchyChanged();
@@ -181,6 +197,9 @@ class GameObject : public Object {
   std::uint64_t hierarchyStamp_;
   Transform* transform_ = nullptr;  // components_[0]
   ComponentList components_;
+  // keptTypes_[i] is components_[i]'s type, or 0 past the list's end and for a type above
+  // kMaxKeptType (looked up in the components instead). Types start at 1, so 0 answers no lookup.
+  std::array<std::uint16_t, kKeptTypes> keptTypes_{};
 };
 
 template <class T>
