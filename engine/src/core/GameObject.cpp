@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <stdexcept>
 
 #include "core/TransformHistory.h"
 #include "engine/core/Engine.h"
@@ -51,7 +52,10 @@ std::size_t detail::newLookupTarget() {
 }
 
 std::uint32_t detail::newComponentType() {
-  return componentTypes.fetch_add(1, std::memory_order_relaxed) + 1;
+  std::uint32_t type = componentTypes.fetch_add(1, std::memory_order_relaxed) + 1;
+  // Objects keep their components' types in 16 bits; a program has a few dozen kinds, not thousands.
+  if (type > GameObject::kMaxType) throw std::length_error("too many component types");
+  return type;
 }
 
 Component* detail::firstConverting(const ComponentList& components, std::size_t target,
