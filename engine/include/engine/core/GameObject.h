@@ -197,10 +197,10 @@ class GameObject : public Object {
   bool sceneRoot_ = false;
   std::uint64_t hierarchyStamp_;
   Transform* transform_ = nullptr;  // components_[0]
-  ComponentList components_;
   // keptTypes_[i] is components_[i]'s type, 0 past the list's end: types start at 1, so 0 answers no
-  // lookup.
+  // lookup. Next to the list, so a lookup mostly reads one line of the object.
   std::array<std::uint16_t, kKeptTypes> keptTypes_{};
+  ComponentList components_;
 };
 
 template <class T>
