@@ -174,7 +174,7 @@ class GameObject : public Object {
   GameObject(Engine& engine, std::string_view name);
   void attach(std::unique_ptr<Component> component);
   void attachElse(std::unique_ptr<Component>&& component);
-  /// Takes component out of the list, keeping the types of the rest in their places.
+  /// Takes component out of the list and deletes it; the kept types of the ones after it move down.
   void detach(Component& component);
   /// The first component from index first on whose type is type, read from the components.
   Component* componentOfType(std::uint32_t type, std::size_t first) const;
