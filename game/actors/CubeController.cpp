@@ -37,15 +37,16 @@ bool onWallLayer(const engine::Collider& c) {
 
 void CubeController::awake() {
   body = getComponent<engine::MeshRenderer>();
-  face = nullptr;
-  if (engine::Transform* f = transform().find("Face"))
-    face = f->gameObject().getComponent<engine::MeshRenderer>();
+  engine::Transform* f = transform().find("Face");
+  face = f ? f->gameObject().getComponent<engine::MeshRenderer>() : nullptr;
   rb = getComponent<engine::Rigidbody>();
-  bc = getComponent<engine::BoxCollider>();
 }
 
 engine::TrailRenderer* CubeController::tr() const {
   return getComponent<engine::TrailRenderer>();
+}
+engine::BoxCollider* CubeController::bc() const {
+  return getComponent<engine::BoxCollider>();
 }
 
 void CubeController::onTriggerEnter(engine::Collider& other) {
@@ -157,7 +158,7 @@ void CubeController::changeMaterial(std::shared_ptr<engine::Material> bodyMat,
 
 void CubeController::drop() {
   if (auto* trail = tr()) trail->setEnabled(true);
-  if (bc) bc->setTrigger(false);
+  if (auto* collider = bc()) collider->setTrigger(false);
   if (rb) {
     rb->setUseGravity(true);
     rb->setConstraints(engine::Constraints::None);
@@ -174,7 +175,7 @@ void CubeController::dropDone() {
     return;
   }
   if (rb) rb->setUseGravity(false);
-  if (bc) bc->setTrigger(true);
+  if (auto* collider = bc()) collider->setTrigger(true);
   if (rb) rb->setConstraints(engine::Constraints::FreezePosition);
   engine::Vec3 local = transform().localPosition();
   transform().setLocalPosition({local.x, 0.0f, local.z});

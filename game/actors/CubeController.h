@@ -44,13 +44,13 @@ class CubeController final : public engine::Component {
 
  private:
   void pushBackFromWall(engine::Collider& wall);
-  // The trail is looked up where it is used, not kept from awake: among the cube's own components that
-  // costs a few compares, and no one else keeps a Ref to it (the physics does to the body and the
-  // collider, so those are kept, made with the copy).
+  // The trail and the collider are looked up where they are used (drops, rare), not kept from awake: a
+  // lookup reads the object's list of types, and a Ref would cost every copy a handle. The body is
+  // kept: the physics holds a Ref to it, and its handle is best made here, with the copy.
   engine::TrailRenderer* tr() const;
+  engine::BoxCollider* bc() const;
 
   engine::Ref<engine::Rigidbody> rb;
-  engine::Ref<engine::BoxCollider> bc;
   // Set when a contact destroyed this cube; its removal waits for the end of the frame.
   bool lostContact_ = false;
 };

@@ -454,10 +454,7 @@ void Engine::removeComponent(Component& c, bool /*immediate*/) {
     c.onDisable();
   }
   if (c.awoken_) c.onDestroy();
-  auto& comps = c.gameObject_->components_;
-  auto it = std::find_if(comps.begin(), comps.end(),
-                         [&](const std::unique_ptr<Component>& p) { return p.get() == &c; });
-  if (it != comps.end()) comps.erase(it);
+  c.gameObject_->detach(c);
 }
 
 std::vector<GameObject*> Engine::roots() const {

@@ -1,6 +1,8 @@
 #include "engine/core/GameObject.h"
 
+#include <algorithm>
 #include <atomic>
+#include <stdexcept>
 
 #include "core/TransformHistory.h"
 #include "engine/core/Engine.h"
@@ -50,7 +52,10 @@ std::size_t detail::newLookupTarget() {
 }
 
 std::uint32_t detail::newComponentType() {
-  return componentTypes.fetch_add(1, std::memory_order_relaxed) + 1;
+  std::uint32_t type = componentTypes.fetch_add(1, std::memory_order_relaxed) + 1;
+  // Objects keep their components' types in 16 bits; a program has a few dozen kinds, not thousands.
+  if (type > GameObject::kMaxType) throw std::length_error("too many component types");
+  return type;
 }
 
 Component* detail::firstConverting(const ComponentList& components, std::size_t target,
@@ -76,6 +81,7 @@ GameObject::GameObject(Engine& engine, std::string_view name)
   // Room for a cube's set (transform, renderers, body, collider, controller) in one allocation:
   // a match start builds thousands of them.
   components_.reserve(8);
+  keepType(0, t->type_);
   components_.push_back(std::move(t));
   ++engine_->createdObjects_;
 }
@@ -84,8 +90,7 @@ GameObject::~GameObject() {
   ++engine_->removedObjects_;
   // Children first, then our components, while our transform still exists for them to look at.
   transform_->clearChildren();
-  while (components_.size() > 1) components_.pop_back();
-  components_.clear();
+  while (!components_.empty()) popComponent();
 }
 
 void GameObject::attach(std::unique_ptr<Component> component) {
@@ -98,6 +103,7 @@ void GameObject::attach(std::unique_ptr<Component> component) {
   }
   c.gameObject_ = this;
   c.creationIndex_ = ++lastCreationIndex;
+  keepType(components_.size(), c.type_);
   components_.push_back(std::move(component));
   engine_->refresh(c);
 }
@@ -106,9 +112,33 @@ void GameObject::attach(std::unique_ptr<Component> component) {
   Component& c = *component;
   c.gameObject_ = this;
   c.creationIndex_ = ++lastCreationIndex;
+  keepType(components_.size(), c.type_);
   components_.push_back(std::move(component));
   if (c.callbacks_ == Component::Callbacks::Frame) engine_->registerFrameComponent(c);
   engine_->refresh(c);
+}
+
+void GameObject::popComponent() {
+  keepType(components_.size() - 1, 0);
+  components_.pop_back();
+}
+
+void GameObject::detach(Component& component) {
+  auto it = std::find_if(components_.begin(), components_.end(),
+                         [&](const std::unique_ptr<Component>& p) { return p.get() == &component; });
+  if (it == components_.end()) return;
+  auto index = static_cast<std::size_t>(it - components_.begin());
+  // Out of the list before it is gone, so lookups from its destructor no longer find it.
+  std::unique_ptr<Component> doomed = std::move(*it);
+  components_.erase(it);
+  for (std::size_t i = index; i < kKeptTypes; ++i)
+    keepType(i, i < components_.size() ? components_[i]->type_ : 0);
+}
+
+Component* GameObject::componentOfType(std::uint32_t type, std::size_t first) const {
+  for (std::size_t i = first; i < components_.size(); ++i)
+    if (components_[i]->type_ == type) return components_[i].get();
+  return nullptr;
 }
 
 void GameObject::setName(std::string_view name) {

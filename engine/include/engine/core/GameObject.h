@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -29,7 +30,7 @@ concept ComponentBelow = requires(Component* c) {
 
 /// A number of its own for a component type that lookups ask for.
 std::size_t newLookupTarget();
-/// A number of its own for a concrete component type; 0 is never given.
+/// A number of its own for a concrete component type, up to GameObject::kMaxType; 0 is never given.
 std::uint32_t newComponentType();
 // firstConverting and converts, declared with Component (its friends), answer from that table.
 
@@ -113,9 +114,9 @@ class GameObject : public Object {
     // A final type has no kinds below it: its components are the ones of its number, no table asked.
     if constexpr (std::is_final_v<T> && detail::ComponentBelow<T>) {
       const std::uint32_t type = detail::componentType<T>();
-      for (const auto& c : components_)
-        if (c->type_ == type) return static_cast<T*>(c.get());
-      return nullptr;
+      for (std::size_t i = 0; i < kKeptTypes; ++i)
+        if (keptTypes_[i] == type) return static_cast<T*>(components_[i].get());
+      return components_.size() > kKeptTypes ? static_cast<T*>(componentOfType(type, kKeptTypes)) : nullptr;
     } else {
       return detail::firstComponent<T>(components_);
     }
@@ -155,6 +156,9 @@ class GameObject : public Object {
 
   const ComponentList& components() const { return components_; }
 
+  /// The highest number a component type is given.
+  static constexpr std::uint32_t kMaxType = 0xFFFF;
+
   /// Pre-order walk of this object and its subtree; return false from fn to skip a subtree.
   template <class Fn>
   void visit(Fn&& fn) const;
@@ -163,9 +167,22 @@ class GameObject : public Object {
   friend class Engine;
   friend class Transform;
 
+  // The types of the first components, held here so a lookup by type reads this object, not each
+  // component in turn. A cube has six components; eight fit the line with the list.
+  static constexpr std::size_t kKeptTypes = 8;
+
   GameObject(Engine& engine, std::string_view name);
   void attach(std::unique_ptr<Component> component);
   void attachElse(std::unique_ptr<Component>&& component);
+  /// Takes component out of the list and deletes it; the kept types of the ones after it move down.
+  void detach(Component& component);
+  /// The first component from index first on whose type is type, read from the components.
+  Component* componentOfType(std::uint32_t type, std::size_t first) const;
+  void keepType(std::size_t index, std::uint32_t type) {
+    if (index < kKeptTypes) keptTypes_[index] = static_cast<std::uint16_t>(type);
+  }
+  /// Removes the last component, its type first, so lookups from its destructor no longer see it.
+  void popComponent();
   void refreshHierarchyActive();
   /// A fresh hierarchy stamp for this object and every ancestor.
   void hierarchyChanged();
@@ -180,6 +197,9 @@ class GameObject : public Object {
   bool sceneRoot_ = false;
   std::uint64_t hierarchyStamp_;
   Transform* transform_ = nullptr;  // components_[0]
+  // keptTypes_[i] is components_[i]'s type, 0 past the list's end: types start at 1, so 0 answers no
+  // lookup. Next to the list, so a lookup mostly reads one line of the object.
+  std::array<std::uint16_t, kKeptTypes> keptTypes_{};
   ComponentList components_;
 };
 
