@@ -426,11 +426,15 @@ void GridBroadphase::keepIndices(Keep&& keep) {
   near_.resize(n);
 }
 
-bool GridBroadphase::listNear(const Box& box) {
+bool GridBroadphase::walksAll(const Box& box) const {
   // A wall moving in as the arena shrinks covers a few hundred cells: their members and the large
   // ones are all it can meet. A box it meets shares a point with it, and that point's cell is one of
   // its cells and one of the box's. Larger than the boxes there are, the walk over them all is cheaper.
-  if (!finiteSum(box) || cellCount(cellsOf(box)) > double(boxes_.size())) return false;
+  return !finiteSum(box) || cellCount(cellsOf(box)) > double(boxes_.size());
+}
+
+bool GridBroadphase::listNear(const Box& box) {
+  if (walksAll(box)) return false;
   ++query_;
   near_.clear();
   // Only those it overlaps: of the members of a wall's buckets most are strangers whose cells share
@@ -454,6 +458,38 @@ bool GridBroadphase::listNear(const Box& box) {
   }
   keepIndices([&](std::size_t i) { return seen_[i] == query_; });
   return true;
+}
+
+void GridBroadphase::walkChangedLarge() {
+  for (Walked& w : walked_) w.joined = false;
+  bool anyWalksAll = false;
+  for (std::int32_t idx : aside_) {
+    auto i = std::size_t(idx);
+    anyWalksAll = anyWalksAll || (changed_[i] && walksAll(boxes_[i]));
+  }
+  if (!anyWalksAll) return;
+  // A match start brings in the floor, which meets nearly every box, and the four walls at once. A
+  // wall's walk over every box, in order and without a branch, costs less than the walk over its
+  // buckets, each member read where it lies in the table; one that covers only a few cells still
+  // takes that way.
+  constexpr double kBoxesPerCell = 16.0;
+  walked_.resize(aside_.size());
+  std::size_t n = boxes_.size();
+  for (std::size_t k = 0; k < aside_.size(); ++k) {
+    auto i = std::size_t(aside_[k]);
+    const Box& b = boxes_[i];
+    if (!changed_[i] || (!walksAll(b) && cellCount(cellsOf(b)) * kBoxesPerCell <= double(n))) continue;
+    Walked& w = walked_[k];
+    w.joined = true;
+    w.met.resize(n);
+    Probe probe(b);
+    std::size_t kept = 0;
+    for (std::size_t j = 0; j < n; ++j) {
+      w.met[kept] = std::int32_t(j);
+      kept += std::size_t(probe.meets(boxes_[j]));
+    }
+    w.met.resize(kept);
+  }
 }
 
 void GridBroadphase::calculateOverlappingPairs(btDispatcher* dispatcher) {
@@ -490,6 +526,7 @@ void GridBroadphase::calculateOverlappingPairs(btDispatcher* dispatcher) {
       }
     }
   }
+  walkChangedLarge();
   // A large proxy that stood still can only meet the boxes that changed: those, in index order.
   bool listed = false;
   for (std::size_t i = 0; i < aside_.size(); ++i) {
@@ -506,6 +543,10 @@ void GridBroadphase::calculateOverlappingPairs(btDispatcher* dispatcher) {
       if (probe.meets(boxes_[j])) take(j);
     };
     if (changed_[std::size_t(aside_[i])]) {
+      if (i < walked_.size() && walked_[i].joined) {
+        for (std::int32_t j : walked_[i].met) take(std::size_t(j));
+        continue;
+      }
       if (!listNear(a)) {
         for (std::size_t j = 0, n = boxes_.size(); j < n; ++j) meet(j);
         continue;
