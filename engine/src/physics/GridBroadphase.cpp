@@ -494,18 +494,24 @@ void GridBroadphase::walkChangedLarge() {
 
 void GridBroadphase::calculateOverlappingPairs(btDispatcher* dispatcher) {
   settleMoves();
-  // The busy buckets are scattered over the table: ask for the ones a few ahead while this one is
-  // walked, in the same order.
+  // A lone member makes no pair, nor do members of one team: their buckets are not even read. Which
+  // of the busy buckets are neither is a toss-up from one to the next, so they are listed first, in
+  // their order, without a branch.
+  worth_.resize(busy_.size());
+  std::size_t worthCount = 0;
+  for (const Busy& busy : busy_) {
+    worth_[worthCount] = busy;
+    worthCount += std::size_t(int(busy.size >= 2) & int(busy.group == 0));
+  }
+  // The buckets are scattered over the table: ask for the ones a few ahead while this one is walked.
   constexpr std::size_t kAhead = 8;
-  for (std::size_t at = 0; at < busy_.size(); ++at) {
-    if (at + kAhead < busy_.size()) {
-      const Busy& ahead = busy_[at + kAhead];
-      if (ahead.size >= 2 && ahead.group == 0) __builtin_prefetch(members(ahead.bucket, ahead.size));
+  for (std::size_t at = 0; at < worthCount; ++at) {
+    if (at + kAhead < worthCount) {
+      const Busy& ahead = worth_[at + kAhead];
+      __builtin_prefetch(members(ahead.bucket, ahead.size));
     }
-    // A lone member makes no pair, nor do members of one team: their bucket is not even read.
-    const Busy& busy = busy_[at];
+    const Busy& busy = worth_[at];
     std::size_t n = busy.size;
-    if (n < 2 || busy.group != 0) continue;
     std::uint32_t k = busy.bucket;
     const Member* in = members(k, busy.size);
     for (std::size_t i = 0; i + 1 < n; ++i) {
