@@ -494,6 +494,7 @@ void GridBroadphase::walkChangedLarge() {
 
 void GridBroadphase::calculateOverlappingPairs(btDispatcher* dispatcher) {
   settleMoves();
+  const int pairsBefore = cache_.getNumOverlappingPairs();
   // A lone member makes no pair, nor do members of one team: their buckets are not even read. Which
   // of the busy buckets are neither is a toss-up from one to the next, so they are listed first, in
   // their order, without a branch.
@@ -574,10 +575,11 @@ void GridBroadphase::calculateOverlappingPairs(btDispatcher* dispatcher) {
 
   // Pairs whose boxes have parted leave now, in the order of the pair cache's own walk: a removal
   // moves the last pair into the gap, which is looked at next. The proxies carry their boxes too, one
-  // read fewer.
+  // read fewer. The pairs made above came at the end, and their boxes meet: past the last place that
+  // can still hold an older pair, the walk would find nothing (a match start's crowd brings them all).
   btBroadphasePairArray& pairs = cache_.getOverlappingPairArray();
   constexpr int kPairsAhead = 8;
-  for (int i = 0; i < pairs.size();) {
+  for (int i = 0; i < std::min(pairsBefore, pairs.size());) {
     if (i + kPairsAhead < pairs.size()) {
       __builtin_prefetch(&pairs[i + kPairsAhead].m_pProxy0->m_aabbMin);
       __builtin_prefetch(&pairs[i + kPairsAhead].m_pProxy1->m_aabbMin);

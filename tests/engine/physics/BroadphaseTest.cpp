@@ -463,6 +463,65 @@ TEST(PhysicsBroadphase, LargeBoxesArrivingAndMovingWithACrowdMeetWhatTheyOverlap
   }
 }
 
+// Over a floor, a crowd is stirred step after step: in each step some pairs part, others form between
+// boxes that were there before, and boxes come in that meet some of them. After every step the world
+// holds as many pairs as one built afresh with the boxes where they are now, and tells the same
+// overlaps.
+TEST(PhysicsBroadphase, PairsPartingAndFormingInOneStepLeaveWhatAFreshWorldWouldHold) {
+  struct World {
+    SceneFixture fx;
+    std::vector<Event> log;
+    std::vector<GameObject*> boxes;
+    void add(const std::string& name, Vec3 at) {
+      boxes.push_back(&addBox(fx, name, at, {.size = Vec3(0.45f)}));
+      boxes.back()->addComponent<Recorder>(&log);
+    }
+    explicit World() { addBox(fx, "floor", {0, -0.5f, 0}, {.rigidbody = false, .size = {40, 1, 40}}); }
+    std::vector<std::string> overlaps() {
+      log.clear();
+      fx.frame(kStepFrame);
+      std::vector<std::string> told = pairsOf(log, "enter"), stayed = pairsOf(log, "stay");
+      told.insert(told.end(), stayed.begin(), stayed.end());
+      std::sort(told.begin(), told.end());
+      return told;
+    }
+    std::size_t pairs() { return fx.engine.system<Physics>().broadphasePairCount(); }
+  };
+  Random random(47);
+  // A tenth's grid and a size clear of it: no two boxes just touch.
+  auto spot = [&] {
+    return Vec3(0.1f * float(random.range(-60, 61)), 0, 0.1f * float(random.range(-60, 61)));
+  };
+  auto name = [](int i) {
+    char out[8];
+    std::snprintf(out, sizeof out, "b%03d", i);
+    return std::string(out);
+  };
+  World stirred;
+  std::vector<Vec3> at;
+  for (int i = 0; i < 150; ++i) {
+    at.push_back(spot());
+    stirred.add(name(i), at.back());
+  }
+  stirred.overlaps();
+  for (int round = 0; round < 6; ++round) {
+    SCOPED_TRACE(round);
+    for (std::size_t i = std::size_t(round); i < at.size(); i += 3) {
+      at[i] = spot();
+      stirred.boxes[i]->transform().setPosition(at[i]);
+    }
+    for (int k = 0; k < 10; ++k) {
+      at.push_back(spot());
+      stirred.add(name(int(at.size()) - 1), at.back());
+    }
+    std::vector<std::string> told = stirred.overlaps();
+    World fresh;
+    for (std::size_t i = 0; i < at.size(); ++i) fresh.add(name(int(i)), at[i]);
+    EXPECT_EQ(told, fresh.overlaps());
+    EXPECT_EQ(stirred.pairs(), fresh.pairs());
+  }
+}
+
 // A small box goes from post to post on both sides of the origin, stopping on cell edges, just short
 // of them and at minus zero: at every stop the grid has it in the cells it is in now, so it meets that
 // post (and no other) and a query there finds the two of them.
