@@ -426,11 +426,15 @@ void GridBroadphase::keepIndices(Keep&& keep) {
   near_.resize(n);
 }
 
-bool GridBroadphase::listNear(const Box& box) {
+bool GridBroadphase::walksAll(const Box& box) const {
   // A wall moving in as the arena shrinks covers a few hundred cells: their members and the large
   // ones are all it can meet. A box it meets shares a point with it, and that point's cell is one of
   // its cells and one of the box's. Larger than the boxes there are, the walk over them all is cheaper.
-  if (!finiteSum(box) || cellCount(cellsOf(box)) > double(boxes_.size())) return false;
+  return !finiteSum(box) || cellCount(cellsOf(box)) > double(boxes_.size());
+}
+
+bool GridBroadphase::listNear(const Box& box) {
+  if (walksAll(box)) return false;
   ++query_;
   near_.clear();
   // Only those it overlaps: of the members of a wall's buckets most are strangers whose cells share
@@ -456,20 +460,59 @@ bool GridBroadphase::listNear(const Box& box) {
   return true;
 }
 
+void GridBroadphase::walkChangedLarge() {
+  for (Walked& w : walked_) w.joined = false;
+  bool anyWalksAll = false;
+  for (std::int32_t idx : aside_) {
+    auto i = std::size_t(idx);
+    anyWalksAll = anyWalksAll || (changed_[i] && walksAll(boxes_[i]));
+  }
+  if (!anyWalksAll) return;
+  // A match start brings in the floor, which meets nearly every box, and the four walls at once. A
+  // wall's walk over every box, in order and without a branch, costs less than the walk over its
+  // buckets, each member read where it lies in the table; one that covers only a few cells still
+  // takes that way.
+  constexpr double kBoxesPerCell = 16.0;
+  walked_.resize(aside_.size());
+  std::size_t n = boxes_.size();
+  for (std::size_t k = 0; k < aside_.size(); ++k) {
+    auto i = std::size_t(aside_[k]);
+    const Box& b = boxes_[i];
+    if (!changed_[i] || (!walksAll(b) && cellCount(cellsOf(b)) * kBoxesPerCell <= double(n))) continue;
+    Walked& w = walked_[k];
+    w.joined = true;
+    w.met.resize(n);
+    Probe probe(b);
+    std::size_t kept = 0;
+    for (std::size_t j = 0; j < n; ++j) {
+      w.met[kept] = std::int32_t(j);
+      kept += std::size_t(probe.meets(boxes_[j]));
+    }
+    w.met.resize(kept);
+  }
+}
+
 void GridBroadphase::calculateOverlappingPairs(btDispatcher* dispatcher) {
   settleMoves();
-  // The busy buckets are scattered over the table: ask for the ones a few ahead while this one is
-  // walked, in the same order.
+  const int pairsBefore = cache_.getNumOverlappingPairs();
+  // A lone member makes no pair, nor do members of one team: their buckets are not even read. Which
+  // of the busy buckets are neither is a toss-up from one to the next, so they are listed first, in
+  // their order, without a branch.
+  worth_.resize(busy_.size());
+  std::size_t worthCount = 0;
+  for (const Busy& busy : busy_) {
+    worth_[worthCount] = busy;
+    worthCount += std::size_t(int(busy.size >= 2) & int(busy.group == 0));
+  }
+  // The buckets are scattered over the table: ask for the ones a few ahead while this one is walked.
   constexpr std::size_t kAhead = 8;
-  for (std::size_t at = 0; at < busy_.size(); ++at) {
-    if (at + kAhead < busy_.size()) {
-      const Busy& ahead = busy_[at + kAhead];
-      if (ahead.size >= 2 && ahead.group == 0) __builtin_prefetch(members(ahead.bucket, ahead.size));
+  for (std::size_t at = 0; at < worthCount; ++at) {
+    if (at + kAhead < worthCount) {
+      const Busy& ahead = worth_[at + kAhead];
+      __builtin_prefetch(members(ahead.bucket, ahead.size));
     }
-    // A lone member makes no pair, nor do members of one team: their bucket is not even read.
-    const Busy& busy = busy_[at];
+    const Busy& busy = worth_[at];
     std::size_t n = busy.size;
-    if (n < 2 || busy.group != 0) continue;
     std::uint32_t k = busy.bucket;
     const Member* in = members(k, busy.size);
     for (std::size_t i = 0; i + 1 < n; ++i) {
@@ -490,6 +533,7 @@ void GridBroadphase::calculateOverlappingPairs(btDispatcher* dispatcher) {
       }
     }
   }
+  walkChangedLarge();
   // A large proxy that stood still can only meet the boxes that changed: those, in index order.
   bool listed = false;
   for (std::size_t i = 0; i < aside_.size(); ++i) {
@@ -506,6 +550,10 @@ void GridBroadphase::calculateOverlappingPairs(btDispatcher* dispatcher) {
       if (probe.meets(boxes_[j])) take(j);
     };
     if (changed_[std::size_t(aside_[i])]) {
+      if (i < walked_.size() && walked_[i].joined) {
+        for (std::int32_t j : walked_[i].met) take(std::size_t(j));
+        continue;
+      }
       if (!listNear(a)) {
         for (std::size_t j = 0, n = boxes_.size(); j < n; ++j) meet(j);
         continue;
@@ -527,10 +575,11 @@ void GridBroadphase::calculateOverlappingPairs(btDispatcher* dispatcher) {
 
   // Pairs whose boxes have parted leave now, in the order of the pair cache's own walk: a removal
   // moves the last pair into the gap, which is looked at next. The proxies carry their boxes too, one
-  // read fewer.
+  // read fewer. The pairs made above came at the end, and their boxes meet: past the last place that
+  // can still hold an older pair, the walk would find nothing (a match start's crowd brings them all).
   btBroadphasePairArray& pairs = cache_.getOverlappingPairArray();
   constexpr int kPairsAhead = 8;
-  for (int i = 0; i < pairs.size();) {
+  for (int i = 0; i < std::min(pairsBefore, pairs.size());) {
     if (i + kPairsAhead < pairs.size()) {
       __builtin_prefetch(&pairs[i + kPairsAhead].m_pProxy0->m_aabbMin);
       __builtin_prefetch(&pairs[i + kPairsAhead].m_pProxy1->m_aabbMin);

@@ -103,9 +103,14 @@ class GridBroadphase final : public btBroadphaseInterface {
   void offer(std::int32_t a, std::int32_t b);
   /// Fills changedList_.
   void listChanged();
+  /// Whether a large box meets its boxes more cheaply in a walk over every box than over its cells.
+  bool walksAll(const Box& box) const;
   /// Fills near_ with the indices of the boxes that overlap box, ascending, unless walking them all
   /// is as cheap (false).
   bool listNear(const Box& box);
+  /// When a large proxy that changed walks every box, lists in walked_ what it and the others that
+  /// changed meet, each in a walk over every box unless its cells are few.
+  void walkChangedLarge();
 
   btOverlappingPairCache& cache_;
   AddNew addNew_ = nullptr;
@@ -165,11 +170,19 @@ class GridBroadphase final : public btBroadphaseInterface {
     std::int32_t group;
   };
   std::vector<Busy> busy_;
-  std::vector<std::int32_t> busyAt_;       // per bucket: its place in busy_ while there
-  std::vector<std::int32_t> aside_;        // indices of the large proxies
-  std::vector<std::uint32_t> seen_;        // per index: the last query that met it
+  std::vector<Busy> worth_;           // calculateOverlappingPairs's: the busy buckets that may hold a pair
+  std::vector<std::int32_t> busyAt_;  // per bucket: its place in busy_ while there
+  std::vector<std::int32_t> aside_;   // indices of the large proxies
+  std::vector<std::uint32_t> seen_;   // per index: the last query that met it
   std::vector<std::int32_t> changedList_;  // the indices with changed_ set, ascending
   std::vector<std::int32_t> near_;         // listNear's, and a wide aabbTest's for its length
+  // By place in aside_: whether its proxy took part in walkChangedLarge's walk, and the indices of
+  // the boxes it met, ascending.
+  struct Walked {
+    bool joined = false;
+    std::vector<std::int32_t> met;
+  };
+  std::vector<Walked> walked_;
   bool holding_ = false;
   std::vector<Proxy*> moves_;  // held
   std::uint32_t query_ = 0;

@@ -42,6 +42,10 @@ bool Physics::checkBox(Vec3 center, Vec3 halfExtents, Quat rotation, LayerMask m
   return world_->checkBox(center, halfExtents, rotation, mask);
 }
 
+std::size_t Physics::broadphasePairCount() {
+  return world_->broadphasePairCount();
+}
+
 std::vector<Collider*> Physics::overlapSphere(Vec3 center, float radius, LayerMask mask) {
   return world_->overlapSphere(center, radius, mask);
 }

@@ -1,5 +1,7 @@
 #include <algorithm>
+#include <cstddef>
 #include <optional>
+#include <vector>
 
 #include "engine/core/GameObject.h"
 #include "engine/physics/Collider.h"
@@ -15,6 +17,32 @@ btTransform poseOf(const shapes::Obb& box) {
   const Vec3* a = box.axis;
   return btTransform(btMatrix3x3(a[0].x, a[1].x, a[2].x, a[0].y, a[1].y, a[2].y, a[0].z, a[1].z, a[2].z),
                      bt(box.center));
+}
+
+// Merges the ascending runs of items, which begin at runs (the first at 0), two by two until one is
+// left.
+template <class T, class Less>
+void mergeRuns(std::vector<T>& items, std::vector<std::size_t>& runs, Less less) {
+  if (runs.size() < 2) return;
+  runs.push_back(items.size());
+  std::vector<T> merged(items.size());
+  std::vector<std::size_t> next;
+  while (runs.size() > 2) {
+    next.clear();
+    auto at = [&](std::size_t r) { return items.begin() + std::ptrdiff_t(runs[r]); };
+    std::size_t r = 0;
+    for (; r + 2 < runs.size(); r += 2) {
+      std::merge(at(r), at(r + 1), at(r + 1), at(r + 2), merged.begin() + std::ptrdiff_t(runs[r]), less);
+      next.push_back(runs[r]);
+    }
+    if (r + 1 < runs.size()) {
+      std::copy(at(r), at(r + 1), merged.begin() + std::ptrdiff_t(runs[r]));
+      next.push_back(runs[r]);
+    }
+    next.push_back(items.size());
+    items.swap(merged);
+    runs.swap(next);
+  }
 }
 }  // namespace
 
@@ -44,7 +72,17 @@ std::vector<Collider*> PhysicsWorld::sortedColliders(std::vector<Proxy*>& hits) 
   std::vector<Hit> keyed;
   keyed.reserve(hits.size());
   for (const Proxy* p : hits) keyed.push_back({p->id, p->collider});
-  std::sort(keyed.begin(), keyed.end(), [](const Hit& a, const Hit& b) { return a.id < b.id; });
+  auto byId = [](const Hit& a, const Hit& b) { return a.id < b.id; };
+  // The grid holds its boxes in the order they came, but for those moved into a leaver's place: the
+  // hits come as a few ascending runs, which a pass or two of merging puts in order.
+  constexpr std::size_t kFewRuns = 16;
+  std::vector<std::size_t> runs{0};
+  for (std::size_t i = 1; i < keyed.size() && runs.size() <= kFewRuns; ++i)
+    if (byId(keyed[i], keyed[i - 1])) runs.push_back(i);
+  if (runs.size() > kFewRuns)
+    std::sort(keyed.begin(), keyed.end(), byId);
+  else
+    mergeRuns(keyed, runs, byId);
   std::vector<Collider*> out;
   out.reserve(keyed.size());
   for (const Hit& h : keyed) out.push_back(h.collider);

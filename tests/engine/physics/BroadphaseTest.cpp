@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
+
+#include "engine/core/Random.h"
 
 #include "PhysicsScene.h"
 
@@ -381,6 +384,142 @@ TEST(PhysicsBroadphase, PairsKeptThroughACrowdArrivingAtOnce) {
   fx.frame(kStepFrame);
   EXPECT_EQ(pairsOf(log, "enter"), Names{});
   EXPECT_EQ(pairsOf(log, "stay"), staying);
+}
+
+// A floor, four walls and a pad come in with a crowd in one step, as a match start brings them, and
+// then move, alone or together, over the crowd and while it moves: in every step each of the large
+// boxes meets exactly the boxes it overlaps. The positions are on a tenth's grid and the sizes
+// keep every pair clear of touching.
+TEST(PhysicsBroadphase, LargeBoxesArrivingAndMovingWithACrowdMeetWhatTheyOverlap) {
+  SceneFixture fx;
+  std::vector<Event> log;
+  struct Placed {
+    std::string name;
+    GameObject* object;
+    Vec3 half;
+  };
+  std::vector<Placed> large, crowd;
+  auto place = [&](std::vector<Placed>& into, std::string name, Vec3 at, Vec3 size) {
+    GameObject& o = addBox(fx, name, at, {.size = size});
+    if (&into == &large) o.addComponent<Recorder>(&log);
+    into.push_back({std::move(name), &o, size * 0.5f});
+  };
+  // Named before the crowd, so each of their pairs is told by them.
+  place(large, "Afloor", {0, -0.5f, 0}, {60, 1, 60});
+  for (int i = 0; i < 4; ++i)
+    place(large, "Awall" + std::to_string(i), {0, 0, -9.05f + 6.0f * float(i)}, {30, 1, 0.45f});
+  place(large, "Apad", {4.05f, 0, 2.05f}, {3.5f, 1, 3.5f});
+  Random random(31);
+  auto spot = [&] {
+    return Vec3(0.1f * float(random.range(-120, 121)), 0, 0.1f * float(random.range(-120, 121)));
+  };
+  for (int i = 0; i < 400; ++i) {
+    char name[8];
+    std::snprintf(name, sizeof name, "m%03d", i);
+    place(crowd, name, spot(), Vec3(0.45f));
+  }
+  auto overlapping = [&] {
+    std::vector<std::string> out;
+    auto meet = [](const Placed& a, const Placed& b) {
+      Vec3 d = glm::abs(a.object->transform().position() - b.object->transform().position());
+      return glm::all(glm::lessThan(d, a.half + b.half - Vec3(0.01f)));
+    };
+    auto pair = [](const std::string& a, const std::string& b) { return a < b ? a + "-" + b : b + "-" + a; };
+    for (std::size_t i = 0; i < large.size(); ++i) {
+      for (std::size_t j = i + 1; j < large.size(); ++j)
+        if (meet(large[i], large[j])) out.push_back(pair(large[i].name, large[j].name));
+      for (const Placed& c : crowd)
+        if (meet(large[i], c)) out.push_back(pair(large[i].name, c.name));
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+  };
+  auto moveBy = [](Placed& p, Vec3 by) {
+    p.object->transform().setPosition(p.object->transform().position() + by);
+  };
+  struct Step {
+    const char* name;
+    std::vector<int> largeMoved;  // into large
+    bool crowdMoves;
+  };
+  for (const Step& step : {
+           Step{"AllArrive", {}, false},
+           Step{"FloorAndAWall", {0, 1}, false},
+           Step{"AWallAlone", {2}, false},
+           Step{"FloorAndPad", {0, 5}, false},
+           Step{"CrowdUnderStillWalls", {}, true},
+           Step{"EverythingAtOnce", {0, 1, 2, 3, 4, 5}, true},
+       }) {
+    SCOPED_TRACE(step.name);
+    for (int i : step.largeMoved) moveBy(large[std::size_t(i)], {0.3f, 0, i == 0 ? 0.2f : 1.1f});
+    if (step.crowdMoves)
+      for (std::size_t i = 0; i < crowd.size(); i += 2) crowd[i].object->transform().setPosition(spot());
+    log.clear();
+    fx.frame(kStepFrame);
+    std::vector<std::string> told = pairsOf(log, "enter"), stayed = pairsOf(log, "stay");
+    told.insert(told.end(), stayed.begin(), stayed.end());
+    std::sort(told.begin(), told.end());
+    EXPECT_EQ(told, overlapping());
+  }
+}
+
+// Over a floor, a crowd is stirred step after step: in each step some pairs part, others form between
+// boxes that were there before, and boxes come in that meet some of them. After every step the world
+// holds as many pairs as one built afresh with the boxes where they are now, and tells the same
+// overlaps.
+TEST(PhysicsBroadphase, PairsPartingAndFormingInOneStepLeaveWhatAFreshWorldWouldHold) {
+  struct World {
+    SceneFixture fx;
+    std::vector<Event> log;
+    std::vector<GameObject*> boxes;
+    void add(const std::string& name, Vec3 at) {
+      boxes.push_back(&addBox(fx, name, at, {.size = Vec3(0.45f)}));
+      boxes.back()->addComponent<Recorder>(&log);
+    }
+    explicit World() { addBox(fx, "floor", {0, -0.5f, 0}, {.rigidbody = false, .size = {40, 1, 40}}); }
+    std::vector<std::string> overlaps() {
+      log.clear();
+      fx.frame(kStepFrame);
+      std::vector<std::string> told = pairsOf(log, "enter"), stayed = pairsOf(log, "stay");
+      told.insert(told.end(), stayed.begin(), stayed.end());
+      std::sort(told.begin(), told.end());
+      return told;
+    }
+    std::size_t pairs() { return fx.engine.system<Physics>().broadphasePairCount(); }
+  };
+  Random random(47);
+  // A tenth's grid and a size clear of it: no two boxes just touch.
+  auto spot = [&] {
+    return Vec3(0.1f * float(random.range(-60, 61)), 0, 0.1f * float(random.range(-60, 61)));
+  };
+  auto name = [](int i) {
+    char out[8];
+    std::snprintf(out, sizeof out, "b%03d", i);
+    return std::string(out);
+  };
+  World stirred;
+  std::vector<Vec3> at;
+  for (int i = 0; i < 150; ++i) {
+    at.push_back(spot());
+    stirred.add(name(i), at.back());
+  }
+  stirred.overlaps();
+  for (int round = 0; round < 6; ++round) {
+    SCOPED_TRACE(round);
+    for (std::size_t i = std::size_t(round); i < at.size(); i += 3) {
+      at[i] = spot();
+      stirred.boxes[i]->transform().setPosition(at[i]);
+    }
+    for (int k = 0; k < 10; ++k) {
+      at.push_back(spot());
+      stirred.add(name(int(at.size()) - 1), at.back());
+    }
+    std::vector<std::string> told = stirred.overlaps();
+    World fresh;
+    for (std::size_t i = 0; i < at.size(); ++i) fresh.add(name(int(i)), at[i]);
+    EXPECT_EQ(told, fresh.overlaps());
+    EXPECT_EQ(stirred.pairs(), fresh.pairs());
+  }
 }
 
 // A small box goes from post to post on both sides of the origin, stopping on cell edges, just short

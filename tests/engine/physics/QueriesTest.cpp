@@ -362,6 +362,59 @@ TEST(PhysicsQueries, QueriesOfEverySizeOverACrowdFindWhatTheyOverlap) {
   }
 }
 
+// A crowd thinned out and filled up again: the grid gives each leaver's place to its last box, so
+// its boxes are no longer in id order, by a few places or by many. Every query still finds exactly
+// the cubes it overlaps, in id order.
+TEST(PhysicsQueries, QueriesOverACrowdThinnedAndRefilledFindWhatTheyOverlapInIdOrder) {
+  struct Case {
+    const char* name;
+    int removeEvery;  // 0: none
+    int late;         // added after the removals
+  };
+  for (const Case& c : {Case{"Untouched", 0, 0}, Case{"ThreeGone", 97, 0}, Case{"FewGoneFewBack", 61, 5},
+                        Case{"ManyGoneManyBack", 3, 80}, Case{"HalfGone", 2, 0}}) {
+    SCOPED_TRACE(c.name);
+    SceneFixture fx;
+    Random random(23);
+    constexpr float kCubeHalf = 0.25f, kMargin = 1e-3f;
+    struct Cube {
+      std::string name;
+      Vec3 at;
+      Ref<GameObject> object;
+    };
+    std::vector<Cube> crowd;
+    auto add = [&](int i) {
+      Vec3 at(random.range(-15.0f, 15.0f), kCubeHalf, random.range(-15.0f, 15.0f));
+      std::string name = "m" + std::to_string(i);
+      crowd.push_back({name, at, Ref<GameObject>(addBox(fx, name, at, {.size = Vec3(2 * kCubeHalf)}))});
+    };
+    for (int i = 0; i < 300; ++i) add(i);
+    Physics& physics = fx.engine.system<Physics>();
+    // Brought in first, so that the removals take boxes out of the grid's list.
+    physics.overlapSphere(Vec3(0.0f), 1.0f, Layers::kEverything);
+    if (c.removeEvery > 0)
+      for (std::size_t i = 0; i < crowd.size(); i += std::size_t(c.removeEvery))
+        fx.engine.destroyImmediate(*crowd[i].object);
+    std::erase_if(crowd, [](const Cube& cube) { return !cube.object; });
+    physics.overlapSphere(Vec3(0.0f), 1.0f, Layers::kEverything);
+    for (int i = 0; i < c.late; ++i) add(1000 + i);
+    for (float half : {0.6f, 4.0f, 12.0f, 40.0f}) {
+      Vec3 center(random.range(-10.0f, 10.0f), kCubeHalf, random.range(-10.0f, 10.0f));
+      Vec3 boxHalf(half, 0.5f, half);
+      Names inBox, inBall;
+      for (const Cube& cube : crowd) {
+        Vec3 d = glm::abs(cube.at - center);
+        if (glm::all(glm::lessThan(d, boxHalf + kCubeHalf - kMargin))) inBox.push_back(cube.name);
+        Vec3 outside = glm::max(d - kCubeHalf, Vec3(0.0f));
+        if (glm::dot(outside, outside) < (half - kMargin) * (half - kMargin)) inBall.push_back(cube.name);
+      }
+      SCOPED_TRACE(testing::Message() << "half " << half);
+      EXPECT_EQ(names(physics.overlapBox(center, boxHalf, kIdentityRotation, Layers::kEverything)), inBox);
+      EXPECT_EQ(names(physics.overlapSphere(center, half, Layers::kEverything)), inBall);
+    }
+  }
+}
+
 // checkBox is the yes-or-no form of overlapBox, taking the first hit it meets: over a seeded crowd
 // that is moved, re-layered, switched off and on, grown and removed between the questions (and never
 // stepped, so each question first brings in what changed), with a mesh floor and a wide wall kept

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -31,6 +32,8 @@ class Physics final : public System {
   /// One fixed step now, outside the frame's time keeping (tools, benchmarks).
   void step();
   std::uint64_t stepCount() const { return stepCount_; }
+  /// Pairs the broadphase holds: those of colliders whose broadphase boxes meet (tests, benchmarks).
+  std::size_t broadphasePairCount();
 
   std::vector<Collider*> overlapBox(Vec3 center, Vec3 halfExtents, Quat rotation,
                                     LayerMask mask = Layers::kEverything);
