@@ -1,5 +1,6 @@
 #include "core/TransformHistory.h"
 
+#include "core/MatrixOps.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
 
@@ -40,7 +41,10 @@ Mat4 TransformHistory::worldAtMark(const Transform& t) {
   Mat4 world = known ? worlds_[known->rememberedSlot_] : Mat4(1.0f);
   for (auto it = path_.rbegin(); it != path_.rend(); ++it) {
     const Transform& node = **it;
-    world = known || it != path_.rbegin() ? world * node.localMatrix() : node.localMatrix();
+    if (known || it != path_.rbegin())
+      matrix_ops::multiplyInto(world, world, node.localMatrix());
+    else
+      world = node.localMatrix();
     keep(node, world);
   }
   return world;
