@@ -2,11 +2,6 @@
 
 #include <memory>
 
-#if defined(__GLIBC__)
-#include <malloc.h>
-#include <sys/resource.h>
-#endif
-
 #include "engine/physics/BoxCollider.h"
 #include "support/SceneFixture.h"
 
@@ -21,9 +16,16 @@ using testing_support::SceneFixture;
 #endif
 #endif
 
+// The policy is the C library allocator's; the address sanitizer brings its own.
+#if defined(__GLIBC__) && !defined(CUBESWARM_HEAP_TEST_ASAN)
+#define CUBESWARM_HEAP_TEST_GLIBC 1
+#include <malloc.h>
+#include <sys/resource.h>
+#endif
+
 namespace {
 
-#if defined(__GLIBC__)
+#if defined(CUBESWARM_HEAP_TEST_GLIBC)
 long pageFaults() {
   rusage r{};
   getrusage(RUSAGE_SELF, &r);
@@ -59,8 +61,8 @@ Crowd buildCrowd() {
 // The memory a torn-down match gave back serves the next one: its second start takes almost no
 // page faults, where each would be a zeroed page inside the start's one frame.
 TEST(HeapReuse, ASecondCrowdReusesTheFirstOnesMemory) {
-#if !defined(__GLIBC__) || defined(CUBESWARM_HEAP_TEST_ASAN)
-  GTEST_SKIP() << "the policy is the C library's allocator's";
+#if !defined(CUBESWARM_HEAP_TEST_GLIBC)
+  GTEST_SKIP() << "the policy is the C library allocator's";
 #else
   buildCrowd();
   Crowd second = buildCrowd();
