@@ -674,6 +674,20 @@ bool GridBroadphase::anyInBox(const btVector3& aabbMin, const btVector3& aabbMax
   });
 }
 
+void GridBroadphase::prefetchBox(const btVector3& aabbMin, const btVector3& aabbMax) const {
+  Box q{{aabbMin.x(), aabbMin.y(), aabbMin.z()}, {aabbMax.x(), aabbMax.y(), aabbMax.z()}};
+  if (!finiteSum(q)) return;
+  Cells c = cellsOf(q);
+  // A placement's box covers a cell or four; a wide query walks the boxes instead.
+  if (c.x1 - c.x0 >= kMaxSpan || c.z1 - c.z0 >= kMaxSpan) return;
+  for (int x = c.x0; x <= c.x1; ++x)
+    for (int z = c.z0; z <= c.z1; ++z) {
+      std::uint32_t k = bucketOf(x, z);
+      __builtin_prefetch(&sizes_[k]);
+      __builtin_prefetch(&buckets_[k]);
+    }
+}
+
 void GridBroadphase::rayTest(const btVector3& from, const btVector3& to, btBroadphaseRayCallback& callback,
                              const btVector3& aabbMin, const btVector3& aabbMax) {
   // Rare: every proxy whose box meets the ray's swept box; the callback tests exactly.

@@ -60,6 +60,9 @@ class GridBroadphase final : public btBroadphaseInterface {
   /// questions, which need no list and no record of whom they met.
   bool anyInBox(const btVector3& aabbMin, const btVector3& aabbMax,
                 bool (*accept)(void* owner, void* context), void* context);
+  /// Asks for the buckets a query of [aabbMin, aabbMax] will read, so work done before the query
+  /// (the flush before a placement) hides their fetch. A hint only: answers are the same without it.
+  void prefetchBox(const btVector3& aabbMin, const btVector3& aabbMax) const;
   void calculateOverlappingPairs(btDispatcher* dispatcher) override;
   btOverlappingPairCache* getOverlappingPairCache() override { return &cache_; }
   const btOverlappingPairCache* getOverlappingPairCache() const override { return &cache_; }

@@ -140,7 +140,6 @@ std::vector<Collider*> PhysicsWorld::overlapBox(Vec3 center, Vec3 halfExtents, Q
 }
 
 bool PhysicsWorld::checkBox(Vec3 center, Vec3 halfExtents, Quat rotation, LayerMask mask) {
-  flush();
   struct Ask {
     PhysicsWorld& world;
     shapes::Obb query;
@@ -158,6 +157,10 @@ bool PhysicsWorld::checkBox(Vec3 center, Vec3 halfExtents, Quat rotation, LayerM
   shapes::Aabb area = ask.aligned
                           ? shapes::Aabb{ask.query.center - ask.query.half, ask.query.center + ask.query.half}
                           : shapes::aabbOf(ask.query);
+  // A match start's placements each flush the mob placed just before: its build hides the fetch of
+  // the buckets this query reads.
+  broadphase_->prefetchBox(bt(area.min), bt(area.max));
+  flush();
   auto accept = [](void* owner, void* context) {
     auto& a = *static_cast<Ask*>(context);
     Proxy& p = *static_cast<Proxy*>(owner);
