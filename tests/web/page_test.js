@@ -63,7 +63,8 @@ function launch(profileDir) {
     '--disable-background-timer-throttling', '--disable-renderer-backgrounding', 'about:blank'];
   // Chromium refuses to start its sandbox as root; anyone else keeps it.
   if (process.getuid && process.getuid() === 0) args.unshift('--no-sandbox');
-  const browser = childProcess.spawn(findChromium(), args, { stdio: ['ignore', 'ignore', 'pipe'] });
+  // In a process group of its own, so its helpers (renderer, GPU, zygote) go with it at the end.
+  const browser = childProcess.spawn(findChromium(), args, { stdio: ['ignore', 'ignore', 'pipe'], detached: true });
   return new Promise((resolve, reject) => {
     let text = '';
     const timer = setTimeout(() => reject(new Error('Chromium did not start:\n' + text)), 30000 * timeoutScale);
@@ -240,11 +241,21 @@ async function main() {
     assert.deepEqual(page.errors, [], 'errors in the console');
   } finally {
     if (page) await page.client.close().catch(() => {});
-    const exited = new Promise((r) => browser.once('exit', r));
-    browser.kill('SIGKILL');
+    const exited = browser.exitCode !== null ? Promise.resolve() : new Promise((r) => browser.once('exit', r));
+    try {
+      process.kill(-browser.pid, 'SIGKILL');
+    } catch {
+      browser.kill('SIGKILL');
+    }
     await exited;
     server.close();
-    fs.rmSync(profileDir, { recursive: true, force: true, maxRetries: 5 });
+    // A helper killed a moment ago may still be writing its profile on a slow machine: a leftover
+    // temporary directory is no failure of the page.
+    try {
+      fs.rmSync(profileDir, { recursive: true, force: true, maxRetries: 10, retryDelay: 200 });
+    } catch (e) {
+      console.log(`note: the browser's profile ${profileDir} was left behind (${e.code || e})`);
+    }
   }
 }
 
