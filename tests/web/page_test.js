@@ -296,8 +296,10 @@ async function drag(page, from, to, ms, second) {
 
 async function cases(page, run) {
   await run('the title draws at the page size times the device pixel ratio', async () => {
-    // A store of its own, so the coin cases below start from none.
-    await page.load('&arg=--seed&arg=7&arg=--data-dir&arg=/data/touch');
+    // A store of its own, so the coin cases below start from none. No contacts: the drags below steer
+    // the team about a match played in real time, where an enemy met by chance on a slow machine would
+    // end it before the drags are done.
+    await page.load('&arg=--seed&arg=7&arg=--data-dir&arg=/data/touch&arg=--set&arg=GameManager.GameEndFlag=true');
     const shot = await titleDraws(page);
     // The loading bar filled up and made way for the game.
     assert.deepEqual(await page.evaluate("[document.getElementById('bar').style.width, " +
