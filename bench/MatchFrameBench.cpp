@@ -7,8 +7,6 @@
 #include <memory>
 #include <vector>
 
-#include <sys/resource.h>
-
 #include "BareBullet.h"
 #include "engine/core/Engine.h"
 #include "engine/physics/BoxCollider.h"
@@ -27,6 +25,7 @@
 #include "physics/PhysicsWorld.h"
 #include "physics/ShapeMath.h"
 #include "render/Frustum.h"
+#include "support/PageFaults.h"
 #include "support/TempDir.h"
 
 using namespace engine;
@@ -48,16 +47,10 @@ constexpr int kEpisodeFrames = 600;
 constexpr int kFinger = 3;
 
 using Clock = std::chrono::steady_clock;
+// A start that faults hundreds of fresh pages is slower for it, whatever its own work.
+using testing_support::pageFaults;
 double msSince(Clock::time_point t) {
   return std::chrono::duration<double, std::milli>(Clock::now() - t).count();
-}
-
-// Page faults so far: a fresh page costs about a microsecond, so a start that faults hundreds of them
-// is slower for it, whatever its own work.
-long pageFaults() {
-  rusage r{};
-  getrusage(RUSAGE_SELF, &r);
-  return r.ru_minflt;
 }
 
 // Per-frame times of one episode, as counters: the distribution matters as much as the mean.

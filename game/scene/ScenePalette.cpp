@@ -95,12 +95,8 @@ ScenePalette ScenePalette::create(engine::Engine& keeper) {
 
   engine::Renderer& r = keeper.system<engine::Renderer>();
   auto keep = [&r](auto& asset) { asset = r.keep(std::move(asset)); };
-  for (auto* m :
-       {&p.mob, &p.playerTeam, &p.playerMaster, &p.playerFace, &p.crown, &p.wall, &p.floor, &p.rim, &p.logo})
-    keep(*m);
-  for (auto* list : {&p.enemyTeam, &p.enemyMaster, &p.enemyFace, &p.confetti})
-    for (auto& m : *list) keep(m);
-  for (auto* m : {&p.cube, &p.masterCube, &p.facePlate, &p.crownPlate, &p.unitCube}) keep(*m);
+  p.forEachMaterial(keep);
+  p.forEachMesh(keep);
   return p;
 }
 

@@ -39,6 +39,39 @@ struct ScenePalette {
   /// Team colours: seven hues that stay apart for colour-blind players; the player's first.
   static engine::Color teamColor(int index);
   static ScenePalette create(engine::Engine& keeper);
+
+  /// fn on every material above, each once.
+  template <class Fn>
+  void forEachMaterial(Fn&& fn) {
+    materialsOf(*this, fn);
+  }
+  template <class Fn>
+  void forEachMaterial(Fn&& fn) const {
+    materialsOf(*this, fn);
+  }
+  /// fn on every mesh above, each once.
+  template <class Fn>
+  void forEachMesh(Fn&& fn) {
+    meshesOf(*this, fn);
+  }
+  template <class Fn>
+  void forEachMesh(Fn&& fn) const {
+    meshesOf(*this, fn);
+  }
+
+ private:
+  template <class Self, class Fn>
+  static void materialsOf(Self& p, Fn& fn) {
+    for (auto* m : {&p.mob, &p.playerTeam, &p.playerMaster, &p.playerFace, &p.crown, &p.wall, &p.floor,
+                    &p.rim, &p.logo})
+      fn(*m);
+    for (auto* list : {&p.enemyTeam, &p.enemyMaster, &p.enemyFace, &p.confetti})
+      for (auto& m : *list) fn(m);
+  }
+  template <class Self, class Fn>
+  static void meshesOf(Self& p, Fn& fn) {
+    for (auto* m : {&p.cube, &p.masterCube, &p.facePlate, &p.crownPlate, &p.unitCube}) fn(*m);
+  }
 };
 
 }  // namespace game

@@ -353,9 +353,8 @@ void Engine::destroyTree(GameObject& object) {
 std::vector<std::size_t> Engine::tellQueued(const std::vector<Ref<GameObject>>& queued) {
   // Until the first callback the flag marks just the queued objects.
   auto belowQueued = [](const GameObject& o) {
-    for (const Transform* t = o.transform_->parent_; t; t = t->parent_)
-      if (t->gameObject().destroyRequested_) return true;
-    return false;
+    const Transform* parent = o.transform_->parent_;
+    return parent && parent->gameObject().leaving();
   };
   struct Queued {
     const GameObject* object;

@@ -93,6 +93,14 @@ GameObject::~GameObject() {
   while (!components_.empty()) popComponent();
 }
 
+[[gnu::always_inline]] inline void GameObject::adopt(std::unique_ptr<Component>&& component) {
+  Component& c = *component;
+  c.gameObject_ = this;
+  c.creationIndex_ = ++lastCreationIndex;
+  keepType(components_.size(), c.type_);
+  components_.push_back(std::move(component));
+}
+
 void GameObject::attach(std::unique_ptr<Component> component) {
   // A copy's renderers, bodies and cubes take this path by the thousand: a leaf call into refresh. The
   // list's growth and the frame registry stay out of it, so it saves no registers for them.
@@ -101,19 +109,13 @@ void GameObject::attach(std::unique_ptr<Component> component) {
     attachElse(std::move(component));
     return;
   }
-  c.gameObject_ = this;
-  c.creationIndex_ = ++lastCreationIndex;
-  keepType(components_.size(), c.type_);
-  components_.push_back(std::move(component));
+  adopt(std::move(component));
   engine_->refresh(c);
 }
 
 [[gnu::noinline]] void GameObject::attachElse(std::unique_ptr<Component>&& component) {
   Component& c = *component;
-  c.gameObject_ = this;
-  c.creationIndex_ = ++lastCreationIndex;
-  keepType(components_.size(), c.type_);
-  components_.push_back(std::move(component));
+  adopt(std::move(component));
   if (c.callbacks_ == Component::Callbacks::Frame) engine_->registerFrameComponent(c);
   engine_->refresh(c);
 }
@@ -139,6 +141,12 @@ Component* GameObject::componentOfType(std::uint32_t type, std::size_t first) co
   for (std::size_t i = first; i < components_.size(); ++i)
     if (components_[i]->type_ == type) return components_[i].get();
   return nullptr;
+}
+
+bool GameObject::leaving() const {
+  for (const Transform* t = transform_; t; t = t->parent_)
+    if (t->gameObject().destroyRequested_) return true;
+  return false;
 }
 
 void GameObject::setName(std::string_view name) {

@@ -72,10 +72,9 @@ inline void composeInto(Mat4& out, Vec3 position, Quat rotation, Vec3 scale) {
   const __m128 e1 = _mm_setr_ps(0.0f, 1.0f, 0.0f, 0.0f);
   const __m128 e2 = _mm_setr_ps(0.0f, 0.0f, 1.0f, 0.0f);
   const __m128 e3 = _mm_setr_ps(0.0f, 0.0f, 0.0f, 1.0f);
-  // glm::translate of the identity: its last column is e0 * p.x + e1 * p.y + e2 * p.z + e3.
-  __m128 moved = add(mul(e0, _mm_set1_ps(position.x)), mul(e1, _mm_set1_ps(position.y)));
-  moved = add(moved, mul(e2, _mm_set1_ps(position.z)));
-  moved = add(moved, e3);
+  // glm::translate of the identity: its last column is e0 * p.x + e1 * p.y + e2 * p.z + e3 (e3 times
+  // one is e3 itself).
+  const __m128 moved = detail::combine(e0, e1, e2, e3, _mm_setr_ps(position.x, position.y, position.z, 1.0f));
 
   // glm::mat3_cast, term for term.
   const float x = rotation.x, y = rotation.y, z = rotation.z, w = rotation.w;
@@ -88,16 +87,13 @@ inline void composeInto(Mat4& out, Vec3 position, Quat rotation, Vec3 scale) {
 
   // The translation times the rotation widened to 4x4 (the identity's last row and column), then
   // glm::scale's columns times the scale.
-  const __m128 zero = _mm_setzero_ps();
-  auto column = [&](float c0, float c1, float c2, __m128 c3) {
-    __m128 sum = add(mul(e0, _mm_set1_ps(c0)), mul(e1, _mm_set1_ps(c1)));
-    sum = add(sum, mul(e2, _mm_set1_ps(c2)));
-    return add(sum, mul(moved, c3));
+  auto column = [&](float c0, float c1, float c2, float c3) {
+    return detail::combine(e0, e1, e2, moved, _mm_setr_ps(c0, c1, c2, c3));
   };
-  detail::store(out[0], mul(column(r00, r01, r02, zero), _mm_set1_ps(scale.x)));
-  detail::store(out[1], mul(column(r10, r11, r12, zero), _mm_set1_ps(scale.y)));
-  detail::store(out[2], mul(column(r20, r21, r22, zero), _mm_set1_ps(scale.z)));
-  detail::store(out[3], column(0.0f, 0.0f, 0.0f, _mm_set1_ps(1.0f)));
+  detail::store(out[0], mul(column(r00, r01, r02, 0.0f), _mm_set1_ps(scale.x)));
+  detail::store(out[1], mul(column(r10, r11, r12, 0.0f), _mm_set1_ps(scale.y)));
+  detail::store(out[2], mul(column(r20, r21, r22, 0.0f), _mm_set1_ps(scale.z)));
+  detail::store(out[3], column(0.0f, 0.0f, 0.0f, 1.0f));
 }
 
 inline void multiplyInto(Mat4& out, const Mat4& a, const Mat4& b) {

@@ -238,7 +238,7 @@ void Transform::setLocalRotation(Quat q) {
 }
 
 [[gnu::noinline]] void Transform::setLocalRotationElse(Quat q) {
-  beforeChange();
+  gameObject().engine().transformHistory().remember(*this);
   localRotation_ = q;
   localChanged();
 }

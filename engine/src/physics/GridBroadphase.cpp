@@ -344,22 +344,12 @@ void GridBroadphase::settleMoves() {
   holding_ = false;
   if (moves_.empty()) return;
   // The buckets a move leaves and enters are scattered over the table: asked for a few moves ahead.
-  auto ask = [&](const Cells& c) {
-    if (c.x1 - c.x0 >= kMaxSpan || c.z1 - c.z0 >= kMaxSpan) return;
-    for (int x = c.x0; x <= c.x1; ++x)
-      for (int z = c.z0; z <= c.z1; ++z) {
-        std::uint32_t k = bucketOf(x, z);
-        __builtin_prefetch(&buckets_[k], 1);
-        __builtin_prefetch(&sizes_[k], 1);
-      }
-  };
   constexpr std::size_t kAhead = 4;
   for (std::size_t m = 0; m < moves_.size(); ++m) {
     if (m + kAhead < moves_.size()) {
       const Proxy& ahead = *moves_[m + kAhead];
-      ask(ahead.cells);
-      const Box& b = boxes_[std::size_t(ahead.index)];
-      ask(cellsOf(b));
+      askBuckets<kForWrite>(ahead.cells);
+      askBuckets<kForWrite>(cellsOf(boxes_[std::size_t(ahead.index)]));
     }
     Proxy& p = *moves_[m];
     p.held = false;
@@ -414,16 +404,16 @@ void GridBroadphase::listChanged() {
 }
 
 template <class Keep>
-void GridBroadphase::keepIndices(Keep&& keep) {
+void GridBroadphase::keepIndices(std::vector<std::int32_t>& out, Keep&& keep) const {
   // Every index is written and the count moves on for the kept ones: a loop without a call or a
   // branch to predict.
-  near_.resize(boxes_.size());
+  out.resize(boxes_.size());
   std::size_t n = 0;
   for (std::size_t i = 0, size = boxes_.size(); i < size; ++i) {
-    near_[n] = std::int32_t(i);
+    out[n] = std::int32_t(i);
     n += std::size_t(keep(i));
   }
-  near_.resize(n);
+  out.resize(n);
 }
 
 bool GridBroadphase::walksAll(const Box& box) const {
@@ -456,7 +446,7 @@ bool GridBroadphase::listNear(const Box& box) {
     std::sort(near_.begin(), near_.end());
     return true;
   }
-  keepIndices([&](std::size_t i) { return seen_[i] == query_; });
+  keepIndices(near_, [&](std::size_t i) { return seen_[i] == query_; });
   return true;
 }
 
@@ -481,14 +471,8 @@ void GridBroadphase::walkChangedLarge() {
     if (!changed_[i] || (!walksAll(b) && cellCount(cellsOf(b)) * kBoxesPerCell <= double(n))) continue;
     Walked& w = walked_[k];
     w.joined = true;
-    w.met.resize(n);
     Probe probe(b);
-    std::size_t kept = 0;
-    for (std::size_t j = 0; j < n; ++j) {
-      w.met[kept] = std::int32_t(j);
-      kept += std::size_t(probe.meets(boxes_[j]));
-    }
-    w.met.resize(kept);
+    keepIndices(w.met, [&](std::size_t j) { return probe.meets(boxes_[j]); });
   }
 }
 
@@ -648,7 +632,7 @@ void GridBroadphase::aabbTest(const btVector3& aabbMin, const btVector3& aabbMax
   if (wide(q)) {
     // The tests of q stay in registers.
     Probe probe(q);
-    keepIndices([&](std::size_t i) { return probe.meets(boxes_[i]); });
+    keepIndices(near_, [&](std::size_t i) { return probe.meets(boxes_[i]); });
     for (std::int32_t i : near_) callback.process(proxies_[std::size_t(i)]);
     return;
   }
@@ -676,15 +660,18 @@ bool GridBroadphase::anyInBox(const btVector3& aabbMin, const btVector3& aabbMax
 
 void GridBroadphase::prefetchBox(const btVector3& aabbMin, const btVector3& aabbMax) const {
   Box q{{aabbMin.x(), aabbMin.y(), aabbMin.z()}, {aabbMax.x(), aabbMax.y(), aabbMax.z()}};
-  if (!finiteSum(q)) return;
-  Cells c = cellsOf(q);
-  // A placement's box covers a cell or four; a wide query walks the boxes instead.
+  if (finiteSum(q)) askBuckets<kForRead>(cellsOf(q));
+}
+
+template <int Access>
+void GridBroadphase::askBuckets(const Cells& c) const {
+  // A small box covers a cell or four; a large one is walked otherwise, not through its buckets.
   if (c.x1 - c.x0 >= kMaxSpan || c.z1 - c.z0 >= kMaxSpan) return;
   for (int x = c.x0; x <= c.x1; ++x)
     for (int z = c.z0; z <= c.z1; ++z) {
       std::uint32_t k = bucketOf(x, z);
-      __builtin_prefetch(&sizes_[k]);
-      __builtin_prefetch(&buckets_[k]);
+      __builtin_prefetch(&buckets_[k], Access);
+      __builtin_prefetch(&sizes_[k], Access);
     }
 }
 

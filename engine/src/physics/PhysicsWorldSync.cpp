@@ -456,19 +456,15 @@ void PhysicsWorld::build(Proxy& p) {
     boxAabb(p, t, lo, hi);
     boxed = grownFits(p, lo, hi);
   }
-  if (boxed) {
-    // Straight in with the box every later update gives it: Bullet's own add would first take the
-    // shape's box, without the contact threshold, for the update to replace at once.
+  // A box goes straight in with the box every later update gives it. Bullet's own add takes the bare
+  // shape box, and every later update adds the contact threshold: the update keeps them alike.
+  if (boxed)
     world_->addWithBox(raw, p.group, maskOf(p.group), lo, hi);
-    p.handle = raw->getBroadphaseHandle();
-    broadphase_->setPairGroup(p.handle, p.collisionGroup);
-    return;
-  }
-  world_->addCollisionObject(raw, p.group, maskOf(p.group));
+  else
+    world_->addCollisionObject(raw, p.group, maskOf(p.group));
   p.handle = raw->getBroadphaseHandle();
-  broadphase_->setPairGroup(raw->getBroadphaseHandle(), p.collisionGroup);
-  // Adding takes the bare shape box; every later update adds the contact threshold. Keep them alike.
-  updateAabb(p, t);
+  broadphase_->setPairGroup(p.handle, p.collisionGroup);
+  if (!boxed) updateAabb(p, t);
 }
 
 void PhysicsWorld::saveDriverVelocity(Proxy& p) {

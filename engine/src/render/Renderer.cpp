@@ -34,13 +34,6 @@ std::int64_t nowNs() {
              std::chrono::steady_clock::now().time_since_epoch())
       .count();
 }
-
-// Destroying an object takes its subtree along, so a child whose ancestor is queued is leaving too.
-bool onItsWayOut(const GameObject& object) {
-  for (const Transform* t = &object.transform(); t; t = t->parent())
-    if (t->gameObject().destroyRequested()) return true;
-  return false;
-}
 }  // namespace
 
 Renderer::Renderer(Engine& engine)
@@ -155,7 +148,7 @@ void Renderer::removeMesh(MeshRenderer& mr) {
   auto i = std::size_t(mr.slot_);
   // A box kept for bounds() while disabled; an object on its way out is never asked (and the thousands
   // of a match's end would each be culled here after a frame not drawn).
-  if (!onItsWayOut(mr.gameObject())) mr.lastBounds_ = boundsAt(mr.slot_);
+  if (!mr.gameObject().leaving()) mr.lastBounds_ = boundsAt(mr.slot_);
   mr.renderer_ = nullptr;
   mr.slot_ = -1;
   if (i + 1 != culled_.size()) {

@@ -42,8 +42,8 @@ struct Watcher final : Component {
   std::vector<Seen>* seen;
 };
 
-constexpr int kMarks =
-    10;  // more than an object keeps the types of, so the rest are read from the components
+// More than an object keeps the types of, so the rest are read from the components.
+constexpr int kMarks = 10;
 constexpr int kPlain = kMarks;
 constexpr int kPlainSub = kMarks + 1;
 constexpr int kWatcher = kMarks + 2;
@@ -185,8 +185,6 @@ const Case kCases[] = {
     {"a long template copy", "+0 +1 +2 +3 +4 +5 +6 +7 +8 +9 +11 +10", "-2 -8 ~1 +2"},
 };
 
-}  // namespace
-
 std::vector<int> kindsOf(const std::string& steps) {
   std::vector<int> kinds;
   std::istringstream words(steps);
@@ -194,6 +192,8 @@ std::vector<int> kindsOf(const std::string& steps) {
   while (words >> word) kinds.push_back(std::stoi(word.substr(1)));
   return kinds;
 }
+
+}  // namespace
 
 TEST(ComponentLookup, EveryOrderOfAddingAndRemovingAnswersAsTheListInOrder) {
   for (const Case& c : kCases) {

@@ -20,17 +20,14 @@ using testing_support::SceneFixture;
 #if defined(__GLIBC__) && !defined(CUBESWARM_HEAP_TEST_ASAN)
 #define CUBESWARM_HEAP_TEST_GLIBC 1
 #include <malloc.h>
-#include <sys/resource.h>
+
+#include "support/PageFaults.h"
 #endif
 
 namespace {
 
 #if defined(CUBESWARM_HEAP_TEST_GLIBC)
-long pageFaults() {
-  rusage r{};
-  getrusage(RUSAGE_SELF, &r);
-  return r.ru_minflt;
-}
+using testing_support::pageFaults;
 
 // A crowd like a match start's, in an engine that is then torn down: the faults taken while it
 // was built and the bytes it held at its largest.

@@ -22,6 +22,14 @@ std::vector<std::string> pairsOf(std::vector<Event>& log, const char* kind) {
   return out;
 }
 
+// Every pair a step told, begun or going on, sorted.
+std::vector<std::string> meetingPairs(std::vector<Event>& log) {
+  std::vector<std::string> out = pairsOf(log, "enter"), stayed = pairsOf(log, "stay");
+  out.insert(out.end(), stayed.begin(), stayed.end());
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
 }  // namespace
 
 // A column of twelve small boxes stacked in one cell of the grid, each overlapping the next: more
@@ -456,10 +464,7 @@ TEST(PhysicsBroadphase, LargeBoxesArrivingAndMovingWithACrowdMeetWhatTheyOverlap
       for (std::size_t i = 0; i < crowd.size(); i += 2) crowd[i].object->transform().setPosition(spot());
     log.clear();
     fx.frame(kStepFrame);
-    std::vector<std::string> told = pairsOf(log, "enter"), stayed = pairsOf(log, "stay");
-    told.insert(told.end(), stayed.begin(), stayed.end());
-    std::sort(told.begin(), told.end());
-    EXPECT_EQ(told, overlapping());
+    EXPECT_EQ(meetingPairs(log), overlapping());
   }
 }
 
@@ -480,10 +485,7 @@ TEST(PhysicsBroadphase, PairsPartingAndFormingInOneStepLeaveWhatAFreshWorldWould
     std::vector<std::string> overlaps() {
       log.clear();
       fx.frame(kStepFrame);
-      std::vector<std::string> told = pairsOf(log, "enter"), stayed = pairsOf(log, "stay");
-      told.insert(told.end(), stayed.begin(), stayed.end());
-      std::sort(told.begin(), told.end());
-      return told;
+      return meetingPairs(log);
     }
     std::size_t pairs() { return fx.engine.system<Physics>().broadphasePairCount(); }
   };

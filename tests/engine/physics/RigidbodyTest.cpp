@@ -249,46 +249,46 @@ TEST(PhysicsRigidbody, AnObjectsOwnLiveBodyTakesOverFromItsParentsForItsCollider
   EXPECT_TRUE(log.empty());
 }
 
-// A body switched on and off on a root reaches a built trigger two levels down, through an object
-// with no collider of its own: the trigger meets a bare trigger only while it has the body.
-TEST(PhysicsRigidbody, ABodySwitchedOnAndOffReachesCollidersBelowObjectsWithout) {
-  SceneFixture fx;
-  std::vector<Event> log;
-  auto& root = fx.object("root");
-  auto& body = root.addComponent<Rigidbody>(Rigidbody::Settings{.useGravity = false});
-  body.setEnabled(false);
-  auto& mid = fx.object("mid", &root.transform());
-  auto& leaf = fx.object("leaf", &mid.transform());
-  leaf.addComponent<BoxCollider>(BoxCollider::Settings{.isTrigger = true});
-  leaf.addComponent<Recorder>(&log);
-  addBox(fx, "zone", {0.5f, 0, 0}, {.rigidbody = false});
-  fx.frame(kStepFrame);
-  EXPECT_TRUE(log.empty());
-  body.setEnabled(true);
-  fx.frame(kStepFrame);
-  EXPECT_EQ(log, (std::vector<Event>{{"leaf", "enter", "zone"}}));
-  body.setEnabled(false);
-  log.clear();
-  fx.frame(kStepFrame);
-  EXPECT_TRUE(log.empty());
-}
-
-// A body added to a root without a collider of its own reaches a built trigger right below it, which
-// has no children: from the next step the trigger meets a bare trigger, which it did not before.
-TEST(PhysicsRigidbody, ABodyAddedToABareRootReachesItsChildsBuiltTrigger) {
-  SceneFixture fx;
-  std::vector<Event> log;
-  auto& root = fx.object("root");
-  auto& child = fx.object("child", &root.transform());
-  child.transform().setLocalPosition({3, 0, 0});
-  child.addComponent<BoxCollider>(BoxCollider::Settings{.size = Vec3(0.5f), .isTrigger = true});
-  child.addComponent<Recorder>(&log);
-  addBox(fx, "zone", {3, 0, 0}, {.rigidbody = false});
-  fx.frame(kStepFrame);
-  EXPECT_TRUE(log.empty());
-  root.addComponent<Rigidbody>(Rigidbody::Settings{.useGravity = false});
-  fx.frame(kStepFrame);
-  EXPECT_EQ(log, (std::vector<Event>{{"child", "enter", "zone"}}));
+// A body that comes to a root, switched on or added, reaches a built trigger below it, right under it
+// or through an object with no collider of its own: the trigger meets a bare trigger only while it
+// has the body.
+TEST(PhysicsRigidbody, ABodyComingToARootReachesTheBuiltTriggersBelowIt) {
+  struct Case {
+    const char* name;
+    bool throughBareObject;
+    bool addedLate;  // else there from the start, switched off
+  };
+  for (const Case& c :
+       {Case{"switched on, two levels up", true, false}, Case{"added, right above", false, true}}) {
+    SCOPED_TRACE(c.name);
+    SceneFixture fx;
+    std::vector<Event> log;
+    auto& root = fx.object("root");
+    Rigidbody* body = nullptr;
+    if (!c.addedLate) {
+      body = &root.addComponent<Rigidbody>(Rigidbody::Settings{.useGravity = false});
+      body->setEnabled(false);
+    }
+    Transform* above = &root.transform();
+    if (c.throughBareObject) above = &fx.object("mid", above).transform();
+    auto& leaf = fx.object("leaf", above);
+    leaf.transform().setLocalPosition({3, 0, 0});
+    leaf.addComponent<BoxCollider>(BoxCollider::Settings{.size = Vec3(0.5f), .isTrigger = true});
+    leaf.addComponent<Recorder>(&log);
+    addBox(fx, "zone", {3, 0, 0}, {.rigidbody = false});
+    fx.frame(kStepFrame);
+    EXPECT_TRUE(log.empty());
+    if (body)
+      body->setEnabled(true);
+    else
+      body = &root.addComponent<Rigidbody>(Rigidbody::Settings{.useGravity = false});
+    fx.frame(kStepFrame);
+    EXPECT_EQ(log, (std::vector<Event>{{"leaf", "enter", "zone"}}));
+    body->setEnabled(false);
+    log.clear();
+    fx.frame(kStepFrame);
+    EXPECT_TRUE(log.empty());
+  }
 }
 
 TEST(PhysicsRigidbody, BoxLandsOnAMeshFloor) {

@@ -16,16 +16,10 @@ namespace {
 
 std::vector<std::pair<std::string, const engine::Material*>> materialsOf(const game::ScenePalette& p) {
   std::vector<std::pair<std::string, const engine::Material*>> out;
-  for (const auto* m : {&p.mob, &p.playerTeam, &p.playerMaster, &p.playerFace, &p.crown, &p.wall, &p.floor,
-                        &p.rim, &p.logo}) {
-    EXPECT_EQ(m->use_count(), 0) << (*m)->name();
-    out.emplace_back((*m)->name(), m->get());
-  }
-  for (const auto* list : {&p.enemyTeam, &p.enemyMaster, &p.enemyFace, &p.confetti})
-    for (const auto& m : *list) {
-      EXPECT_EQ(m.use_count(), 0) << m->name();
-      out.emplace_back(m->name(), m.get());
-    }
+  p.forEachMaterial([&](const std::shared_ptr<engine::Material>& m) {
+    EXPECT_EQ(m.use_count(), 0) << m->name();
+    out.emplace_back(m->name(), m.get());
+  });
   return out;
 }
 

@@ -95,6 +95,8 @@ class GameObject : public Object {
 
   /// True from a destroy request until the object is removed at the end of the frame.
   bool destroyRequested() const { return destroyRequested_; }
+  /// Going at the end of the frame: its own destruction asked, or an ancestor's (which takes it along).
+  bool leaving() const;
   /// Survives Engine::loadScene.
   void keepAcrossLoads() { keepAcrossLoads_ = true; }
   bool keptAcrossLoads() const { return keepAcrossLoads_; }
@@ -174,6 +176,8 @@ class GameObject : public Object {
   GameObject(Engine& engine, std::string_view name);
   void attach(std::unique_ptr<Component> component);
   void attachElse(std::unique_ptr<Component>&& component);
+  /// Makes component ours, at the end of the list; the engine is not told. Inlined into both attaches.
+  void adopt(std::unique_ptr<Component>&& component);
   /// Takes component out of the list and deletes it; the kept types of the ones after it move down.
   void detach(Component& component);
   /// The first component from index first on whose type is type, read from the components.

@@ -73,6 +73,7 @@ class Transform final : public Component {
   void beforeChange();
   /// The history would keep our world matrix before a change now.
   bool historyKeeps() const;
+  /// setLocalRotation when the history keeps our world matrix first.
   void setLocalRotationElse(Quat q);
   /// Our own position, rotation or scale changed.
   void localChanged();
