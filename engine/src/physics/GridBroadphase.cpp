@@ -625,26 +625,44 @@ double GridBroadphase::cellCount(const Cells& c) {
   return (double(c.x1) - c.x0 + 1) * (double(c.z1) - c.z0 + 1);
 }
 
-void GridBroadphase::aabbTest(const btVector3& aabbMin, const btVector3& aabbMax,
-                              btBroadphaseAabbCallback& callback) {
+template <class F>
+void GridBroadphase::eachInBox(const Box& q, F&& visit) {
   settleMoves();
-  Box q{{aabbMin.x(), aabbMin.y(), aabbMin.z()}, {aabbMax.x(), aabbMax.y(), aabbMax.z()}};
+  Probe probe(q);
   if (wide(q)) {
-    // The tests of q stay in registers.
-    Probe probe(q);
-    keepIndices(near_, [&](std::size_t i) { return probe.meets(boxes_[i]); });
-    for (std::int32_t i : near_) callback.process(proxies_[std::size_t(i)]);
+    // Every index is written and the count moves on for the kept ones, as in keepIndices; the list
+    // keeps its length, so a query does not clear what the last one left past its count.
+    std::size_t size = boxes_.size();
+    if (met_.size() < size) met_.resize(size);
+    std::size_t n = 0;
+    for (std::size_t i = 0; i < size; ++i) {
+      met_[n] = std::int32_t(i);
+      n += std::size_t(probe.meets(boxes_[i]));
+    }
+    for (std::size_t k = 0; k < n; ++k) visit(std::size_t(met_[k]));
     return;
   }
   ++query_;
-  Probe probe(q);
   walkNear(q, [&](std::int32_t idx) {
     auto i = std::size_t(idx);
     if (seen_[i] == query_) return false;
     seen_[i] = query_;
-    if (probe.meets(boxes_[i])) callback.process(proxies_[i]);
+    if (probe.meets(boxes_[i])) visit(i);
     return false;
   });
+}
+
+void GridBroadphase::aabbTest(const btVector3& aabbMin, const btVector3& aabbMax,
+                              btBroadphaseAabbCallback& callback) {
+  Box q{{aabbMin.x(), aabbMin.y(), aabbMin.z()}, {aabbMax.x(), aabbMax.y(), aabbMax.z()}};
+  eachInBox(q, [&](std::size_t i) { callback.process(proxies_[i]); });
+}
+
+void GridBroadphase::ownersInBox(const btVector3& aabbMin, const btVector3& aabbMax,
+                                 std::vector<void*>& out) {
+  out.clear();
+  Box q{{aabbMin.x(), aabbMin.y(), aabbMin.z()}, {aabbMax.x(), aabbMax.y(), aabbMax.z()}};
+  eachInBox(q, [&](std::size_t i) { out.push_back(proxies_[i]->owner); });
 }
 
 bool GridBroadphase::anyInBox(const btVector3& aabbMin, const btVector3& aabbMax,

@@ -60,6 +60,9 @@ class GridBroadphase final : public btBroadphaseInterface {
   /// questions, which need no list and no record of whom they met.
   bool anyInBox(const btVector3& aabbMin, const btVector3& aabbMax,
                 bool (*accept)(void* owner, void* context), void* context);
+  /// Replaces out with the owners (ownerOf) of the proxies aabbTest would hand its callback, in the
+  /// same order: the queries' way, without a call per proxy.
+  void ownersInBox(const btVector3& aabbMin, const btVector3& aabbMax, std::vector<void*>& out);
   /// Asks for the buckets a query of [aabbMin, aabbMax] will read, so work done before the query
   /// (the flush before a placement) hides their fetch. A hint only: answers are the same without it.
   void prefetchBox(const btVector3& aabbMin, const btVector3& aabbMax) const;
@@ -151,6 +154,9 @@ class GridBroadphase final : public btBroadphaseInterface {
   const Member* members(std::uint32_t bucket) const;
   template <class F>
   bool walkNear(const Box& q, F&& visit) const;
+  /// Visits the index of every box that meets q once: ascending for a wide q, else in walkNear's order.
+  template <class F>
+  void eachInBox(const Box& q, F&& visit);
   /// Whether a query over q is cheaper as a walk over every box than over q's buckets.
   bool wide(const Box& q) const;
   static double cellCount(const Cells& c);
@@ -182,7 +188,9 @@ class GridBroadphase final : public btBroadphaseInterface {
   std::vector<std::int32_t> aside_;   // indices of the large proxies
   std::vector<std::uint32_t> seen_;   // per index: the last query that met it
   std::vector<std::int32_t> changedList_;  // the indices with changed_ set, ascending
-  std::vector<std::int32_t> near_;         // listNear's, and a wide aabbTest's for its length
+  std::vector<std::int32_t> near_;         // listNear's
+  // A wide query's indices, those it met first. Its length only grows: no query pays for clearing it.
+  std::vector<std::int32_t> met_;
   // By place in aside_: whether its proxy took part in walkChangedLarge's walk, and the indices of
   // the boxes it met, ascending.
   struct Walked {

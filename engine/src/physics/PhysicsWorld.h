@@ -233,14 +233,17 @@ class PhysicsWorld {
 
   bool exactOverlap(const Proxy& a, const Proxy& b) const;
   bool manifoldCloserThan(btBroadphasePair& pair, float distance);
-  std::vector<Proxy*> gather(const shapes::Aabb& area);
+  /// Fills gathered_ with the proxies whose broadphase boxes meet area, in the broadphase's order.
+  void gather(const shapes::Aabb& area);
+  static Proxy& gathered(void* owner) { return *static_cast<Proxy*>(owner); }
   bool inMask(const Proxy& p, LayerMask mask) const;
   bool meshOverlaps(Proxy& p, const btConvexShape& probe, const btTransform& at);
   /// Whether the query box overlaps p's shape; a mesh is asked through a Bullet box of the query's
   /// size, made in probe on first need.
   bool boxMeets(Proxy& p, const shapes::Obb& query, std::optional<btBoxShape>& probe);
   bool meshSwept(Proxy& p, const btConvexShape& probe, const btTransform& from, const btTransform& to);
-  static std::vector<Collider*> sortedColliders(std::vector<Proxy*>& hits);
+  /// hits_'s colliders in id order; hits_ is left in that order.
+  std::vector<Collider*> sortedColliders();
 
   std::unique_ptr<btDefaultCollisionConfiguration> config_;
   std::unique_ptr<Dispatcher> dispatcher_;
@@ -271,6 +274,15 @@ class PhysicsWorld {
   std::vector<std::uint32_t> removedIds_;
   std::vector<Retired> retired_;
   std::vector<Pair> triggers_, prevTriggers_, contacts_, prevContacts_, sortScratch_;
+  // The queries' lists, kept from one query to the next (none runs inside another): an enemy's look
+  // around meets hundreds.
+  struct Hit {
+    std::uint32_t id;
+    Collider* collider;
+  };
+  std::vector<void*> gathered_;  // the broadphase's owners: proxies
+  std::vector<Hit> hits_, mergedHits_;
+  std::vector<std::size_t> runs_, nextRuns_;
   btManifoldArray manifolds_;
   std::uint32_t nextId_ = 1;
   // watchedTransformChanges() when syncMoved last looked.

@@ -20,13 +20,13 @@ btTransform poseOf(const shapes::Obb& box) {
 }
 
 // Merges the ascending runs of items, which begin at runs (the first at 0), two by two until one is
-// left.
+// left; merged and next are scratch.
 template <class T, class Less>
-void mergeRuns(std::vector<T>& items, std::vector<std::size_t>& runs, Less less) {
+void mergeRuns(std::vector<T>& items, std::vector<std::size_t>& runs, std::vector<T>& merged,
+               std::vector<std::size_t>& next, Less less) {
   if (runs.size() < 2) return;
   runs.push_back(items.size());
-  std::vector<T> merged(items.size());
-  std::vector<std::size_t> next;
+  merged.resize(items.size());
   while (runs.size() > 2) {
     next.clear();
     auto at = [&](std::size_t r) { return items.begin() + std::ptrdiff_t(runs[r]); };
@@ -46,46 +46,30 @@ void mergeRuns(std::vector<T>& items, std::vector<std::size_t>& runs, Less less)
 }
 }  // namespace
 
-std::vector<PhysicsWorld::Proxy*> PhysicsWorld::gather(const shapes::Aabb& area) {
-  struct Collect final : btBroadphaseAabbCallback {
-    std::vector<Proxy*> found;
-    bool process(const btBroadphaseProxy* proxy) override {
-      found.push_back(&proxyOf(proxy));
-      return true;
-    }
-  } collect;
-  broadphase_->aabbTest(bt(area.min), bt(area.max), collect);
-  return std::move(collect.found);
+void PhysicsWorld::gather(const shapes::Aabb& area) {
+  broadphase_->ownersInBox(bt(area.min), bt(area.max), gathered_);
 }
 
 bool PhysicsWorld::inMask(const Proxy& p, LayerMask mask) const {
   return (Layers::bit(p.owner->layer()) & mask) != 0;
 }
 
-std::vector<Collider*> PhysicsWorld::sortedColliders(std::vector<Proxy*>& hits) {
-  // Sorted by keys read once each: an enemy's look around finds hundreds, and comparing through the
-  // proxies would read each of them a dozen times.
-  struct Hit {
-    std::uint32_t id;
-    Collider* collider;
-  };
-  std::vector<Hit> keyed;
-  keyed.reserve(hits.size());
-  for (const Proxy* p : hits) keyed.push_back({p->id, p->collider});
+std::vector<Collider*> PhysicsWorld::sortedColliders() {
+  // Sorted by keys read once each, as the hits were found: comparing through the proxies would read
+  // each of them a dozen times.
   auto byId = [](const Hit& a, const Hit& b) { return a.id < b.id; };
   // The grid holds its boxes in the order they came, but for those moved into a leaver's place: the
   // hits come as a few ascending runs, which a pass or two of merging puts in order.
   constexpr std::size_t kFewRuns = 16;
-  std::vector<std::size_t> runs{0};
-  for (std::size_t i = 1; i < keyed.size() && runs.size() <= kFewRuns; ++i)
-    if (byId(keyed[i], keyed[i - 1])) runs.push_back(i);
-  if (runs.size() > kFewRuns)
-    std::sort(keyed.begin(), keyed.end(), byId);
+  runs_.assign(1, 0);
+  for (std::size_t i = 1; i < hits_.size() && runs_.size() <= kFewRuns; ++i)
+    if (byId(hits_[i], hits_[i - 1])) runs_.push_back(i);
+  if (runs_.size() > kFewRuns)
+    std::sort(hits_.begin(), hits_.end(), byId);
   else
-    mergeRuns(keyed, runs, byId);
-  std::vector<Collider*> out;
-  out.reserve(keyed.size());
-  for (const Hit& h : keyed) out.push_back(h.collider);
+    mergeRuns(hits_, runs_, mergedHits_, nextRuns_, byId);
+  std::vector<Collider*> out(hits_.size());
+  for (std::size_t i = 0; i < hits_.size(); ++i) out[i] = hits_[i].collider;
   return out;
 }
 
@@ -133,10 +117,13 @@ std::vector<Collider*> PhysicsWorld::overlapBox(Vec3 center, Vec3 halfExtents, Q
   flush();
   shapes::Obb query = shapes::boxFromRotation(center, halfExtents, rotation);
   std::optional<btBoxShape> probe;
-  std::vector<Proxy*> hits;
-  for (Proxy* p : gather(shapes::aabbOf(query)))
-    if (inMask(*p, mask) && boxMeets(*p, query, probe)) hits.push_back(p);
-  return sortedColliders(hits);
+  hits_.clear();
+  gather(shapes::aabbOf(query));
+  for (void* owner : gathered_) {
+    Proxy& p = gathered(owner);
+    if (inMask(p, mask) && boxMeets(p, query, probe)) hits_.push_back({p.id, p.collider});
+  }
+  return sortedColliders();
 }
 
 bool PhysicsWorld::checkBox(Vec3 center, Vec3 halfExtents, Quat rotation, LayerMask mask) {
@@ -175,20 +162,28 @@ bool PhysicsWorld::checkBox(Vec3 center, Vec3 halfExtents, Quat rotation, LayerM
 std::vector<Collider*> PhysicsWorld::overlapSphere(Vec3 center, float radius, LayerMask mask) {
   flush();
   shapes::Ball query{center, std::abs(radius)};
-  btSphereShape probe(std::max(query.radius, kMinExtent));
+  std::optional<btSphereShape> probe;
   bool centerAligned = shapes::alignedCenter(center);
-  std::vector<Proxy*> hits;
-  for (Proxy* p : gather(shapes::aabbOf(query))) {
-    if (!inMask(*p, mask)) continue;
-    bool hit = p->kind == Kind::Box
-                   ? (p->boxAligned && centerAligned ? shapes::alignedOverlaps(p->box, query, kOverlapEpsilon)
-                                                     : shapes::overlaps(p->box, query, kOverlapEpsilon))
-               : p->kind == Kind::Sphere
-                   ? shapes::overlaps(query, p->ball, kOverlapEpsilon)
-                   : meshOverlaps(*p, probe, btTransform(btQuaternion::getIdentity(), bt(center)));
-    if (hit) hits.push_back(p);
+  hits_.clear();
+  gather(shapes::aabbOf(query));
+  for (void* owner : gathered_) {
+    Proxy& p = gathered(owner);
+    // A box or a ball is met on what the proxy holds, and only then its object's layer read; a mesh
+    // asks Bullet, which costs more than the layer.
+    bool hit = false;
+    if (p.kind == Kind::Box)
+      hit = (p.boxAligned && centerAligned ? shapes::alignedOverlaps(p.box, query, kOverlapEpsilon)
+                                           : shapes::overlaps(p.box, query, kOverlapEpsilon)) &&
+            inMask(p, mask);
+    else if (p.kind == Kind::Sphere)
+      hit = shapes::overlaps(query, p.ball, kOverlapEpsilon) && inMask(p, mask);
+    else if (inMask(p, mask)) {
+      if (!probe) probe.emplace(std::max(query.radius, kMinExtent));
+      hit = meshOverlaps(p, *probe, btTransform(btQuaternion::getIdentity(), bt(center)));
+    }
+    if (hit) hits_.push_back({p.id, p.collider});
   }
-  return sortedColliders(hits);
+  return sortedColliders();
 }
 
 std::vector<Collider*> PhysicsWorld::boxCast(Vec3 center, Vec3 halfExtents, Vec3 direction, float maxDistance,
@@ -199,17 +194,19 @@ std::vector<Collider*> PhysicsWorld::boxCast(Vec3 center, Vec3 halfExtents, Vec3
   shapes::Obb end = start;
   end.center += motion;
   btBoxShape probe(bt(glm::max(start.half, Vec3(kMinExtent))));
-  std::vector<Proxy*> hits;
-  for (Proxy* p : gather(shapes::merge(shapes::aabbOf(start), shapes::aabbOf(end)))) {
-    if (!inMask(*p, mask)) continue;
-    bool hit = p->kind == Kind::Box ? shapes::sweepOverlaps(start, motion, p->box, kOverlapEpsilon)
-               : p->kind == Kind::Sphere
-                   ? shapes::sweepOverlaps(start, motion, p->ball, kOverlapEpsilon)
-                   : meshOverlaps(*p, probe, poseOf(start)) ||
-                         (motion != Vec3(0.0f) && meshSwept(*p, probe, poseOf(start), poseOf(end)));
-    if (hit) hits.push_back(p);
+  hits_.clear();
+  gather(shapes::merge(shapes::aabbOf(start), shapes::aabbOf(end)));
+  for (void* owner : gathered_) {
+    Proxy& p = gathered(owner);
+    if (!inMask(p, mask)) continue;
+    bool hit = p.kind == Kind::Box ? shapes::sweepOverlaps(start, motion, p.box, kOverlapEpsilon)
+               : p.kind == Kind::Sphere
+                   ? shapes::sweepOverlaps(start, motion, p.ball, kOverlapEpsilon)
+                   : meshOverlaps(p, probe, poseOf(start)) ||
+                         (motion != Vec3(0.0f) && meshSwept(p, probe, poseOf(start), poseOf(end)));
+    if (hit) hits_.push_back({p.id, p.collider});
   }
-  return sortedColliders(hits);
+  return sortedColliders();
 }
 
 }  // namespace engine

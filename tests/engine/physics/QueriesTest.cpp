@@ -362,6 +362,65 @@ TEST(PhysicsQueries, QueriesOfEverySizeOverACrowdFindWhatTheyOverlap) {
   }
 }
 
+// Over a seeded crowd of cubes and balls on every layer (and on one no mask names), narrow and wide
+// queries under several masks find exactly the shapes they overlap whose layers the mask holds, in
+// id order: the layer is asked after the shape, and for every mask.
+TEST(PhysicsQueries, QueriesOverALayeredCrowdFindOnlyTheMaskedLayers) {
+  SceneFixture fx;
+  Random random(31);
+  constexpr float kCubeHalf = 0.25f, kBallRadius = 0.3f, kMargin = 1e-3f;
+  const int layers[] = {Layers::kDefault, Layers::kWall, Layers::kMob, Layers::kUI, -1};
+  struct Member {
+    std::string name;
+    Vec3 at;
+    bool ball;
+    int layer;
+  };
+  std::vector<Member> crowd;
+  for (int i = 0; i < 400; ++i) {
+    Member m{"m" + std::to_string(i),
+             Vec3(random.range(-20.0f, 20.0f), kCubeHalf, random.range(-20.0f, 20.0f)), i % 5 == 0,
+             layers[random.range(0, 5)]};
+    if (m.ball) {
+      GameObject& o = fx.object(m.name);
+      o.setLayer(m.layer);
+      o.transform().setPosition(m.at);
+      o.addComponent<SphereCollider>(SphereCollider::Settings{.radius = kBallRadius, .isTrigger = true});
+    } else {
+      addBox(fx, m.name, m.at, {.layer = m.layer, .size = Vec3(2 * kCubeHalf)});
+    }
+    crowd.push_back(m);
+  }
+  Physics& physics = fx.engine.system<Physics>();
+  const LayerMask masks[] = {Layers::kEverything, kMob, kMob | kWall, Layers::bit(Layers::kDefault), 0u};
+  for (float half : {0.6f, 3.0f, 16.0f}) {
+    for (LayerMask mask : masks) {
+      Vec3 center(random.range(-15.0f, 15.0f), kCubeHalf, random.range(-15.0f, 15.0f));
+      Vec3 boxHalf(half, 0.5f, half);
+      Names inBox, inBall;
+      for (const Member& m : crowd) {
+        if ((Layers::bit(m.layer) & mask) == 0) continue;
+        Vec3 d = glm::abs(m.at - center);
+        Vec3 outside = glm::max(d - boxHalf, Vec3(0.0f));
+        bool box = m.ball ? glm::dot(outside, outside) < (kBallRadius - kMargin) * (kBallRadius - kMargin)
+                          : glm::all(glm::lessThan(d, boxHalf + kCubeHalf - kMargin));
+        if (box) inBox.push_back(m.name);
+        Vec3 past = glm::max(d - kCubeHalf, Vec3(0.0f));
+        float reach = half + kBallRadius - kMargin;
+        bool ball = m.ball ? glm::dot(d, d) < reach * reach
+                           : glm::dot(past, past) < (half - kMargin) * (half - kMargin);
+        if (ball) inBall.push_back(m.name);
+      }
+      SCOPED_TRACE(testing::Message() << "half " << half << " mask " << mask);
+      EXPECT_EQ(names(physics.overlapBox(center, boxHalf, kIdentityRotation, mask)), inBox);
+      EXPECT_EQ(names(physics.overlapSphere(center, half, mask)), inBall);
+      if (half == 16.0f && mask == Layers::kEverything) {
+        EXPECT_GT(inBall.size(), 100u);
+      }
+    }
+  }
+}
+
 // A crowd thinned out and filled up again: the grid gives each leaver's place to its last box, so
 // its boxes are no longer in id order, by a few places or by many. Every query still finds exactly
 // the cubes it overlaps, in id order.
