@@ -630,10 +630,16 @@ void GridBroadphase::eachInBox(const Box& q, F&& visit) {
   settleMoves();
   Probe probe(q);
   if (wide(q)) {
-    // The tests of q stay in registers. The list is filled afresh, which leaves its lines at hand
-    // for the walk's writes: kept at its length instead, the walk came out slower.
-    keepIndices(near_, [&](std::size_t i) { return probe.meets(boxes_[i]); });
-    for (std::int32_t i : near_) visit(std::size_t(i));
+    // Every index is written and the count moves on for the kept ones, as in keepIndices; the list
+    // keeps its length, so a query does not clear what the last one left past its count.
+    std::size_t size = boxes_.size();
+    if (met_.size() < size) met_.resize(size);
+    std::size_t n = 0;
+    for (std::size_t i = 0; i < size; ++i) {
+      met_[n] = std::int32_t(i);
+      n += std::size_t(probe.meets(boxes_[i]));
+    }
+    for (std::size_t k = 0; k < n; ++k) visit(std::size_t(met_[k]));
     return;
   }
   ++query_;

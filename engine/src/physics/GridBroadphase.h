@@ -188,7 +188,9 @@ class GridBroadphase final : public btBroadphaseInterface {
   std::vector<std::int32_t> aside_;   // indices of the large proxies
   std::vector<std::uint32_t> seen_;   // per index: the last query that met it
   std::vector<std::int32_t> changedList_;  // the indices with changed_ set, ascending
-  std::vector<std::int32_t> near_;         // listNear's, and a wide query's
+  std::vector<std::int32_t> near_;         // listNear's
+  // A wide query's indices, those it met first. Its length only grows: no query pays for clearing it.
+  std::vector<std::int32_t> met_;
   // By place in aside_: whether its proxy took part in walkChangedLarge's walk, and the indices of
   // the boxes it met, ascending.
   struct Walked {
