@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/core/Component.h"
@@ -185,7 +186,7 @@ class ActorManager : public engine::Component {
   // The inspector edits the scene values kept here.
   friend class DebugSheets;
   bool placementFree(engine::Vec3 p) const;
-  void placeMob(engine::Vec3 p, engine::Transform& parent, const char* name);
+  void placeMob(engine::Vec3 p, engine::Transform& parent, std::string_view name);
   void setWall(int index, float halfSize);
   void completeWallTweens();
   template <class T>

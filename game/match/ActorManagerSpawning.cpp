@@ -88,7 +88,7 @@ bool ActorManager::placementFree(engine::Vec3 p) const {
   return !physics.checkBox(p, kPlacementHalfExtents, engine::kIdentityRotation, kMobMask);
 }
 
-void ActorManager::placeMob(engine::Vec3 p, engine::Transform& parent, const char* name) {
+void ActorManager::placeMob(engine::Vec3 p, engine::Transform& parent, std::string_view name) {
   auto* cube = engine().instantiate<CubeController>(mobPrefab, p, engine::kIdentityRotation, &parent);
   cube->gameObject().setName(name);
   cube->setTeamID(-1);

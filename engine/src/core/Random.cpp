@@ -2,22 +2,13 @@
 
 #include <cmath>
 #include <cstdio>
+#include <random>
 
 namespace engine {
 
 Random::Random() {
   std::random_device rd;
   setSeed((static_cast<std::uint64_t>(rd()) << 32) ^ rd());
-}
-
-float Random::value() {
-  // 24 random bits: every float in [0, 1) that the draw can give is exact.
-  return static_cast<float>(gen_() >> 40) * (1.0f / 16777216.0f);
-}
-
-float Random::range(float a, float b) {
-  float u = static_cast<float>(gen_() >> 40) * (1.0f / 16777215.0f);
-  return a + (b - a) * u;
 }
 
 int Random::range(int a, int b) {

@@ -340,9 +340,7 @@ void GridBroadphase::holdMoves() {
   holding_ = true;
 }
 
-void GridBroadphase::settleMoves() {
-  holding_ = false;
-  if (moves_.empty()) return;
+void GridBroadphase::settleHeld() {
   // The buckets a move leaves and enters are scattered over the table: asked for a few moves ahead.
   constexpr std::size_t kAhead = 4;
   for (std::size_t m = 0; m < moves_.size(); ++m) {
@@ -594,7 +592,11 @@ void GridBroadphase::calculateOverlappingPairs(btDispatcher* dispatcher) {
 template <class F>
 bool GridBroadphase::walkNear(const Box& q, F&& visit) const {
   Cells c = cellsOf(q);
-  if (!finiteSum(q) || cellCount(c) > double(kBuckets)) {
+  // A placement covers a cell or four: the spans tell that without the count in double (unsigned,
+  // as a NaN's cells are any numbers).
+  bool few = std::uint32_t(c.x1) - std::uint32_t(c.x0) < std::uint32_t(kMaxSpan) &&
+             std::uint32_t(c.z1) - std::uint32_t(c.z0) < std::uint32_t(kMaxSpan);
+  if (!finiteSum(q) || (!few && cellCount(c) > double(kBuckets))) {
     for (std::size_t i = 0; i < boxes_.size(); ++i)
       if (visit(std::int32_t(i))) return true;
     return false;
@@ -674,11 +676,6 @@ bool GridBroadphase::anyInBox(const btVector3& aabbMin, const btVector3& aabbMax
     auto i = std::size_t(idx);
     return probe.meets(boxes_[i]) && accept(proxies_[i]->owner, context);
   });
-}
-
-void GridBroadphase::prefetchBox(const btVector3& aabbMin, const btVector3& aabbMax) const {
-  Box q{{aabbMin.x(), aabbMin.y(), aabbMin.z()}, {aabbMax.x(), aabbMax.y(), aabbMax.z()}};
-  if (finiteSum(q)) askBuckets<kForRead>(cellsOf(q));
 }
 
 template <int Access>

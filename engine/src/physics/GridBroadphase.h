@@ -63,9 +63,6 @@ class GridBroadphase final : public btBroadphaseInterface {
   /// Replaces out with the owners (ownerOf) of the proxies aabbTest would hand its callback, in the
   /// same order: the queries' way, without a call per proxy.
   void ownersInBox(const btVector3& aabbMin, const btVector3& aabbMax, std::vector<void*>& out);
-  /// Asks for the buckets a query of [aabbMin, aabbMax] will read, so work done before the query
-  /// (the flush before a placement) hides their fetch. A hint only: answers are the same without it.
-  void prefetchBox(const btVector3& aabbMin, const btVector3& aabbMax) const;
   void calculateOverlappingPairs(btDispatcher* dispatcher) override;
   btOverlappingPairCache* getOverlappingPairCache() override { return &cache_; }
   const btOverlappingPairCache* getOverlappingPairCache() const override { return &cache_; }
@@ -81,7 +78,11 @@ class GridBroadphase final : public btBroadphaseInterface {
   /// its buckets at settleMoves (or the next call that reads the buckets), in the order they came,
   /// with the buckets asked for ahead. The buckets end as they would have.
   void holdMoves();
-  void settleMoves();
+  void settleMoves() {
+    holding_ = false;
+    // Every query and every new proxy asks, and there is seldom anything held.
+    if (!moves_.empty()) settleHeld();
+  }
   /// Proxies made since the last calculateOverlappingPairs and still here.
   std::size_t freshProxies() const { return freshCount_; }
   /// The collision object's user pointer as of createProxy.
@@ -104,6 +105,7 @@ class GridBroadphase final : public btBroadphaseInterface {
   Cells cellsOf(const Box& box) const;
   bool inCells(const Box& box, const Cells& c) const;
   std::uint32_t bucketOf(int x, int z) const;
+  void settleHeld();
   void enter(Proxy& p);
   void leave(Proxy& p);
   void offer(std::int32_t a, std::int32_t b);

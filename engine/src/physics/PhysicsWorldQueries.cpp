@@ -127,34 +127,43 @@ std::vector<Collider*> PhysicsWorld::overlapBox(Vec3 center, Vec3 halfExtents, Q
 }
 
 bool PhysicsWorld::checkBox(Vec3 center, Vec3 halfExtents, Quat rotation, LayerMask mask) {
-  struct Ask {
-    PhysicsWorld& world;
-    shapes::Obb query;
-    LayerMask mask;
-    bool aligned;
-    std::optional<btBoxShape> probe;
-  } ask{*this, shapes::boxFromRotation(center, halfExtents, rotation), mask, false, std::nullopt};
   // Unturned, as a match start's two thousand placements are: the box is its own broadphase box,
   // and against an unturned box the general test comes down to the aligned one. The identity itself
   // leaves the world's axes in place, so worldAligned needs only the numbers' size (any other
   // rotation takes the general way, which comes to the same answers).
-  const Vec3& half = ask.query.half;
-  ask.aligned = sameBits(rotation, kIdentityRotation) && shapes::alignedCenter(center) &&
-                half.x < shapes::kAlignedFar && half.y < shapes::kAlignedFar && half.z < shapes::kAlignedFar;
-  shapes::Aabb area = ask.aligned
-                          ? shapes::Aabb{ask.query.center - ask.query.half, ask.query.center + ask.query.half}
-                          : shapes::aabbOf(ask.query);
-  // A match start's placements each flush the mob placed just before: its build hides the fetch of
-  // the buckets this query reads.
-  broadphase_->prefetchBox(bt(area.min), bt(area.max));
+  Vec3 half = glm::abs(halfExtents);
+  if (sameBits(rotation, kIdentityRotation) && shapes::alignedCenter(center) &&
+      half.x < shapes::kAlignedFar && half.y < shapes::kAlignedFar && half.z < shapes::kAlignedFar) {
+    struct Unturned {
+      PhysicsWorld& world;
+      shapes::Obb query;  // boxFromRotation's for the identity
+      LayerMask mask;
+    } ask{*this, {.center = center, .half = half}, mask};
+    Vec3 min = center - half, max = center + half;
+    flush();
+    auto accept = [](void* owner, void* context) {
+      auto& a = *static_cast<Unturned*>(context);
+      Proxy& p = *static_cast<Proxy*>(owner);
+      if (!a.world.inMask(p, a.mask)) return false;
+      if (p.kind == Kind::Box && p.boxAligned)
+        return shapes::alignedOverlaps(a.query, p.box, kOverlapEpsilon);
+      std::optional<btBoxShape> probe;
+      return a.world.boxMeets(p, a.query, probe);
+    };
+    return broadphase_->anyInBox(bt(min), bt(max), accept, &ask);
+  }
+  struct Turned {
+    PhysicsWorld& world;
+    shapes::Obb query;
+    LayerMask mask;
+    std::optional<btBoxShape> probe;
+  } ask{*this, shapes::boxFromRotation(center, halfExtents, rotation), mask, std::nullopt};
+  shapes::Aabb area = shapes::aabbOf(ask.query);
   flush();
   auto accept = [](void* owner, void* context) {
-    auto& a = *static_cast<Ask*>(context);
+    auto& a = *static_cast<Turned*>(context);
     Proxy& p = *static_cast<Proxy*>(owner);
-    if (!a.world.inMask(p, a.mask)) return false;
-    if (a.aligned && p.kind == Kind::Box && p.boxAligned)
-      return shapes::alignedOverlaps(a.query, p.box, kOverlapEpsilon);
-    return a.world.boxMeets(p, a.query, a.probe);
+    return a.world.inMask(p, a.mask) && a.world.boxMeets(p, a.query, a.probe);
   };
   return broadphase_->anyInBox(bt(area.min), bt(area.max), accept, &ask);
 }

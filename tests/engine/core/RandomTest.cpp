@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <random>
 #include <set>
 
 #include "engine/core/Random.h"
@@ -47,4 +49,30 @@ TEST(Random, InsideUnitCircleIsUniformOverTheDisc) {
     if (p.x * p.x + p.y * p.y < 0.25f) ++inner;  // radius 0.5 holds a quarter of the area
   }
   EXPECT_NEAR(inner / double(n), 0.25, 0.01);
+}
+
+// The engine's generator gives std::mt19937_64's values from the same seed, across many refills and
+// after a reseed midway through one, so every seeded match draws what it always drew; and the float
+// draws are the same functions of those values.
+TEST(Random, DrawsTheStandardMersenneTwistersValues) {
+  for (std::uint64_t seed :
+       {std::uint64_t(0), std::uint64_t(1), std::uint64_t(5489), std::uint64_t(7), std::uint64_t(20270103),
+        ~std::uint64_t(0), std::uint64_t(1) << 63, std::uint64_t(0x9e3779b97f4a7c15)}) {
+    SCOPED_TRACE(seed);
+    engine::MersenneTwister64 ours(seed);
+    std::mt19937_64 standard(seed);
+    for (int i = 0; i < 312 * 5 + 7; ++i) ASSERT_EQ(ours(), standard()) << "draw " << i;
+    ours.seed(seed ^ 0x5555);
+    standard.seed(seed ^ 0x5555);
+    for (int i = 0; i < 1000; ++i) ASSERT_EQ(ours(), standard()) << "draw " << i << " after the reseed";
+  }
+  EXPECT_EQ(engine::MersenneTwister64()(), std::mt19937_64()());
+
+  Random r(99);
+  std::mt19937_64 standard(99);
+  for (int i = 0; i < 2000; ++i) {
+    ASSERT_EQ(r.value(), float(standard() >> 40) * (1.0f / 16777216.0f));
+    ASSERT_EQ(r.range(-35.0f, 35.0f), -35.0f + 70.0f * (float(standard() >> 40) * (1.0f / 16777215.0f)));
+    ASSERT_EQ(r.range(3, 11), int(3 + std::int64_t(standard() % 8)));
+  }
 }

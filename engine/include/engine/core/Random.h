@@ -2,10 +2,10 @@
 
 #include <compare>
 #include <cstdint>
-#include <random>
 #include <string>
 
 #include "engine/core/Math.h"
+#include "engine/core/MersenneTwister64.h"
 
 namespace engine {
 
@@ -25,9 +25,15 @@ class Random {
   void setSeed(std::uint64_t seed) { gen_.seed(seed); }
 
   /// [0, 1)
-  float value();
+  float value() {
+    // 24 random bits: every float in [0, 1) that the draw can give is exact.
+    return static_cast<float>(gen_() >> 40) * (1.0f / 16777216.0f);
+  }
   /// [a, b], both ends included.
-  float range(float a, float b);
+  float range(float a, float b) {
+    float u = static_cast<float>(gen_() >> 40) * (1.0f / 16777215.0f);
+    return a + (b - a) * u;
+  }
   /// [a, b), b excluded; a when b <= a.
   int range(int a, int b);
   /// Uniform point inside the unit disc.
@@ -35,7 +41,7 @@ class Random {
   Guid newGuid();
 
  private:
-  std::mt19937_64 gen_;
+  MersenneTwister64 gen_;
 };
 
 }  // namespace engine
