@@ -90,6 +90,10 @@ void Transform::addChild(std::unique_ptr<GameObject> child) {
 }
 
 [[gnu::noinline]] void Transform::addChildElse(std::unique_ptr<GameObject>&& child) {
+  // A first child (a copied cube's face plate) takes the room a growing push would give it, by the
+  // shorter way.
+  if (children_.capacity() == 0) children_.reserve(1);
+  if (childTransforms_.capacity() == 0) childTransforms_.reserve(1);
   childTransforms_.push_back(&child->transform());
   children_.push_back(std::move(child));
 }
