@@ -77,8 +77,8 @@ void SceneTemplates::buildCube(engine::GameObject& obj, const ScenePalette& p, b
       .useGravity = false, .isKinematic = false, .constraints = engine::Constraints::FreezeAll});
   obj.addComponent<engine::BoxCollider>(
       engine::BoxCollider::Settings{.size = engine::Vec3(kCube), .isTrigger = true});
-  auto& trail = obj.addComponent<engine::TrailRenderer>(engine::TrailSettings{.time = 0.35f, .width = 0.22f});
-  trail.setEnabled(false);
+  // Off until the cube drops: made so, not switched off once added.
+  obj.addComponent<engine::TrailRenderer>(engine::TrailSettings{.time = 0.35f, .width = 0.22f}, false);
   auto& cube = obj.addComponent<CubeController>();
 
   // The face looks back at the camera, which stays behind the teams (-z).
