@@ -83,10 +83,10 @@ void SceneTemplates::buildCube(engine::GameObject& obj, const ScenePalette& p, b
 
   // The face looks back at the camera, which stays behind the teams (-z).
   float half = (master ? 0.6f : kCube) * 0.5f + 0.004f;
-  engine::GameObject& f = child(obj, "Face", {0, 0.02f, -half});
+  engine::GameObject& f = obj.engine().createObject("Face", &obj.transform());
   // Worked out once: a match start builds two thousand cubes.
   static const engine::Quat kFacingBack = engine::eulerDegrees({0, 180, 0});
-  f.transform().setLocalRotation(kFacingBack);
+  f.transform().setLocalPositionAndRotation({0, 0.02f, -half}, kFacingBack);
   // Awake runs when the copy is done, and would find just these.
   cube.takeParts(bodyRenderer, f.addComponent<engine::MeshRenderer>(p.facePlate, face), rigidbody);
   if (master) {

@@ -241,6 +241,14 @@ void Transform::setLocalRotation(Quat q) {
   localChanged();
 }
 
+void Transform::setLocalPositionAndRotation(Vec3 p, Quat q) {
+  if (sameBits(localPosition_, p) && sameBits(localRotation_, q)) return;
+  beforeChange();
+  localPosition_ = p;
+  matrix_ops::storeInHalves(localRotation_, q);
+  localChanged();
+}
+
 [[gnu::noinline]] void Transform::setLocalRotationElse(Quat q) {
   gameObject().engine().transformHistory().remember(*this);
   localRotation_ = q;
