@@ -148,7 +148,9 @@ GameObject& Engine::instantiate(const Template& tmpl, Vec3 position, Quat rotati
   return root;
 }
 
-void Engine::endBatch() {
+// Flattened: each component of a copy is applied in the drain's own loop, so the registers a call
+// of applyRefresh saves and restores are saved once per drain instead of once per component.
+[[gnu::flatten]] void Engine::endBatch() {
   assert(batchDepth_ > 0);
   if (--batchDepth_ > 0) return;
   // Refreshes may open new batches (a component instantiating in awake): such an inner batch applies
