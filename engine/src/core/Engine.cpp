@@ -136,7 +136,10 @@ GameObject& Engine::createObject(std::string_view name, Transform* parent) {
   return obj;
 }
 
-GameObject& Engine::instantiate(const Template& tmpl, Vec3 position, Quat rotation, Transform* parent) {
+// Flattened too: a match start makes two thousand copies, and what a copy calls here (making and
+// placing its root, the drain) then runs without calls of its own.
+[[gnu::flatten]] GameObject& Engine::instantiate(const Template& tmpl, Vec3 position, Quat rotation,
+                                                 Transform* parent) {
   CloneArena::Scope arena(tmpl.cloneBytes);
   beginBatch();
   GameObject& root = createObject(tmpl.name, parent);
