@@ -35,7 +35,16 @@ bool onWallLayer(const engine::Collider& c) {
 }
 }  // namespace
 
+void CubeController::takeParts(engine::MeshRenderer& bodyRenderer, engine::MeshRenderer& faceRenderer,
+                               engine::Rigidbody& rigidbody) {
+  body = bodyRenderer;
+  face = faceRenderer;
+  rb = rigidbody;
+  partsTaken_ = true;
+}
+
 void CubeController::awake() {
+  if (partsTaken_) return;
   body = getComponent<engine::MeshRenderer>();
   engine::Transform* f = transform().find("Face");
   face = f ? f->gameObject().getComponent<engine::MeshRenderer>() : nullptr;

@@ -36,6 +36,10 @@ class CubeController final : public engine::Component {
   /// A short swell and settle of the drawn cube and its face; the cube's transform and collider keep
   /// their size, so the pop changes nothing in the match.
   void pop();
+  /// The parts awake would look up, handed over by the build that just made them (a match start
+  /// builds two thousand cubes): awake then looks for nothing.
+  void takeParts(engine::MeshRenderer& bodyRenderer, engine::MeshRenderer& faceRenderer,
+                 engine::Rigidbody& rigidbody);
 
   void awake() override;
   void onTriggerEnter(engine::Collider& other) override;
@@ -51,6 +55,7 @@ class CubeController final : public engine::Component {
   engine::BoxCollider* bc() const;
 
   engine::Ref<engine::Rigidbody> rb;
+  bool partsTaken_ = false;
   // Set when a contact destroyed this cube; its removal waits for the end of the frame.
   bool lostContact_ = false;
 };

@@ -2,7 +2,6 @@
 
 #include <memory>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "engine/core/Component.h"
@@ -186,7 +185,8 @@ class ActorManager : public engine::Component {
   // The inspector edits the scene values kept here.
   friend class DebugSheets;
   bool placementFree(engine::Vec3 p) const;
-  void placeMob(engine::Vec3 p, engine::Transform& parent, std::string_view name);
+  /// A mob cloned at p under parent, named "Mob", in no team.
+  void placeMob(engine::Vec3 p, engine::Transform& parent);
   void setWall(int index, float halfSize);
   void completeWallTweens();
   template <class T>

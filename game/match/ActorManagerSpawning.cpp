@@ -88,9 +88,9 @@ bool ActorManager::placementFree(engine::Vec3 p) const {
   return !physics.checkBox(p, kPlacementHalfExtents, engine::kIdentityRotation, kMobMask);
 }
 
-void ActorManager::placeMob(engine::Vec3 p, engine::Transform& parent, std::string_view name) {
+void ActorManager::placeMob(engine::Vec3 p, engine::Transform& parent) {
   auto* cube = engine().instantiate<CubeController>(mobPrefab, p, engine::kIdentityRotation, &parent);
-  cube->gameObject().setName(name);
+  cube->gameObject().setName("Mob");
   cube->setTeamID(-1);
   cube->transform().setLocalPosition(p);
 }
@@ -101,7 +101,7 @@ bool ActorManager::createMob() {
   float z = engine().random().range(-a, a);
   engine::Vec3 p(x, 0, z);
   if (!placementFree(p)) return false;
-  placeMob(p, *MobParent, "Mob");
+  placeMob(p, *MobParent);
   return true;
 }
 
@@ -136,7 +136,7 @@ void ActorManager::CreateMobsAroundPlayer(engine::Transform& parent, int num, fl
     engine::Vec3 v = debugInsideUnitCircle(radius_in, radius_out, 0);
     if (playerActor) v += playerActor->transform().position();
     if (!placementFree(v)) continue;
-    placeMob(v, parent, "Mob");
+    placeMob(v, parent);
   }
 }
 

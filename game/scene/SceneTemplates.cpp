@@ -72,22 +72,23 @@ void SceneTemplates::buildCube(engine::GameObject& obj, const ScenePalette& p, b
                                const std::shared_ptr<engine::Material>& body,
                                const std::shared_ptr<engine::Material>& face) {
   obj.setLayer(engine::Layers::kMob);
-  obj.addComponent<engine::MeshRenderer>(master ? p.masterCube : p.cube, body);
-  obj.addComponent<engine::Rigidbody>(engine::Rigidbody::Settings{
+  auto& bodyRenderer = obj.addComponent<engine::MeshRenderer>(master ? p.masterCube : p.cube, body);
+  auto& rigidbody = obj.addComponent<engine::Rigidbody>(engine::Rigidbody::Settings{
       .useGravity = false, .isKinematic = false, .constraints = engine::Constraints::FreezeAll});
   obj.addComponent<engine::BoxCollider>(
       engine::BoxCollider::Settings{.size = engine::Vec3(kCube), .isTrigger = true});
-  auto& trail = obj.addComponent<engine::TrailRenderer>(engine::TrailSettings{.time = 0.35f, .width = 0.22f});
-  trail.setEnabled(false);
-  obj.addComponent<CubeController>();
+  // Off until the cube drops: made so, not switched off once added.
+  obj.addComponent<engine::TrailRenderer>(engine::TrailSettings{.time = 0.35f, .width = 0.22f}, false);
+  auto& cube = obj.addComponent<CubeController>();
 
   // The face looks back at the camera, which stays behind the teams (-z).
   float half = (master ? 0.6f : kCube) * 0.5f + 0.004f;
-  engine::GameObject& f = child(obj, "Face", {0, 0.02f, -half});
+  engine::GameObject& f = obj.engine().createObject("Face", &obj.transform());
   // Worked out once: a match start builds two thousand cubes.
   static const engine::Quat kFacingBack = engine::eulerDegrees({0, 180, 0});
-  f.transform().setLocalRotation(kFacingBack);
-  f.addComponent<engine::MeshRenderer>(p.facePlate, face);
+  f.transform().setLocalPositionAndRotation({0, 0.02f, -half}, kFacingBack);
+  // Awake runs when the copy is done, and would find just these.
+  cube.takeParts(bodyRenderer, f.addComponent<engine::MeshRenderer>(p.facePlate, face), rigidbody);
   if (master) {
     // A crown plate on top: names with "Face" are left out of every team walk.
     engine::GameObject& crown = child(obj, "CrownFace", {0, 0.33f, 0});

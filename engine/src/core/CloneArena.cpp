@@ -101,6 +101,7 @@ thread_local ArenaSlab arenaSlab;
 CloneArena::Scope::Scope(std::size_t bytes) : outer_(activeArena) {
   std::size_t capacity = arenaRounded(bytes == 0 ? kFirstGuess : bytes);
   bump_ = arenaSlab.reserve(capacity);
+  start_ = bump_;
   end_ = bump_ + capacity;
   block_ = arenaSlab.block;
   ++block_->live;
@@ -117,7 +118,11 @@ CloneArena::Scope::~Scope() {
 namespace {
 void* carve(char*& bump, CloneBlock* block, std::size_t need) {
   unpoisonArena(bump, need);
-  auto* h = new (bump) ArenaHeader{block, need - sizeof(ArenaHeader)};
+  auto* h = new (bump) ArenaHeader;
+  h->block = block;
+#ifdef CUBESWARM_ARENA_ASAN
+  h->bytes = need - sizeof(ArenaHeader);  // read only to poison it again
+#endif
   bump += need;
   ++block->live;
   return h + 1;
@@ -128,7 +133,6 @@ void* CloneArena::allocate(std::size_t size) {
   std::size_t need = sizeof(ArenaHeader) + arenaRounded(size);
   Scope* s = activeArena;
   if (s && size <= kLargest && std::size_t(s->end_ - s->bump_) >= need) {
-    s->used_ += need;
     return carve(s->bump_, s->block_, need);
   }
   return allocateElse(size, need);
@@ -139,7 +143,6 @@ void* CloneArena::allocate(std::size_t size) {
   // A large one is no part of a copy's usual set (a parent's list of children growing past the
   // thousands of mobs under it): ordinary, and left out of the next copy's guess.
   if (Scope* s = activeArena; s && size <= kLargest) {
-    s->used_ += need;
     extend(*s, need);
     return carve(s->bump_, s->block_, need);
   }
@@ -160,7 +163,9 @@ void CloneArena::extend(Scope& s, std::size_t need) {
   }
   if (atTip) arenaSlab.bump = s.bump_;
   CloneBlock* old = s.block_;
+  s.usedBefore_ += static_cast<std::size_t>(s.bump_ - s.start_);
   s.bump_ = arenaSlab.reserve(more);
+  s.start_ = s.bump_;
   s.end_ = s.bump_ + more;
   s.block_ = arenaSlab.block;
   ++s.block_->live;
@@ -175,7 +180,9 @@ void CloneArena::release(void* p) noexcept {
     ::operator delete(h);
     return;
   }
+#ifdef CUBESWARM_ARENA_ASAN
   poisonArena(p, h->bytes);
+#endif
   releaseArenaBlock(b);
 }
 

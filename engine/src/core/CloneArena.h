@@ -35,14 +35,17 @@ class CloneArena {
     Scope& operator=(const Scope&) = delete;
     /// What the allocations made in the scope asked for, headers included: the size to open
     /// with next time.
-    std::size_t used() const { return used_; }
+    std::size_t used() const { return usedBefore_ + static_cast<std::size_t>(bump_ - start_); }
 
    private:
     friend class CloneArena;
     CloneBlock* block_ = nullptr;
     char* bump_ = nullptr;
     char* end_ = nullptr;
-    std::size_t used_ = 0;
+    // Where carving began in the reservation now in use, and what was carved in earlier ones: an
+    // allocation only moves bump_.
+    char* start_ = nullptr;
+    std::size_t usedBefore_ = 0;
     Scope* outer_;
   };
 

@@ -136,7 +136,10 @@ GameObject& Engine::createObject(std::string_view name, Transform* parent) {
   return obj;
 }
 
-GameObject& Engine::instantiate(const Template& tmpl, Vec3 position, Quat rotation, Transform* parent) {
+// Flattened too: a match start makes two thousand copies, and what a copy calls here (making and
+// placing its root, the drain) then runs without calls of its own.
+[[gnu::flatten]] GameObject& Engine::instantiate(const Template& tmpl, Vec3 position, Quat rotation,
+                                                 Transform* parent) {
   CloneArena::Scope arena(tmpl.cloneBytes);
   beginBatch();
   GameObject& root = createObject(tmpl.name, parent);
@@ -148,7 +151,9 @@ GameObject& Engine::instantiate(const Template& tmpl, Vec3 position, Quat rotati
   return root;
 }
 
-void Engine::endBatch() {
+// Flattened: each component of a copy is applied in the drain's own loop, so the registers a call
+// of applyRefresh saves and restores are saved once per drain instead of once per component.
+[[gnu::flatten]] void Engine::endBatch() {
   assert(batchDepth_ > 0);
   if (--batchDepth_ > 0) return;
   // Refreshes may open new batches (a component instantiating in awake): such an inner batch applies

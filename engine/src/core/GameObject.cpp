@@ -149,9 +149,7 @@ bool GameObject::leaving() const {
   return false;
 }
 
-void GameObject::setName(std::string_view name) {
-  // The same name again is no rename: walks cached under the old stamp still hold.
-  if (name == name_) return;
+void GameObject::rename(std::string_view name) {
   name_ = name;
   hierarchyChanged();
 }

@@ -90,6 +90,10 @@ void Transform::addChild(std::unique_ptr<GameObject> child) {
 }
 
 [[gnu::noinline]] void Transform::addChildElse(std::unique_ptr<GameObject>&& child) {
+  // A first child (a copied cube's face plate) takes the room a growing push would give it, by the
+  // shorter way.
+  if (children_.capacity() == 0) children_.reserve(1);
+  if (childTransforms_.capacity() == 0) childTransforms_.reserve(1);
   childTransforms_.push_back(&child->transform());
   children_.push_back(std::move(child));
 }
@@ -233,6 +237,14 @@ void Transform::setLocalRotation(Quat q) {
     setLocalRotationElse(q);
     return;
   }
+  matrix_ops::storeInHalves(localRotation_, q);
+  localChanged();
+}
+
+void Transform::setLocalPositionAndRotation(Vec3 p, Quat q) {
+  if (sameBits(localPosition_, p) && sameBits(localRotation_, q)) return;
+  beforeChange();
+  localPosition_ = p;
   matrix_ops::storeInHalves(localRotation_, q);
   localChanged();
 }

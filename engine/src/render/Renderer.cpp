@@ -29,6 +29,9 @@
 namespace engine {
 
 namespace {
+// What a match brings in at its start: its cubes' bodies and face plates.
+constexpr std::size_t kExpectedMeshRenderers = 4096;
+
 std::int64_t nowNs() {
   return std::chrono::duration_cast<std::chrono::nanoseconds>(
              std::chrono::steady_clock::now().time_since_epoch())
@@ -41,7 +44,10 @@ Renderer::Renderer(Engine& engine)
       defaultMaterial_(Material::create({.name = "Default"})),
       meshes_(std::make_unique<MeshLibrary>()),
       plan_(std::make_unique<FramePlan>()),
-      gpu_(std::make_unique<SceneGpu>()) {}
+      gpu_(std::make_unique<SceneGpu>()) {
+  // Room for a match at once, so the list is not moved a dozen times over while its cubes come in.
+  culled_.reserve(kExpectedMeshRenderers);
+}
 
 Renderer::~Renderer() = default;
 

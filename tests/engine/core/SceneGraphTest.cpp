@@ -517,6 +517,43 @@ TEST(SceneGraph, SettingATransformToWhatItHoldsChangesNoStampAndAnyOtherBitsDo) 
   }
 }
 
+// Placing position and rotation at once leaves a transform as the two setters in turn do, bit for bit,
+// world matrix too, and gives a change stamp exactly when some bits change.
+TEST(SceneGraph, PositionAndRotationAtOnceAreTheTwoSettersInTurn) {
+  SceneFixture fx;
+  auto& parent = fx.object("parent");
+  parent.transform().setLocalPosition({1, 0, 2});
+  parent.transform().setLocalRotation(eulerDegrees({0, 30, 0}));
+  const Quat turned = eulerDegrees({0, 180, 0});
+  struct Case {
+    const char* name;
+    Vec3 position;
+    Quat rotation;
+  };
+  const Case cases[] = {
+      {"both new", {0, 0.02f, -0.254f}, turned},
+      {"the position only", {1, 2, 3}, kIdentityRotation},
+      {"the rotation only", Vec3(0.0f), turned},
+      {"neither", Vec3(0.0f), kIdentityRotation},
+      {"a zero of the other sign", {-0.0f, 0, 0}, kIdentityRotation},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Transform& once = fx.object("once", &parent.transform()).transform();
+    Transform& inTurn = fx.object("in turn", &parent.transform()).transform();
+    once.localToWorld();
+    std::uint64_t before = once.changeStamp();
+    once.setLocalPositionAndRotation(c.position, c.rotation);
+    inTurn.setLocalPosition(c.position);
+    inTurn.setLocalRotation(c.rotation);
+    EXPECT_TRUE(sameBits(once.localPosition(), inTurn.localPosition()));
+    EXPECT_TRUE(sameBits(once.localRotation(), inTurn.localRotation()));
+    EXPECT_TRUE(sameBits(once.localToWorld(), inTurn.localToWorld()));
+    bool changed = !sameBits(c.position, Vec3(0.0f)) || !sameBits(c.rotation, kIdentityRotation);
+    EXPECT_EQ(once.changeStamp() != before, changed);
+  }
+}
+
 TEST(SceneGraph, LifecycleCallbacksFollowTheFrameOrderAndCreationOrder) {
   std::vector<std::string> log;  // outlives the engine, whose teardown still reports into it
   SceneFixture fx;

@@ -13,10 +13,19 @@ using testing_support::RenderScene;
 namespace {
 constexpr TrailSettings kShortTrail{.time = 0.25f, .minVertexDistance = 0.1f};
 
-// A mover as a match's cube has it: its trail made disabled, in a copy of a template.
-Template moverWithTrail(bool enabled) {
-  return {"Mover",
-          [enabled](GameObject& root) { root.addComponent<TrailRenderer>(kShortTrail).setEnabled(enabled); }};
+// How a trail starts: on, switched off once added, or made off (as a match's cube has it).
+enum class Start { On, SwitchedOff, MadeOff };
+
+TrailRenderer& addTrail(GameObject& o, Start start) {
+  if (start == Start::MadeOff) return o.addComponent<TrailRenderer>(kShortTrail, false);
+  auto& trail = o.addComponent<TrailRenderer>(kShortTrail);
+  trail.setEnabled(start == Start::On);
+  return trail;
+}
+
+// A mover in a copy of a template.
+Template moverWithTrail(Start start) {
+  return {"Mover", [start](GameObject& root) { addTrail(root, start); }};
 }
 
 // Moves along +x by step a frame for frames frames, starting from x0.
@@ -49,15 +58,18 @@ void expectAFreshPath(RenderScene& fx, const TrailRenderer& trail) {
 // A trail that never records (a mob's, until it joins a team) takes nothing of its copy beyond the
 // component itself: a thousand of them make no thousand path buffers.
 TEST(Trails, ADisabledTrailInACopyTakesNoRoomForItsPath) {
-  RenderScene fx;
-  Template bare{"Bare", [](GameObject&) {}};
-  Template withTrail = moverWithTrail(false);
-  fx.engine.instantiate(bare);
-  GameObject& mover = fx.engine.instantiate(withTrail);
-  ASSERT_GT(bare.cloneBytes, 0u);
-  // The component and its arena header; its object's list of components may grow a step for it.
-  EXPECT_LE(withTrail.cloneBytes - bare.cloneBytes, sizeof(TrailRenderer) + 128);
-  EXPECT_TRUE(mover.getComponent<TrailRenderer>()->points().empty());
+  for (Start start : {Start::SwitchedOff, Start::MadeOff}) {
+    SCOPED_TRACE(start == Start::MadeOff ? "made off" : "switched off");
+    RenderScene fx;
+    Template bare{"Bare", [](GameObject&) {}};
+    Template withTrail = moverWithTrail(start);
+    fx.engine.instantiate(bare);
+    GameObject& mover = fx.engine.instantiate(withTrail);
+    ASSERT_GT(bare.cloneBytes, 0u);
+    // The component and its arena header; its object's list of components may grow a step for it.
+    EXPECT_LE(withTrail.cloneBytes - bare.cloneBytes, sizeof(TrailRenderer) + 128);
+    EXPECT_TRUE(mover.getComponent<TrailRenderer>()->points().empty());
+  }
 }
 
 // However it was made and whenever it is turned on, a trail records from its first enabled frame, keeps
@@ -66,22 +78,27 @@ TEST(Trails, RecordFromTheirFirstEnabledFrameAndAfreshAfterADisable) {
   struct Case {
     const char* name;
     bool fromCopy;
-    bool enabledInTemplate;
+    Start start;
   };
   const Case cases[] = {
-      {"added to a scene object", false, true},
-      {"copied enabled", true, true},
-      {"copied disabled and enabled late", true, false},
+      {"added to a scene object", false, Start::On},
+      {"made off on a scene object and enabled late", false, Start::MadeOff},
+      {"switched off on a scene object and enabled late", false, Start::SwitchedOff},
+      {"copied enabled", true, Start::On},
+      {"copied switched off and enabled late", true, Start::SwitchedOff},
+      {"copied made off and enabled late", true, Start::MadeOff},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     RenderScene fx;
     fx.camera({0, 10, -10}, {0, 0, 0});
-    Template tmpl = moverWithTrail(c.enabledInTemplate);
+    Template tmpl = moverWithTrail(c.start);
     GameObject& mover = c.fromCopy ? fx.engine.instantiate(tmpl) : fx.object("sky mob");
-    if (!c.fromCopy) mover.addComponent<TrailRenderer>(kShortTrail);
+    if (!c.fromCopy) addTrail(mover, c.start);
     auto& trail = *mover.getComponent<TrailRenderer>();
-    GameObject& idle = fx.engine.instantiate(moverWithTrail(false));
+    EXPECT_EQ(trail.enabled(), c.start == Start::On);
+    EXPECT_EQ(trail.isActiveAndEnabled(), c.start == Start::On);
+    GameObject& idle = fx.engine.instantiate(moverWithTrail(Start::MadeOff));
 
     if (!trail.enabled()) {
       slide(fx, mover, -3, 20);

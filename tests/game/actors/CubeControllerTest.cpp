@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <vector>
 
 #include "engine/core/Log.h"
 #include "engine/core/Prefs.h"
@@ -8,6 +9,7 @@
 #include "engine/physics/Physics.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/platform/Device.h"
+#include "engine/render/Material.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/ParticleSystemRenderer.h"
 #include "engine/render/TrailRenderer.h"
@@ -637,3 +639,37 @@ TEST_P(CoinPopups, ShowWhatThePlayerEarnsWhereTheCubesWere) {
 
 INSTANTIATE_TEST_SUITE_P(Contacts, CoinPopups, testing::ValuesIn(kCoinPopupCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A copy's cubes are handed their parts by the build instead of looking them up: each one, master
+// (with a crown plate beside its face) or member or mob, recolours the body and face plate a lookup
+// finds and drops the body a lookup finds.
+TEST(CubeParts, EveryTemplatesCubesRecolourAndDropTheirOwnParts) {
+  ContactFixture fx;
+  ActorManager& am = fx.am();
+  std::vector<const engine::Template*> templates{&am.playerPrefab, &am.mobPrefab, &am.titleActorPrefab,
+                                                 &am.emptyEnemyPrefab};
+  for (const engine::Template& e : am.enemyPrefabs) templates.push_back(&e);
+  auto bodyMat = engine::Material::create({.name = "body"});
+  auto faceMat = engine::Material::create({.name = "face"});
+  for (const engine::Template* t : templates) {
+    SCOPED_TRACE(t->name);
+    engine::GameObject& root =
+        fx.engine.instantiate(*t, {0, 0, 40}, engine::kIdentityRotation, am.ActorParent.get());
+    std::vector<CubeController*> cubes = root.getComponentsInChildren<CubeController>(true);
+    ASSERT_FALSE(cubes.empty());
+    for (CubeController* cube : cubes) {
+      engine::Transform* plate = cube->transform().find("Face");
+      ASSERT_NE(plate, nullptr);
+      auto* bodyRenderer = cube->getComponent<engine::MeshRenderer>();
+      auto* faceRenderer = plate->gameObject().getComponent<engine::MeshRenderer>();
+      auto* body = cube->getComponent<engine::Rigidbody>();
+      cube->changeMaterial(bodyMat, faceMat);
+      EXPECT_EQ(bodyRenderer->material(), bodyMat);
+      EXPECT_EQ(faceRenderer->material(), faceMat);
+      ASSERT_FALSE(body->useGravity());
+      cube->drop();
+      EXPECT_TRUE(body->useGravity());
+    }
+    fx.engine.destroyImmediate(root);
+  }
+}

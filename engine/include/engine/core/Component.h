@@ -68,6 +68,8 @@ class Component : public Object {
 
  protected:
   explicit Component(Callbacks callbacks = Callbacks::Frame) : callbacks_(callbacks) {}
+  /// Made disabled, it joins its object with no onEnable, as if switched off before it was added.
+  Component(Callbacks callbacks, bool enabled) : enabled_(enabled), callbacks_(callbacks) {}
 
   // Shorthands for game code, forwarding to the engine of this component's object.
   void destroy(GameObject& object, float delaySeconds = 0.0f) const;

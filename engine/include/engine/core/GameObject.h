@@ -78,7 +78,11 @@ class GameObject : public Object {
   ~GameObject() override;
 
   const std::string& name() const { return name_; }
-  void setName(std::string_view name);
+  void setName(std::string_view name) {
+    // The same name again is no rename: walks cached under the old stamp still hold. Inline, so a
+    // literal's compare is a few instructions (a match start names two thousand mobs "Mob" again).
+    if (name != name_) rename(name);
+  }
   int layer() const { return layer_; }
   void setLayer(int layer) { layer_ = layer; }
 
@@ -187,6 +191,7 @@ class GameObject : public Object {
   }
   /// Removes the last component, its type first, so lookups from its destructor no longer see it.
   void popComponent();
+  void rename(std::string_view name);
   void refreshHierarchyActive();
   /// A fresh hierarchy stamp for this object and every ancestor.
   void hierarchyChanged();

@@ -42,6 +42,8 @@ class Transform final : public Component {
   void setLocalPosition(Vec3 p);
   void setLocalRotation(Quat q);
   void setLocalScale(Vec3 s);
+  /// Both at once, as setLocalPosition then setLocalRotation (one change, not two).
+  void setLocalPositionAndRotation(Vec3 p, Quat q);
 
   Vec3 position() const;
   Quat rotation() const;

@@ -25,7 +25,8 @@ struct TrailSettings {
 /// Unlit and blended. Disabling it clears the path.
 class TrailRenderer final : public Component {
  public:
-  explicit TrailRenderer(TrailSettings settings = {}) : Component(Callbacks::None), s_(settings) {}
+  explicit TrailRenderer(TrailSettings settings = {}, bool enabled = true)
+      : Component(Callbacks::None, enabled), s_(settings) {}
 
   TrailSettings& settings() { return s_; }
   const TrailSettings& settings() const { return s_; }
