@@ -341,15 +341,9 @@ void GridBroadphase::holdMoves() {
 }
 
 void GridBroadphase::settleHeld() {
-  // The buckets a move leaves and enters are scattered over the table: asked for a few moves ahead.
-  constexpr std::size_t kAhead = 4;
-  for (std::size_t m = 0; m < moves_.size(); ++m) {
-    if (m + kAhead < moves_.size()) {
-      const Proxy& ahead = *moves_[m + kAhead];
-      askBuckets<kForWrite>(ahead.cells);
-      askBuckets<kForWrite>(cellsOf(boxes_[std::size_t(ahead.index)]));
-    }
-    Proxy& p = *moves_[m];
+  // No look-ahead prefetch of the buckets: made real, it slowed a match's frame.
+  for (Proxy* held : moves_) {
+    Proxy& p = *held;
     p.held = false;
     leave(p);
     enter(p);
@@ -676,18 +670,6 @@ bool GridBroadphase::anyInBox(const btVector3& aabbMin, const btVector3& aabbMax
     auto i = std::size_t(idx);
     return probe.meets(boxes_[i]) && accept(proxies_[i]->owner, context);
   });
-}
-
-template <int Access>
-void GridBroadphase::askBuckets(const Cells& c) const {
-  // A small box covers a cell or four; a large one is walked otherwise, not through its buckets.
-  if (c.x1 - c.x0 >= kMaxSpan || c.z1 - c.z0 >= kMaxSpan) return;
-  for (int x = c.x0; x <= c.x1; ++x)
-    for (int z = c.z0; z <= c.z1; ++z) {
-      std::uint32_t k = bucketOf(x, z);
-      __builtin_prefetch(&buckets_[k], Access);
-      __builtin_prefetch(&sizes_[k], Access);
-    }
 }
 
 void GridBroadphase::rayTest(const btVector3& from, const btVector3& to, btBroadphaseRayCallback& callback,

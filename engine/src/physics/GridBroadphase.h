@@ -165,10 +165,6 @@ class GridBroadphase final : public btBroadphaseInterface {
   /// Fills out with the indices i of every box, ascending, for which keep(i).
   template <class Keep>
   void keepIndices(std::vector<std::int32_t>& out, Keep&& keep) const;
-  static constexpr int kForRead = 0, kForWrite = 1;
-  /// Asks for the buckets of c's cells, to be read or written soon, unless c is a large box's.
-  template <int Access>
-  void askBuckets(const Cells& c) const;
   void push(std::uint32_t bucket, Member m);
   void removeAt(std::uint32_t bucket, std::uint32_t i);
   Proxy* newProxy();
