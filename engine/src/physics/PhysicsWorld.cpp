@@ -68,11 +68,6 @@ PhysicsWorld* PhysicsWorld::find(Engine& engine) {
   return physics ? physics->world_.get() : nullptr;
 }
 
-PhysicsWorld::Proxy& PhysicsWorld::proxyOf(const btBroadphaseProxy* proxy) {
-  // Every object gets its user pointer before it is added, so the broadphase has a copy of it.
-  return *static_cast<Proxy*>(GridBroadphase::ownerOf(proxy));
-}
-
 bool PhysicsWorld::mayMeet(const Proxy& a, const Proxy& b) {
   // Colliders of one body never meet each other, nor those of one collision group.
   if (a.bodyKey != nullptr && a.bodyKey == b.bodyKey) return false;

@@ -285,4 +285,10 @@ class PhysicsWorld {
   bool groupJoined_ = false;
 };
 
+// Inline: the pair loops of every step call it for each side of each pair.
+inline PhysicsWorld::Proxy& PhysicsWorld::proxyOf(const btBroadphaseProxy* proxy) {
+  // Every object gets its user pointer before it is added, so the broadphase has a copy of it.
+  return *static_cast<Proxy*>(GridBroadphase::ownerOf(proxy));
+}
+
 }  // namespace engine
