@@ -381,10 +381,19 @@ void GridBroadphase::offer(std::int32_t a, std::int32_t b) {
   // Overlapping at the last step too: the pair is in the cache already, or the filter turned it down.
   if (!fresh && overlap(lastBoxes_[ia], lastBoxes_[ib])) return;
   if (fresh && addNew_) {
-    addNew_(cache_, proxies_[ia], proxies_[ib]);
+    // A match start's crowd makes two thousand at once: passed in runs, not a call each.
+    newPairs_[newCount_++] = {proxies_[ia], proxies_[ib]};
+    if (newCount_ == kNewRun) passNew();
     return;
   }
+  passNew();
   cache_.addOverlappingPair(proxies_[ia], proxies_[ib]);
+}
+
+void GridBroadphase::passNew() {
+  if (newCount_ == 0) return;
+  addNew_(cache_, newPairs_, newCount_);
+  newCount_ = 0;
 }
 
 void GridBroadphase::listChanged() {
@@ -557,6 +566,7 @@ void GridBroadphase::calculateOverlappingPairs(btDispatcher* dispatcher) {
     }
   }
 
+  passNew();
   // Pairs whose boxes have parted leave now, in the order of the pair cache's own walk: a removal
   // moves the last pair into the gap, which is looked at next. The proxies carry their boxes too, one
   // read fewer. The pairs made above came at the end, and their boxes meet: past the last place that

@@ -71,8 +71,13 @@ class GridBroadphase final : public btBroadphaseInterface {
 
   void setPairGroup(btBroadphaseProxy* proxy, int group);
   /// A pair with a proxy made since the last calculateOverlappingPairs cannot be in the cache yet:
-  /// such pairs go to add, if set, which may spare the cache's search for them.
-  using AddNew = void (*)(btOverlappingPairCache& cache, btBroadphaseProxy* a, btBroadphaseProxy* b);
+  /// such pairs go to add, if set, which may spare the cache's search for them. They come in runs, in
+  /// the order they were found; any other pair is added only after the run before it.
+  struct NewPair {
+    btBroadphaseProxy* a;
+    btBroadphaseProxy* b;
+  };
+  using AddNew = void (*)(btOverlappingPairCache& cache, const NewPair* pairs, std::size_t count);
   void setAddNew(AddNew add) { addNew_ = add; }
   /// From holdMoves to settleMoves, a proxy that setAabb takes to other cells is noted, and moved in
   /// its buckets at settleMoves (or the next call that reads the buckets), in the order they came,
@@ -104,6 +109,8 @@ class GridBroadphase final : public btBroadphaseInterface {
   void enter(Proxy& p);
   void leave(Proxy& p);
   void offer(std::int32_t a, std::int32_t b);
+  /// Hands the new pairs offered so far to addNew_.
+  void passNew();
   /// Fills changedList_.
   void listChanged();
   /// Whether a large box meets its boxes more cheaply in a walk over every box than over its cells.
@@ -117,6 +124,10 @@ class GridBroadphase final : public btBroadphaseInterface {
 
   btOverlappingPairCache& cache_;
   AddNew addNew_ = nullptr;
+  // Offered, not yet passed.
+  static constexpr std::size_t kNewRun = 256;
+  NewPair newPairs_[kNewRun];
+  std::size_t newCount_ = 0;
   float inverseCell_;
   int nextId_ = 1;
 

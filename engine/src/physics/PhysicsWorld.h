@@ -285,10 +285,16 @@ class PhysicsWorld {
   bool groupJoined_ = false;
 };
 
-// Inline: the pair loops of every step call it for each side of each pair.
+// Inline: the pair loops of every step call these for each pair.
 inline PhysicsWorld::Proxy& PhysicsWorld::proxyOf(const btBroadphaseProxy* proxy) {
   // Every object gets its user pointer before it is added, so the broadphase has a copy of it.
   return *static_cast<Proxy*>(GridBroadphase::ownerOf(proxy));
+}
+
+inline bool PhysicsWorld::mayMeet(const Proxy& a, const Proxy& b) {
+  // Colliders of one body never meet each other, nor those of one collision group.
+  if (a.bodyKey != nullptr && a.bodyKey == b.bodyKey) return false;
+  return a.collisionGroup == 0 || a.collisionGroup != b.collisionGroup;
 }
 
 }  // namespace engine
