@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace engine {
@@ -121,6 +122,9 @@ class GridBroadphase final : public btBroadphaseInterface {
   /// When a large proxy that changed walks every box, lists in walked_ what it and the others that
   /// changed meet, each in a walk over every box unless its cells are few.
   void walkChangedLarge();
+  /// Fills the met lists of the walked_ at these places, one lane each, in one walk over every box.
+  template <std::size_t... Q>
+  void walkTogether(const std::size_t* places, std::index_sequence<Q...> lanes);
 
   btOverlappingPairCache& cache_;
   AddNew addNew_ = nullptr;
@@ -201,6 +205,7 @@ class GridBroadphase final : public btBroadphaseInterface {
     std::vector<std::int32_t> met;
   };
   std::vector<Walked> walked_;
+  std::vector<std::size_t> joining_;  // walkChangedLarge's: the places in walked_ that walk every box
   bool holding_ = false;
   std::vector<Proxy*> moves_;  // held
   std::uint32_t query_ = 0;
