@@ -388,7 +388,8 @@ void GridBroadphase::setPairGroup(btBroadphaseProxy* proxy, int group) {
   enter(*p);
 }
 
-void GridBroadphase::offer(std::int32_t a, std::int32_t b) {
+// Inlined: a match start offers some two thousand pairs from one loop.
+[[gnu::always_inline]] inline void GridBroadphase::offer(std::int32_t a, std::int32_t b) {
   auto ia = std::size_t(a), ib = std::size_t(b);
   if (groups_[ia] != 0 && groups_[ia] == groups_[ib]) return;
   bool fresh = fresh_[ia] || fresh_[ib];
