@@ -178,6 +178,9 @@ class PhysicsWorld {
   class PairFilter;
   static void nearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher,
                            const btDispatcherInfo& info);
+  /// nearCallback's work, for the step's own walk over the pairs.
+  static void nearPair(btBroadphasePair& pair, btCollisionDispatcher& dispatcher,
+                       const btDispatcherInfo& info);
   static Proxy& proxyOf(const btBroadphaseProxy* proxy);
   static Pair makePair(const Proxy& a, const Proxy& b);
   /// Whether the two may form a pair at all.

@@ -146,12 +146,19 @@ void PhysicsWorld::Dispatcher::dispatchAllCollisionPairs(btOverlappingPairCache*
       ours(pairs[i + kNear].m_pProxy0);
       ours(pairs[i + kNear].m_pProxy1);
     }
-    nearCallback(pairs[i], *this, info);
+    nearPair(pairs[i], *this, info);
   }
 }
 
 void PhysicsWorld::nearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher,
                                 const btDispatcherInfo& info) {
+  nearPair(pair, dispatcher, info);
+}
+
+// Inlined into the walk above, which calls it for each of a match start's two thousand pairs.
+[[gnu::always_inline]] inline void PhysicsWorld::nearPair(btBroadphasePair& pair,
+                                                          btCollisionDispatcher& dispatcher,
+                                                          const btDispatcherInfo& info) {
   PhysicsWorld& self = static_cast<Dispatcher&>(dispatcher).world;
   Proxy& a = proxyOf(pair.m_pProxy0);
   Proxy& b = proxyOf(pair.m_pProxy1);
@@ -173,7 +180,7 @@ void PhysicsWorld::nearCallback(btBroadphasePair& pair, btCollisionDispatcher& d
   if (self.manifoldCloserThan(pair, kContactDistance)) self.contacts_.push_back(makePair(a, b));
 }
 
-bool PhysicsWorld::exactOverlap(const Proxy& a, const Proxy& b) const {
+[[gnu::always_inline]] inline bool PhysicsWorld::exactOverlap(const Proxy& a, const Proxy& b) const {
   if (a.kind == Kind::Box && b.kind == Kind::Box)
     return a.boxAligned && b.boxAligned ? shapes::alignedOverlaps(a.box, b.box, kOverlapEpsilon)
                                         : shapes::overlaps(a.box, b.box, kOverlapEpsilon);

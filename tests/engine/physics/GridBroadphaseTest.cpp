@@ -34,10 +34,13 @@ struct Grid {
   ~Grid() {
     for (btBroadphaseProxy* p : proxies) broadphase.destroyProxy(p, nullptr);
   }
-  void add(btVector3 lo, btVector3 hi) {
-    proxies.push_back(broadphase.createProxy(lo, hi, BOX_SHAPE_PROXYTYPE, nullptr, 1, -1, nullptr));
+  void add(const std::pair<btVector3, btVector3>& box) {
+    proxies.push_back(
+        broadphase.createProxy(box.first, box.second, BOX_SHAPE_PROXYTYPE, nullptr, 1, -1, nullptr));
   }
-  void move(std::size_t i, btVector3 lo, btVector3 hi) { broadphase.setAabb(proxies[i], lo, hi, nullptr); }
+  void move(std::size_t i, const std::pair<btVector3, btVector3>& box) {
+    broadphase.setAabb(proxies[i], box.first, box.second, nullptr);
+  }
   // The cache's pairs in its order, by the proxies' ids, which both grids hand out alike.
   std::vector<std::pair<int, int>> pairs() {
     std::vector<std::pair<int, int>> out;
@@ -65,10 +68,10 @@ TEST(GridBroadphase, NewPairsHandedOverInRunsLieWhereSinglePairsWould) {
   auto box = [](float x, float z, float half) {
     return std::pair{btVector3(x - half, 0, z - half), btVector3(x + half, 1, z + half)};
   };
-  both([&](Grid& g) { g.add(btVector3(-40, -1, -40), btVector3(40, 0.1f, 40)); });
+  both([&](Grid& g) { g.add({btVector3(-40, -1, -40), btVector3(40, 0.1f, 40)}); });
   for (int i = 0; i < 40; ++i) {
-    auto [lo, hi] = box(float(i % 8) * 3.0f - 12, float(i / 8) * 3.0f - 30, 0.4f);
-    both([&](Grid& g) { g.add(lo, hi); });
+    auto b = box(float(i % 8) * 3.0f - 12, float(i / 8) * 3.0f - 30, 0.4f);
+    both([&](Grid& g) { g.add(b); });
   }
   both([](Grid& g) { g.broadphase.calculateOverlappingPairs(nullptr); });
   ASSERT_EQ(runs.pairs(), single.pairs());
@@ -80,14 +83,14 @@ TEST(GridBroadphase, NewPairsHandedOverInRunsLieWhereSinglePairsWould) {
     // new ones.
     const float shift = step % 2 == 0 ? 2.8f : 0.0f;
     for (std::size_t i = 1; i <= 40; i += 3) {
-      auto [lo, hi] = box(float((i - 1) % 8) * 3.0f - 12 + shift, float((i - 1) / 8) * 3.0f - 30, 0.4f);
-      both([&](Grid& g) { g.move(i, lo, hi); });
+      auto b = box(float((i - 1) % 8) * 3.0f - 12 + shift, float((i - 1) / 8) * 3.0f - 30, 0.4f);
+      both([&](Grid& g) { g.move(i, b); });
     }
     const int oldest = single.proxies.back()->getUid();
     auto before = single.pairs();
     for (int i = 0; i < 700; ++i) {
-      auto [lo, hi] = box(random.range(-30.0f, 30.0f), random.range(-30.0f, 30.0f), 0.3f);
-      both([&](Grid& g) { g.add(lo, hi); });
+      auto b = box(random.range(-30.0f, 30.0f), random.range(-30.0f, 30.0f), 0.3f);
+      both([&](Grid& g) { g.add(b); });
     }
     both([](Grid& g) { g.broadphase.calculateOverlappingPairs(nullptr); });
     ASSERT_EQ(runs.pairs(), single.pairs()) << "step " << step;
