@@ -135,7 +135,8 @@ bool holds(std::span<GameObject* const> sorted, const GameObject* o) {
   GameObject* const* at = sorted.data();
   for (std::size_t left = sorted.size(); left > 1;) {
     std::size_t half = left / 2;
-    at = std::less<>()(at[half - 1], o) ? at + half : at;
+    // A mask, not a choice: compilers turn the choice into a branch.
+    at += half & (std::size_t{0} - std::size_t(std::less<>()(at[half - 1], o)));
     left -= half;
   }
   return *at == o;
