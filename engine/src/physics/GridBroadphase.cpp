@@ -538,7 +538,11 @@ void GridBroadphase::calculateOverlappingPairs(btDispatcher* dispatcher) {
   // A lone member makes no pair, nor do members of one team: their buckets are not even read. Which
   // of the busy buckets are neither is a toss-up from one to the next, so they are listed first, in
   // their order, without a branch.
-  worth_.resize(busy_.size());
+  if (worthRoom_ < busy_.size()) {
+    // Not a vector's resize, which would zero what the loop below writes in full.
+    worth_.reset(new Busy[busy_.size()]);
+    worthRoom_ = busy_.size();
+  }
   std::size_t worthCount = 0;
   for (const Busy& busy : busy_) {
     worth_[worthCount] = busy;

@@ -192,10 +192,12 @@ class GridBroadphase final : public btBroadphaseInterface {
     std::int32_t group;
   };
   std::vector<Busy> busy_;
-  std::vector<Busy> worth_;           // calculateOverlappingPairs's: the busy buckets that may hold a pair
-  std::vector<std::int32_t> busyAt_;  // per bucket: its place in busy_ while there
-  std::vector<std::int32_t> aside_;   // indices of the large proxies
-  std::vector<std::uint32_t> seen_;   // per index: the last query that met it
+  // calculateOverlappingPairs's: the busy buckets that may hold a pair, in room for worthRoom_.
+  std::unique_ptr<Busy[]> worth_;
+  std::size_t worthRoom_ = 0;
+  std::vector<std::int32_t> busyAt_;       // per bucket: its place in busy_ while there
+  std::vector<std::int32_t> aside_;        // indices of the large proxies
+  std::vector<std::uint32_t> seen_;        // per index: the last query that met it
   std::vector<std::int32_t> changedList_;  // the indices with changed_ set, ascending
   std::vector<std::int32_t> near_;         // listNear's, and a wide aabbTest's for its length
   // By place in aside_: whether its proxy took part in walkChangedLarge's walk, and the indices of
