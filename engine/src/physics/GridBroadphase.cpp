@@ -137,18 +137,19 @@ class GridBroadphase::Probe {
   bool meets(const Lanes& b) const {
     return _mm_movemask_ps(_mm_and_ps(_mm_cmple_ps(b.low, below_), _mm_cmpge_ps(b.high, above_))) == 0xF;
   }
+  bool meets(const Box& b) const {
+    return meets(lanesOf(b));
+  }
 #else
+  // Lanes is Box itself here: one meets serves both.
   using Lanes = Box;
   static const Box& lanesOf(const Box& b) {
     return b;
   }
-  bool meets(const Lanes& b) const {
+  bool meets(const Box& b) const {
     return overlap(q_, b);
   }
 #endif
-  bool meets(const Box& b) const {
-    return meets(lanesOf(b));
-  }
 
  private:
 #ifdef __SSE2__
