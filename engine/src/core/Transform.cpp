@@ -131,17 +131,38 @@ class LeavingFilter {
   }
   std::uint64_t bits_[16] = {};
 };
+
+// Whether sorted holds o, in a search without a branch on the comparisons: a leaving child's place
+// among the others is anyone's guess.
+bool holds(std::span<GameObject* const> sorted, const GameObject* o) {
+  if (sorted.empty()) return false;
+  GameObject* const* at = sorted.data();
+  for (std::size_t left = sorted.size(); left > 1;) {
+    std::size_t half = left / 2;
+    // A mask, not a choice: compilers turn the choice into a branch.
+    at += half & (std::size_t{0} - std::size_t(std::less<>()(at[half - 1], o)));
+    left -= half;
+  }
+  return *at == o;
+}
 }  // namespace
 
 void Transform::takeChildren(std::span<GameObject* const> leaving,
                              std::vector<std::unique_ptr<GameObject>>& taken) {
+  const std::size_t n = children_.size();
+  if (leaving.size() == n) {
+    // All of them: the title's mobs as a match starts, a team's cubes as it is destroyed.
+    for (auto& child : children_) taken.push_back(std::move(child));
+    children_.clear();
+    childTransforms_.clear();
+    return;
+  }
   // Told apart by address, never by a look into the child; past the last of them the rest only move down.
   const LeavingFilter filter(leaving);
-  const std::size_t n = children_.size();
   std::size_t kept = 0, i = 0, found = 0;
   for (; i < n && found < leaving.size(); ++i) {
     GameObject* child = children_[i].get();
-    if (filter.mayHold(child) && std::binary_search(leaving.begin(), leaving.end(), child, std::less<>())) {
+    if (filter.mayHold(child) && holds(leaving, child)) {
       taken.push_back(std::move(children_[i]));
       ++found;
       continue;

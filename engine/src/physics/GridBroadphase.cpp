@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <utility>
 
 #ifdef __SSE2__
 #include <emmintrin.h>
@@ -123,18 +124,32 @@ class GridBroadphase::Probe {
     q_ = q;
 #endif
   }
-  bool meets(const Box& b) const {
 #ifdef __SSE2__
+  /// A box as meets reads it: the minima and the largest x; the smallest z and the maxima.
+  struct Lanes {
+    __m128 low, high;
+  };
+  static Lanes lanesOf(const Box& b) {
     static_assert(sizeof(Box) == 6 * sizeof(float) && std::is_standard_layout_v<Box>);
     const auto* at = reinterpret_cast<const float*>(&b);
-    // The minima and the largest x; the smallest z and the maxima.
-    __m128 low = _mm_loadu_ps(at);
-    __m128 high = _mm_loadu_ps(at + 2);
-    return _mm_movemask_ps(_mm_and_ps(_mm_cmple_ps(low, below_), _mm_cmpge_ps(high, above_))) == 0xF;
-#else
-    return overlap(q_, b);
-#endif
+    return {_mm_loadu_ps(at), _mm_loadu_ps(at + 2)};
   }
+  bool meets(const Lanes& b) const {
+    return _mm_movemask_ps(_mm_and_ps(_mm_cmple_ps(b.low, below_), _mm_cmpge_ps(b.high, above_))) == 0xF;
+  }
+  bool meets(const Box& b) const {
+    return meets(lanesOf(b));
+  }
+#else
+  // Lanes is Box itself here: one meets serves both.
+  using Lanes = Box;
+  static const Box& lanesOf(const Box& b) {
+    return b;
+  }
+  bool meets(const Box& b) const {
+    return overlap(q_, b);
+  }
+#endif
 
  private:
 #ifdef __SSE2__
@@ -366,17 +381,27 @@ void GridBroadphase::setPairGroup(btBroadphaseProxy* proxy, int group) {
   enter(*p);
 }
 
-void GridBroadphase::offer(std::int32_t a, std::int32_t b) {
+// Inlined: a match start offers some two thousand pairs from one loop.
+[[gnu::always_inline]] inline void GridBroadphase::offer(std::int32_t a, std::int32_t b) {
   auto ia = std::size_t(a), ib = std::size_t(b);
   if (groups_[ia] != 0 && groups_[ia] == groups_[ib]) return;
   bool fresh = fresh_[ia] || fresh_[ib];
   // Overlapping at the last step too: the pair is in the cache already, or the filter turned it down.
   if (!fresh && overlap(lastBoxes_[ia], lastBoxes_[ib])) return;
   if (fresh && addNew_) {
-    addNew_(cache_, proxies_[ia], proxies_[ib]);
+    // A match start's crowd makes two thousand at once: passed in runs, not a call each.
+    newPairs_[newCount_++] = {proxies_[ia], proxies_[ib]};
+    if (newCount_ == kNewRun) passNew();
     return;
   }
+  passNew();
   cache_.addOverlappingPair(proxies_[ia], proxies_[ib]);
+}
+
+void GridBroadphase::passNew() {
+  if (newCount_ == 0) return;
+  addNew_(cache_, newPairs_, newCount_);
+  newCount_ = 0;
 }
 
 void GridBroadphase::listChanged() {
@@ -457,15 +482,47 @@ void GridBroadphase::walkChangedLarge() {
   constexpr double kBoxesPerCell = 16.0;
   walked_.resize(aside_.size());
   std::size_t n = boxes_.size();
+  joining_.clear();
   for (std::size_t k = 0; k < aside_.size(); ++k) {
     auto i = std::size_t(aside_[k]);
     const Box& b = boxes_[i];
     if (!changed_[i] || (!walksAll(b) && cellCount(cellsOf(b)) * kBoxesPerCell <= double(n))) continue;
-    Walked& w = walked_[k];
-    w.joined = true;
-    Probe probe(b);
-    keepIndices(w.met, [&](std::size_t j) { return probe.meets(boxes_[j]); });
+    walked_[k].joined = true;
+    joining_.push_back(k);
   }
+  // The floor and the walls walk together, up to four at a time: each box is read once for all.
+  for (std::size_t at = 0; at < joining_.size(); at += 4) {
+    const std::size_t* places = joining_.data() + at;
+    switch (std::min<std::size_t>(joining_.size() - at, 4)) {
+      case 4:
+        walkTogether(places, std::make_index_sequence<4>());
+        break;
+      case 3:
+        walkTogether(places, std::make_index_sequence<3>());
+        break;
+      case 2:
+        walkTogether(places, std::make_index_sequence<2>());
+        break;
+      default:
+        walkTogether(places, std::make_index_sequence<1>());
+        break;
+    }
+  }
+}
+
+template <std::size_t... Q>
+void GridBroadphase::walkTogether(const std::size_t* places, std::index_sequence<Q...> /*lanes*/) {
+  // As keepIndices for each of them: every index written, each count moved on for a box it meets.
+  const std::size_t n = boxes_.size();
+  const Probe probes[] = {Probe(boxes_[std::size_t(aside_[places[Q]])])...};
+  std::int32_t* out[] = {(walked_[places[Q]].met.resize(n), walked_[places[Q]].met.data())...};
+  std::size_t count[] = {(void(Q), std::size_t(0))...};
+  for (std::size_t j = 0; j < n; ++j) {
+    // Read once: the lists' stores may alias the box for all the compiler knows.
+    const Probe::Lanes b = Probe::lanesOf(boxes_[j]);
+    ((out[Q][count[Q]] = std::int32_t(j), count[Q] += std::size_t(probes[Q].meets(b))), ...);
+  }
+  (walked_[places[Q]].met.resize(count[Q]), ...);
 }
 
 void GridBroadphase::calculateOverlappingPairs(btDispatcher* dispatcher) {
@@ -474,7 +531,11 @@ void GridBroadphase::calculateOverlappingPairs(btDispatcher* dispatcher) {
   // A lone member makes no pair, nor do members of one team: their buckets are not even read. Which
   // of the busy buckets are neither is a toss-up from one to the next, so they are listed first, in
   // their order, without a branch.
-  worth_.resize(busy_.size());
+  if (worthRoom_ < busy_.size()) {
+    // Not a vector's resize, which would zero what the loop below writes in full.
+    worth_.reset(new Busy[busy_.size()]);
+    worthRoom_ = busy_.size();
+  }
   std::size_t worthCount = 0;
   for (const Busy& busy : busy_) {
     worth_[worthCount] = busy;
@@ -549,6 +610,7 @@ void GridBroadphase::calculateOverlappingPairs(btDispatcher* dispatcher) {
     }
   }
 
+  passNew();
   // Pairs whose boxes have parted leave now, in the order of the pair cache's own walk: a removal
   // moves the last pair into the gap, which is looked at next. The proxies carry their boxes too, one
   // read fewer. The pairs made above came at the end, and their boxes meet: past the last place that

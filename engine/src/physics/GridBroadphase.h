@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace engine {
@@ -71,8 +72,13 @@ class GridBroadphase final : public btBroadphaseInterface {
 
   void setPairGroup(btBroadphaseProxy* proxy, int group);
   /// A pair with a proxy made since the last calculateOverlappingPairs cannot be in the cache yet:
-  /// such pairs go to add, if set, which may spare the cache's search for them.
-  using AddNew = void (*)(btOverlappingPairCache& cache, btBroadphaseProxy* a, btBroadphaseProxy* b);
+  /// such pairs go to add, if set, which may spare the cache's search for them. They come in runs, in
+  /// the order they were found; any other pair is added only after the run before it.
+  struct NewPair {
+    btBroadphaseProxy* a;
+    btBroadphaseProxy* b;
+  };
+  using AddNew = void (*)(btOverlappingPairCache& cache, const NewPair* pairs, std::size_t count);
   void setAddNew(AddNew add) { addNew_ = add; }
   /// From holdMoves to settleMoves, a proxy that setAabb takes to other cells is noted, and moved in
   /// its buckets at settleMoves (or the next call that reads the buckets), in the order they came,
@@ -109,6 +115,8 @@ class GridBroadphase final : public btBroadphaseInterface {
   void enter(Proxy& p);
   void leave(Proxy& p);
   void offer(std::int32_t a, std::int32_t b);
+  /// Hands the new pairs offered so far to addNew_.
+  void passNew();
   /// Fills changedList_.
   void listChanged();
   /// Whether a large box meets its boxes more cheaply in a walk over every box than over its cells.
@@ -119,9 +127,16 @@ class GridBroadphase final : public btBroadphaseInterface {
   /// When a large proxy that changed walks every box, lists in walked_ what it and the others that
   /// changed meet, each in a walk over every box unless its cells are few.
   void walkChangedLarge();
+  /// Fills the met lists of the walked_ at these places, one lane each, in one walk over every box.
+  template <std::size_t... Q>
+  void walkTogether(const std::size_t* places, std::index_sequence<Q...> lanes);
 
   btOverlappingPairCache& cache_;
   AddNew addNew_ = nullptr;
+  // Offered, not yet passed.
+  static constexpr std::size_t kNewRun = 256;
+  NewPair newPairs_[kNewRun];
+  std::size_t newCount_ = 0;
   float inverseCell_;
   int nextId_ = 1;
 
@@ -181,10 +196,12 @@ class GridBroadphase final : public btBroadphaseInterface {
     std::int32_t group;
   };
   std::vector<Busy> busy_;
-  std::vector<Busy> worth_;           // calculateOverlappingPairs's: the busy buckets that may hold a pair
-  std::vector<std::int32_t> busyAt_;  // per bucket: its place in busy_ while there
-  std::vector<std::int32_t> aside_;   // indices of the large proxies
-  std::vector<std::uint32_t> seen_;   // per index: the last query that met it
+  // calculateOverlappingPairs's: the busy buckets that may hold a pair, in room for worthRoom_.
+  std::unique_ptr<Busy[]> worth_;
+  std::size_t worthRoom_ = 0;
+  std::vector<std::int32_t> busyAt_;       // per bucket: its place in busy_ while there
+  std::vector<std::int32_t> aside_;        // indices of the large proxies
+  std::vector<std::uint32_t> seen_;        // per index: the last query that met it
   std::vector<std::int32_t> changedList_;  // the indices with changed_ set, ascending
   std::vector<std::int32_t> near_;         // listNear's
   // A wide query's indices, those it met first. Its length only grows: no query pays for clearing it.
@@ -196,6 +213,7 @@ class GridBroadphase final : public btBroadphaseInterface {
     std::vector<std::int32_t> met;
   };
   std::vector<Walked> walked_;
+  std::vector<std::size_t> joining_;  // walkChangedLarge's: the places in walked_ that walk every box
   bool holding_ = false;
   std::vector<Proxy*> moves_;  // held
   std::uint32_t query_ = 0;

@@ -13,16 +13,6 @@
 
 namespace engine {
 
-class PhysicsWorld::PairFilter final : public btOverlapFilterCallback {
- public:
-  bool needBroadphaseCollision(btBroadphaseProxy* a, btBroadphaseProxy* b) const override {
-    if (!(a->m_collisionFilterGroup & b->m_collisionFilterMask) ||
-        !(b->m_collisionFilterGroup & a->m_collisionFilterMask))
-      return false;
-    return mayMeet(proxyOf(a), proxyOf(b));
-  }
-};
-
 PhysicsWorld::PhysicsWorld() : bulletPool_(std::make_unique<BulletPool>()) {
   btDefaultCollisionConstructionInfo info;
   // Bullet's own narrowphase only runs for solid pairs and for boxes against a mesh: a match at 2000
@@ -35,11 +25,11 @@ PhysicsWorld::PhysicsWorld() : bulletPool_(std::make_unique<BulletPool>()) {
   pairCache_ = std::make_unique<PairCache>();
   broadphase_ = std::make_unique<GridBroadphase>(*pairCache_);
   // A match start's crowd brings two thousand pairs at once, each of which Bullet would look for.
-  broadphase_->setAddNew([](btOverlappingPairCache& cache, btBroadphaseProxy* a, btBroadphaseProxy* b) {
-    static_cast<PairCache&>(cache).addNew(a, b);
-  });
+  broadphase_->setAddNew([](btOverlappingPairCache& cache, const GridBroadphase::NewPair* pairs,
+                            std::size_t count) { static_cast<PairCache&>(cache).addNew(pairs, count); });
   filter_ = std::make_unique<PairFilter>();
   pairCache_->setOverlapFilterCallback(filter_.get());
+  pairCache_->ourFilter = filter_.get();
   solver_ = std::make_unique<btSequentialImpulseConstraintSolver>();
   world_ =
       std::make_unique<DynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(), config_.get());
@@ -66,17 +56,6 @@ PhysicsWorld& PhysicsWorld::of(Engine& engine) {
 PhysicsWorld* PhysicsWorld::find(Engine& engine) {
   Physics* physics = engine.findSystem<Physics>();
   return physics ? physics->world_.get() : nullptr;
-}
-
-PhysicsWorld::Proxy& PhysicsWorld::proxyOf(const btBroadphaseProxy* proxy) {
-  // Every object gets its user pointer before it is added, so the broadphase has a copy of it.
-  return *static_cast<Proxy*>(GridBroadphase::ownerOf(proxy));
-}
-
-bool PhysicsWorld::mayMeet(const Proxy& a, const Proxy& b) {
-  // Colliders of one body never meet each other, nor those of one collision group.
-  if (a.bodyKey != nullptr && a.bodyKey == b.bodyKey) return false;
-  return a.collisionGroup == 0 || a.collisionGroup != b.collisionGroup;
 }
 
 PhysicsWorld::Pair PhysicsWorld::makePair(const Proxy& a, const Proxy& b) {

@@ -178,6 +178,9 @@ class PhysicsWorld {
   class PairFilter;
   static void nearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher,
                            const btDispatcherInfo& info);
+  /// nearCallback's work, for the step's own walk over the pairs.
+  static void nearPair(btBroadphasePair& pair, btCollisionDispatcher& dispatcher,
+                       const btDispatcherInfo& info);
   static Proxy& proxyOf(const btBroadphaseProxy* proxy);
   static Pair makePair(const Proxy& a, const Proxy& b);
   /// Whether the two may form a pair at all.
@@ -296,5 +299,17 @@ class PhysicsWorld {
   // A built proxy joined a collision group since the last flush: the pair cache may hold pairs of it.
   bool groupJoined_ = false;
 };
+
+// Inline: the pair loops of every step call these for each pair.
+inline PhysicsWorld::Proxy& PhysicsWorld::proxyOf(const btBroadphaseProxy* proxy) {
+  // Every object gets its user pointer before it is added, so the broadphase has a copy of it.
+  return *static_cast<Proxy*>(GridBroadphase::ownerOf(proxy));
+}
+
+inline bool PhysicsWorld::mayMeet(const Proxy& a, const Proxy& b) {
+  // Colliders of one body never meet each other, nor those of one collision group.
+  if (a.bodyKey != nullptr && a.bodyKey == b.bodyKey) return false;
+  return a.collisionGroup == 0 || a.collisionGroup != b.collisionGroup;
+}
 
 }  // namespace engine

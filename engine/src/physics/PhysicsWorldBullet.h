@@ -51,6 +51,16 @@ class PhysicsWorld::DynamicsWorld final : public btDiscreteDynamicsWorld {
   }
 };
 
+class PhysicsWorld::PairFilter final : public btOverlapFilterCallback {
+ public:
+  bool needBroadphaseCollision(btBroadphaseProxy* a, btBroadphaseProxy* b) const override {
+    if (!(a->m_collisionFilterGroup & b->m_collisionFilterMask) ||
+        !(b->m_collisionFilterGroup & a->m_collisionFilterMask))
+      return false;
+    return mayMeet(proxyOf(a), proxyOf(b));
+  }
+};
+
 // Bullet's pair cache, whose scan for a destroyed proxy's pairs can be turned off while removeRetired
 // has already taken those pairs out, and which can make room for many new pairs at once.
 class PhysicsWorld::PairCache final : public btHashedOverlappingPairCache {
@@ -62,9 +72,11 @@ class PhysicsWorld::PairCache final : public btHashedOverlappingPairCache {
     makeExpectedRoom();
     return btHashedOverlappingPairCache::addOverlappingPair(a, b);
   }
-  /// addOverlappingPair for a pair known not to be here, which Bullet would look for first; it is
-  /// placed as Bullet places it.
-  btBroadphasePair* addNew(btBroadphaseProxy* a, btBroadphaseProxy* b);
+  /// addOverlappingPair for each of these pairs in turn, all known not to be here, which Bullet would
+  /// look for first; each is placed as Bullet places it.
+  void addNew(const GridBroadphase::NewPair* pairs, std::size_t count);
+  /// One such pair that passed the filter, with room for it in the array.
+  void addInRoom(btBroadphaseProxy* a, btBroadphaseProxy* b);
   /// Room for this many pairs, made as Bullet's own growth would make it, only in one step: the same
   /// power of two, the pairs where they were.
   void reserve(int pairs);
@@ -74,6 +86,8 @@ class PhysicsWorld::PairCache final : public btHashedOverlappingPairCache {
     expected = 0;
   }
   bool pairsGone = false;
+  /// The filter this cache was given, if it is still the one it asks: then asked without a virtual call.
+  const PairFilter* ourFilter = nullptr;
   /// New pairs likely to come besides those there are: room is made for them at the first that does.
   int expected = 0;
 };

@@ -50,21 +50,55 @@ unsigned pairHash(const btBroadphaseProxy& lower, const btBroadphaseProxy& highe
 }
 }  // namespace
 
-btBroadphasePair* PhysicsWorld::PairCache::addNew(btBroadphaseProxy* a, btBroadphaseProxy* b) {
+void PhysicsWorld::PairCache::addNew(const GridBroadphase::NewPair* pairs, std::size_t count) {
   makeExpectedRoom();
   btBroadphasePairArray& array = getOverlappingPairArray();
-  // Growing the tables and telling a ghost callback are Bullet's to do.
-  if (m_ghostPairCallback || array.size() == array.capacity())
-    return btHashedOverlappingPairCache::addOverlappingPair(a, b);
-  if (!needsBroadphaseCollision(a, b)) return nullptr;
+  const PairFilter* filter = getOverlapFilterCallback() == ourFilter ? ourFilter : nullptr;
+  auto wanted = [&](btBroadphaseProxy* a, btBroadphaseProxy* b) {
+    return filter ? filter->needBroadphaseCollision(a, b) : needsBroadphaseCollision(a, b);
+  };
+  const int before = array.size();
+  if (m_ghostPairCallback || std::size_t(array.capacity() - before) < count) {
+    // Growing the tables and telling a ghost callback are Bullet's to do.
+    for (std::size_t i = 0; i < count; ++i) {
+      btBroadphaseProxy* a = pairs[i].a;
+      btBroadphaseProxy* b = pairs[i].b;
+      if (m_ghostPairCallback || array.size() == array.capacity())
+        btHashedOverlappingPairCache::addOverlappingPair(a, b);
+      else if (wanted(a, b))
+        addInRoom(a, b);
+    }
+    return;
+  }
+  // All of them fit: written in place, the array's size set once at the end.
+  array.resizeNoInitialize(before + int(count));
+  btBroadphasePair* out = &array[before];
+  int* table = &m_hashTable[0];
+  int* next = &m_next[0];
+  const unsigned mask = unsigned(array.capacity() - 1);
+  int at = before;
+  for (std::size_t i = 0; i < count; ++i) {
+    btBroadphaseProxy* a = pairs[i].a;
+    btBroadphaseProxy* b = pairs[i].b;
+    if (!wanted(a, b)) continue;
+    if (a->m_uniqueId > b->m_uniqueId) std::swap(a, b);
+    new (out++) btBroadphasePair(*a, *b);
+    // Chained at the head of its slot, as Bullet chains a new pair.
+    auto slot = pairHash(*a, *b) & mask;
+    next[at] = table[slot];
+    table[slot] = at++;
+  }
+  array.resizeNoInitialize(at);
+}
+
+void PhysicsWorld::PairCache::addInRoom(btBroadphaseProxy* a, btBroadphaseProxy* b) {
+  btBroadphasePairArray& array = getOverlappingPairArray();
   if (a->m_uniqueId > b->m_uniqueId) std::swap(a, b);
   int at = array.size();
-  auto* pair = new (&array.expandNonInitializing()) btBroadphasePair(*a, *b);
-  // Chained at the head of its slot, as Bullet chains a new pair.
+  new (&array.expandNonInitializing()) btBroadphasePair(*a, *b);
   auto slot = int(pairHash(*a, *b) & unsigned(array.capacity() - 1));
   m_next[at] = m_hashTable[slot];
   m_hashTable[slot] = at;
-  return pair;
 }
 
 void PhysicsWorld::PairCache::reserve(int pairs) {
@@ -112,12 +146,19 @@ void PhysicsWorld::Dispatcher::dispatchAllCollisionPairs(btOverlappingPairCache*
       ours(pairs[i + kNear].m_pProxy0);
       ours(pairs[i + kNear].m_pProxy1);
     }
-    nearCallback(pairs[i], *this, info);
+    nearPair(pairs[i], *this, info);
   }
 }
 
 void PhysicsWorld::nearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher,
                                 const btDispatcherInfo& info) {
+  nearPair(pair, dispatcher, info);
+}
+
+// Inlined into the walk above, which calls it for each of a match start's two thousand pairs.
+[[gnu::always_inline]] inline void PhysicsWorld::nearPair(btBroadphasePair& pair,
+                                                          btCollisionDispatcher& dispatcher,
+                                                          const btDispatcherInfo& info) {
   PhysicsWorld& self = static_cast<Dispatcher&>(dispatcher).world;
   Proxy& a = proxyOf(pair.m_pProxy0);
   Proxy& b = proxyOf(pair.m_pProxy1);
@@ -139,7 +180,7 @@ void PhysicsWorld::nearCallback(btBroadphasePair& pair, btCollisionDispatcher& d
   if (self.manifoldCloserThan(pair, kContactDistance)) self.contacts_.push_back(makePair(a, b));
 }
 
-bool PhysicsWorld::exactOverlap(const Proxy& a, const Proxy& b) const {
+[[gnu::always_inline]] inline bool PhysicsWorld::exactOverlap(const Proxy& a, const Proxy& b) const {
   if (a.kind == Kind::Box && b.kind == Kind::Box)
     return a.boxAligned && b.boxAligned ? shapes::alignedOverlaps(a.box, b.box, kOverlapEpsilon)
                                         : shapes::overlaps(a.box, b.box, kOverlapEpsilon);

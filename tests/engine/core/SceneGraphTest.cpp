@@ -157,6 +157,10 @@ TEST(SceneGraph, ObjectsDestroyedInOneFrameGoOnceEachInOrderAndTheRestKeepTheirP
     EXPECT_EQ(left, c.left);
     if (p) {
       EXPECT_NE(p->hierarchyStamp(), pStamp);
+      // A newcomer comes after those left, in both of p's lists.
+      add("n", p.get());
+      int last = p->transform().childCount() - 1;
+      EXPECT_EQ(p->transform().getChild(last).gameObject().name(), "n");
     }
   }
 }

@@ -456,6 +456,7 @@ TEST(PhysicsBroadphase, LargeBoxesArrivingAndMovingWithACrowdMeetWhatTheyOverlap
            Step{"AWallAlone", {2}, false},
            Step{"FloorAndPad", {0, 5}, false},
            Step{"CrowdUnderStillWalls", {}, true},
+           Step{"FloorTwoWallsAndTheCrowd", {0, 1, 3}, true},
            Step{"EverythingAtOnce", {0, 1, 2, 3, 4, 5}, true},
        }) {
     SCOPED_TRACE(step.name);
