@@ -522,9 +522,6 @@ static void MatchStart2000(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
     auto match = std::make_unique<BigMatch>(false);
-    // A second of the title first, as a player sees it before tapping START: the ad network's answer
-    // to the title's first request, due at the engine's second frame, lands on the title as in play.
-    for (int i = 0; i < 60; ++i) match->engine.frame(kFrame);
     state.ResumeTiming();
     long faultsBefore = pageFaults();
     Clock::time_point t = Clock::now();
