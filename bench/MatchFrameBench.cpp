@@ -550,8 +550,10 @@ static void MatchStart2000Bare(benchmark::State& state) {
   long faults = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    testing_support::TempDir dir;
-    auto eng = std::make_unique<Engine>(EngineSettings{.seed = 7, .dataDir = dir.path(), .headless = true});
+    // Removed with the engine, untimed: the removal waits on the disk, and timed as the end of the
+    // loop's body it made this baseline a tenth slower than its work.
+    auto dir = std::make_unique<testing_support::TempDir>();
+    auto eng = std::make_unique<Engine>(EngineSettings{.seed = 7, .dataDir = dir->path(), .headless = true});
     Physics& physics = eng->system<Physics>();
     state.ResumeTiming();
     long faultsBefore = pageFaults();
@@ -564,6 +566,7 @@ static void MatchStart2000Bare(benchmark::State& state) {
     faults += pageFaults() - faultsBefore;
     state.PauseTiming();
     eng.reset();
+    dir.reset();
     state.ResumeTiming();
   }
   state.counters["faults"] = double(faults) / double(state.iterations());
