@@ -532,3 +532,41 @@ TEST(PhysicsQueries, CheckBoxAnswersWhetherOverlapBoxFindsAnything) {
   EXPECT_GT(yes, 200);
   EXPECT_GT(no, 200);
 }
+
+// Towers of thin cubes in one cell, from a few to more than a placement's few cells ever hold, so
+// the cell's bucket goes from in place to its spill list: at every height, under every mask, and
+// over one cell or the four around its corner, checkBox and overlapBox find a cube exactly where one
+// overlaps the query by more than a millimetre.
+TEST(PhysicsQueries, QueriesOverATowerInOneCellFindWhatTheyOverlap) {
+  constexpr float kStep = 0.1f, kCubeHalf = 0.025f, kMargin = 1e-3f;
+  const Vec3 half(0.6f, 0.02f, 0.6f);
+  auto layerOf = [](int i) { return i % 3 == 0 ? Layers::kDefault : Layers::kMob; };
+  for (int height : {3, 8, 9, 40, 127, 128, 129, 200}) {
+    SCOPED_TRACE(testing::Message() << "height " << height);
+    SceneFixture fx;
+    addBox(fx, "wall", {0, 0.5f, 3}, {.rigidbody = false, .layer = Layers::kWall, .size = {20, 1, 0.5f}});
+    for (int i = 0; i < height; ++i)
+      addBox(fx, "t" + std::to_string(i), {0.5f, kStep * float(i), 0.5f},
+             {.rigidbody = false, .layer = layerOf(i), .size = Vec3(2 * kCubeHalf)});
+    Physics& physics = fx.engine.system<Physics>();
+    const LayerMask masks[] = {kMob, Layers::bit(Layers::kDefault), kWall, Layers::kEverything};
+    int yes = 0;
+    for (float y : {-1.0f, 0.0f, 0.35f, 0.3f, 0.8f, 2.0f, 5.0f, 12.75f, 19.9f, 25.0f}) {
+      for (LayerMask mask : masks) {
+        bool expected = false;
+        for (int i = 0; i < height; ++i)
+          expected = expected || ((Layers::bit(layerOf(i)) & mask) != 0 &&
+                                  std::abs(kStep * float(i) - y) < half.y + kCubeHalf - kMargin);
+        // One cell, and the four around its corner.
+        for (Vec3 center : {Vec3(0.5f, y, 0.5f), Vec3(1.0f, y, 1.0f)}) {
+          EXPECT_EQ(physics.checkBox(center, half, kIdentityRotation, mask), expected)
+              << "y " << y << " mask " << mask;
+          EXPECT_EQ(!physics.overlapBox(center, half, kIdentityRotation, mask).empty(), expected)
+              << "y " << y << " mask " << mask;
+        }
+        yes += int(expected);
+      }
+    }
+    EXPECT_GT(yes, 1);
+  }
+}
