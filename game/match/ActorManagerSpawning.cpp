@@ -101,7 +101,12 @@ bool ActorManager::createMob() {
   float z = engine().random().range(-a, a);
   engine::Vec3 p(x, 0, z);
   if (!placementFree(p)) return false;
-  placeMob(p, *MobParent);
+  // MobParent stands unturned, so its space is the world's turn for turn, and a mob set there at p
+  // ends where placeMob puts it.
+  auto* cube =
+      engine().instantiateLocal<CubeController>(mobPrefab, p, engine::kIdentityRotation, MobParent.get());
+  cube->gameObject().setName("Mob");
+  cube->setTeamID(-1);
   return true;
 }
 

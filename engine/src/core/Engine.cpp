@@ -138,17 +138,33 @@ GameObject& Engine::createObject(std::string_view name, Transform* parent) {
 
 // Flattened too: a match start makes two thousand copies, and what a copy calls here (making and
 // placing its root, the drain) then runs without calls of its own.
-[[gnu::flatten]] GameObject& Engine::instantiate(const Template& tmpl, Vec3 position, Quat rotation,
-                                                 Transform* parent) {
+namespace {
+// The root is placed before the batch drains, so its components first enable where it stands.
+template <class Place>
+GameObject& copyPlaced(Engine& engine, const Template& tmpl, Transform* parent, Place place) {
   CloneArena::Scope arena(tmpl.cloneBytes);
-  beginBatch();
-  GameObject& root = createObject(tmpl.name, parent);
+  engine.beginBatch();
+  GameObject& root = engine.createObject(tmpl.name, parent);
   if (tmpl.build) tmpl.build(root);
-  root.transform().setPosition(position);
-  root.transform().setRotation(rotation);
-  endBatch();
+  place(root.transform());
+  engine.endBatch();
   tmpl.cloneBytes = arena.used();
   return root;
+}
+}  // namespace
+
+[[gnu::flatten]] GameObject& Engine::instantiate(const Template& tmpl, Vec3 position, Quat rotation,
+                                                 Transform* parent) {
+  return copyPlaced(*this, tmpl, parent, [&](Transform& t) {
+    t.setPosition(position);
+    t.setRotation(rotation);
+  });
+}
+
+[[gnu::flatten]] GameObject& Engine::instantiateLocal(const Template& tmpl, Vec3 localPosition,
+                                                      Quat localRotation, Transform* parent) {
+  return copyPlaced(*this, tmpl, parent,
+                    [&](Transform& t) { t.setLocalPositionAndRotation(localPosition, localRotation); });
 }
 
 // Flattened: each component of a copy is applied in the drain's own loop, so the registers a call

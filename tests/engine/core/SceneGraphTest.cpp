@@ -12,6 +12,9 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Singleton.h"
+#include "engine/physics/BoxCollider.h"
+#include "engine/physics/Physics.h"
+#include "engine/physics/Rigidbody.h"
 #include "engine/timing/Streams.h"
 #include "engine/timing/Tween.h"
 #include "engine/timing/TweenHandle.h"
@@ -281,6 +284,54 @@ TEST(SceneGraph, WorldPlacementUnderAParentFollowsEveryChangeOfIt) {
   GameObject& copy = fx.engine.instantiate(marker, {1, 2, 3}, kIdentityRotation, &parent.transform());
   EXPECT_NEAR(std::abs(glm::dot(copy.transform().rotation(), kIdentityRotation)), 1.0f, 1e-5f)
       << "under a turned grandparent";
+}
+
+// Copies placed in their parent's space keep the very local placement asked for, stand in the world
+// where the parent carries it, and their trigger is found there (not where the bare numbers point)
+// as soon as the copy returns. Under an unturned parent at the origin that is the world placement,
+// bit for bit.
+TEST(SceneGraph, LocalPlacementKeepsItsNumbersAndEnablesWhereTheParentCarriesIt) {
+  SceneFixture fx;
+  Template cube{
+      "Cube", [](GameObject& root) {
+        root.addComponent<Rigidbody>(Rigidbody::Settings{
+            .useGravity = false, .isKinematic = false, .constraints = Constraints::FreezeAll});
+        root.addComponent<BoxCollider>(BoxCollider::Settings{.size = Vec3(0.5f), .isTrigger = true});
+      }};
+  struct Case {
+    const char* name;
+    Vec3 parentAt;
+    Vec3 parentTurn;  // degrees
+    Vec3 local;
+    Vec3 localTurn;
+    Vec3 world;
+  };
+  const Case cases[] = {
+      {"AtTheOrigin", {0, 0, 0}, {0, 0, 0}, {3.25f, 0, -7.5f}, {0, 0, 0}, {3.25f, 0, -7.5f}},
+      {"Moved", {10, 0, 20}, {0, 0, 0}, {1, 0, 2}, {0, 0, 0}, {11, 0, 22}},
+      {"MovedAndTurned", {10, 0, 20}, {0, 90, 0}, {1, 0, 2}, {0, 45, 0}, {12, 0, 19}},
+  };
+  Physics& physics = fx.engine.system<Physics>();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto& parent = fx.object(c.name);
+    parent.transform().setLocalPositionAndRotation(c.parentAt, eulerDegrees(c.parentTurn));
+    Quat turn = eulerDegrees(c.localTurn);
+    GameObject& copy = fx.engine.instantiateLocal(cube, c.local, turn, &parent.transform());
+    EXPECT_EQ(copy.transform().localPosition(), c.local);
+    EXPECT_EQ(copy.transform().localRotation(), turn);
+    expectNear(copy.transform().position(), c.world);
+    EXPECT_TRUE(physics.checkBox(c.world, Vec3(0.1f), kIdentityRotation, Layers::kEverything));
+    if (c.world != c.local) {
+      EXPECT_FALSE(physics.checkBox(c.local, Vec3(0.1f), kIdentityRotation, Layers::kEverything));
+    }
+    if (c.parentAt == Vec3(0.0f) && c.parentTurn == Vec3(0.0f)) {
+      GameObject& placed = fx.engine.instantiate(cube, c.local, turn, &parent.transform());
+      EXPECT_EQ(placed.transform().localPosition(), copy.transform().localPosition());
+      EXPECT_EQ(placed.transform().localToWorld(), copy.transform().localToWorld());
+    }
+    fx.engine.destroyImmediate(parent);
+  }
 }
 
 TEST(SceneGraph, ChildrenKeepTheirOrderAndReparentingAppends) {

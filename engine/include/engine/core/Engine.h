@@ -101,6 +101,13 @@ class Engine {
   T* instantiate(const Template& tmpl, Vec3 position, Quat rotation, Transform* parent) {
     return instantiate(tmpl, position, rotation, parent).getComponent<T>();
   }
+  /// The same, placed in parent's space: a copy placed so goes through no inverse of its parent.
+  GameObject& instantiateLocal(const Template& tmpl, Vec3 localPosition, Quat localRotation,
+                               Transform* parent);
+  template <class T>
+  T* instantiateLocal(const Template& tmpl, Vec3 localPosition, Quat localRotation, Transform* parent) {
+    return instantiateLocal(tmpl, localPosition, localRotation, parent).getComponent<T>();
+  }
 
   /// Removed with its subtree at the end of the frame (or once delaySeconds of frame time have passed).
   void destroy(GameObject& object, float delaySeconds = 0.0f);
