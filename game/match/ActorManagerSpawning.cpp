@@ -101,10 +101,14 @@ bool ActorManager::createMob() {
   float z = engine().random().range(-a, a);
   engine::Vec3 p(x, 0, z);
   if (!placementFree(p)) return false;
-  // MobParent stands unturned, so its space is the world's turn for turn, and a mob set there at p
-  // ends where placeMob puts it.
-  auto* cube =
-      engine().instantiateLocal<CubeController>(mobPrefab, p, engine::kIdentityRotation, MobParent.get());
+  engine::Transform& parent = *MobParent;
+  // Where MobParent's space is the world's (the scene sets it so), a mob copied straight into it at p
+  // is the one placeMob makes, without the world placement that its local one overwrites.
+  if (parent.localToWorld() != engine::Mat4(1.0f)) {
+    placeMob(p, parent);
+    return true;
+  }
+  auto* cube = engine().instantiateLocal<CubeController>(mobPrefab, p, engine::kIdentityRotation, &parent);
   cube->gameObject().setName("Mob");
   cube->setTeamID(-1);
   return true;

@@ -103,6 +103,42 @@ TEST(Spawning, PlacementsAtAnOccupiedSpotAreRefused) {
   EXPECT_FALSE(sky.getComponent<engine::BoxCollider>()->isTrigger());
 }
 
+// A floor mob is copied with the world's turn and then set at its spot in MobParent's space, wherever
+// MobParent stands; where it stands as the world does, the copy goes straight into its space.
+TEST(Spawning, FloorMobsKeepTheWorldsTurnWhereverMobParentStands) {
+  struct Case {
+    const char* name;
+    Vec3 position;
+    Vec3 eulerDegrees;
+  };
+  const Case cases[] = {
+      {"at the origin", Vec3(0.0f), Vec3(0.0f)},
+      {"moved", Vec3(3, 0, -2), Vec3(0.0f)},
+      {"moved and turned", Vec3(3, 0, -2), Vec3(0, 30, 0)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ContactFixture fx;
+    ActorManager& am = fx.am();
+    am.MobParent->setLocalPosition(c.position);
+    am.MobParent->setLocalRotation(engine::eulerDegrees(c.eulerDegrees));
+    int made = 0;
+    for (int i = 0; i < 20; ++i) made += am.createMob() ? 1 : 0;
+    ASSERT_GT(made, 0);
+    ASSERT_EQ(am.MobParent->childCount(), made);
+    for (int i = 0; i < made; ++i) {
+      engine::Transform& mob = am.MobParent->getChild(i);
+      engine::Quat turn = mob.rotation();
+      EXPECT_NEAR(std::fabs(glm::dot(turn, engine::kIdentityRotation)), 1.0f, 1e-5f);
+      EXPECT_EQ(mob.localPosition().y, 0.0f);
+      Vec3 world = Vec3(am.MobParent->localToWorld() * engine::Vec4(mob.localPosition(), 1.0f));
+      EXPECT_NEAR(glm::length(mob.position() - world), 0.0f, 1e-4f);
+      EXPECT_EQ(mob.gameObject().name(), "Mob");
+      EXPECT_EQ(mob.gameObject().getComponent<CubeController>()->teamID, -1);
+    }
+  }
+}
+
 TEST(Spawning, MobsOnlyInsideTheCurrentArena) {
   ContactFixture fx;
   ActorManager& am = fx.am();
