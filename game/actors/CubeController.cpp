@@ -40,11 +40,11 @@ void CubeController::takeParts(engine::MeshRenderer& bodyRenderer, engine::MeshR
   body = bodyRenderer;
   face = faceRenderer;
   rb = rigidbody;
-  partsTaken_ = true;
 }
 
 void CubeController::awake() {
-  if (partsTaken_) return;
+  // Handed over by the build (takeParts), there is nothing to look up.
+  if (body) return;
   body = getComponent<engine::MeshRenderer>();
   engine::Transform* f = transform().find("Face");
   face = f ? f->gameObject().getComponent<engine::MeshRenderer>() : nullptr;

@@ -55,7 +55,6 @@ class CubeController final : public engine::Component {
   engine::BoxCollider* bc() const;
 
   engine::Ref<engine::Rigidbody> rb;
-  bool partsTaken_ = false;
   // Set when a contact destroyed this cube; its removal waits for the end of the frame.
   bool lostContact_ = false;
 };

@@ -136,8 +136,6 @@ GameObject& Engine::createObject(std::string_view name, Transform* parent) {
   return obj;
 }
 
-// Flattened too: a match start makes two thousand copies, and what a copy calls here (making and
-// placing its root, the drain) then runs without calls of its own.
 namespace {
 // The root is placed before the batch drains, so its components first enable where it stands.
 template <class Place>
@@ -153,6 +151,8 @@ GameObject& copyPlaced(Engine& engine, const Template& tmpl, Transform* parent, 
 }
 }  // namespace
 
+// Flattened too: a match start makes two thousand copies, and what a copy calls here (making and
+// placing its root, the drain) then runs without calls of its own.
 [[gnu::flatten]] GameObject& Engine::instantiate(const Template& tmpl, Vec3 position, Quat rotation,
                                                  Transform* parent) {
   return copyPlaced(*this, tmpl, parent, [&](Transform& t) {

@@ -422,15 +422,20 @@ void GridBroadphase::listChanged() {
 
 template <class Keep>
 void GridBroadphase::keepIndices(std::vector<std::int32_t>& out, Keep&& keep) const {
+  out.resize(boxes_.size());
+  out.resize(keptIndices(out.data(), keep));
+}
+
+template <class Keep>
+std::size_t GridBroadphase::keptIndices(std::int32_t* out, Keep&& keep) const {
   // Every index is written and the count moves on for the kept ones: a loop without a call or a
   // branch to predict.
-  out.resize(boxes_.size());
   std::size_t n = 0;
   for (std::size_t i = 0, size = boxes_.size(); i < size; ++i) {
     out[n] = std::int32_t(i);
     n += std::size_t(keep(i));
   }
-  out.resize(n);
+  return n;
 }
 
 bool GridBroadphase::walksAll(const Box& box) const {
@@ -688,15 +693,9 @@ void GridBroadphase::eachInBox(const Box& q, F&& visit) {
   settleMoves();
   Probe probe(q);
   if (wide(q)) {
-    // Every index is written and the count moves on for the kept ones, as in keepIndices; the list
-    // keeps its length, so a query does not clear what the last one left past its count.
-    std::size_t size = boxes_.size();
-    if (met_.size() < size) met_.resize(size);
-    std::size_t n = 0;
-    for (std::size_t i = 0; i < size; ++i) {
-      met_[n] = std::int32_t(i);
-      n += std::size_t(probe.meets(boxes_[i]));
-    }
+    // The list keeps its length, so a query does not clear what the last one left past its count.
+    if (met_.size() < boxes_.size()) met_.resize(boxes_.size());
+    std::size_t n = keptIndices(met_.data(), [&](std::size_t i) { return probe.meets(boxes_[i]); });
     for (std::size_t k = 0; k < n; ++k) visit(std::size_t(met_[k]));
     return;
   }

@@ -81,8 +81,8 @@ class GridBroadphase final : public btBroadphaseInterface {
   using AddNew = void (*)(btOverlappingPairCache& cache, const NewPair* pairs, std::size_t count);
   void setAddNew(AddNew add) { addNew_ = add; }
   /// From holdMoves to settleMoves, a proxy that setAabb takes to other cells is noted, and moved in
-  /// its buckets at settleMoves (or the next call that reads the buckets), in the order they came,
-  /// with the buckets asked for ahead. The buckets end as they would have.
+  /// its buckets at settleMoves (or the next call that reads the buckets), in the order they came.
+  /// The buckets end as they would have.
   void holdMoves();
   void settleMoves() {
     holding_ = false;
@@ -180,6 +180,9 @@ class GridBroadphase final : public btBroadphaseInterface {
   /// Fills out with the indices i of every box, ascending, for which keep(i).
   template <class Keep>
   void keepIndices(std::vector<std::int32_t>& out, Keep&& keep) const;
+  /// The same into room for every box's index; returns how many were kept.
+  template <class Keep>
+  std::size_t keptIndices(std::int32_t* out, Keep&& keep) const;
   void push(std::uint32_t bucket, Member m);
   void removeAt(std::uint32_t bucket, std::uint32_t i);
   Proxy* newProxy();

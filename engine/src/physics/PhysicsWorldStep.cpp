@@ -50,55 +50,32 @@ unsigned pairHash(const btBroadphaseProxy& lower, const btBroadphaseProxy& highe
 }
 }  // namespace
 
-void PhysicsWorld::PairCache::addNew(const GridBroadphase::NewPair* pairs, std::size_t count) {
-  makeExpectedRoom();
-  btBroadphasePairArray& array = getOverlappingPairArray();
-  const PairFilter* filter = getOverlapFilterCallback() == ourFilter ? ourFilter : nullptr;
-  auto wanted = [&](btBroadphaseProxy* a, btBroadphaseProxy* b) {
-    return filter ? filter->needBroadphaseCollision(a, b) : needsBroadphaseCollision(a, b);
-  };
-  const int before = array.size();
-  if (m_ghostPairCallback || std::size_t(array.capacity() - before) < count) {
-    // Growing the tables and telling a ghost callback are Bullet's to do.
-    for (std::size_t i = 0; i < count; ++i) {
-      btBroadphaseProxy* a = pairs[i].a;
-      btBroadphaseProxy* b = pairs[i].b;
-      if (m_ghostPairCallback || array.size() == array.capacity())
-        btHashedOverlappingPairCache::addOverlappingPair(a, b);
-      else if (wanted(a, b))
-        addInRoom(a, b);
-    }
-    return;
-  }
-  // All of them fit: written in place, the array's size set once at the end.
-  array.resizeNoInitialize(before + int(count));
-  btBroadphasePair* out = &array[before];
-  int* table = &m_hashTable[0];
-  int* next = &m_next[0];
-  const unsigned mask = unsigned(array.capacity() - 1);
-  int at = before;
-  for (std::size_t i = 0; i < count; ++i) {
-    btBroadphaseProxy* a = pairs[i].a;
-    btBroadphaseProxy* b = pairs[i].b;
-    if (!wanted(a, b)) continue;
-    if (a->m_uniqueId > b->m_uniqueId) std::swap(a, b);
-    new (out++) btBroadphasePair(*a, *b);
-    // Chained at the head of its slot, as Bullet chains a new pair.
-    auto slot = pairHash(*a, *b) & mask;
-    next[at] = table[slot];
-    table[slot] = at++;
-  }
-  array.resizeNoInitialize(at);
-}
-
-void PhysicsWorld::PairCache::addInRoom(btBroadphaseProxy* a, btBroadphaseProxy* b) {
+// Inlined into addNew's run below.
+[[gnu::always_inline]] inline void PhysicsWorld::PairCache::addInRoom(btBroadphaseProxy* a,
+                                                                      btBroadphaseProxy* b) {
   btBroadphasePairArray& array = getOverlappingPairArray();
   if (a->m_uniqueId > b->m_uniqueId) std::swap(a, b);
   int at = array.size();
   new (&array.expandNonInitializing()) btBroadphasePair(*a, *b);
+  // Chained at the head of its slot, as Bullet chains a new pair.
   auto slot = int(pairHash(*a, *b) & unsigned(array.capacity() - 1));
   m_next[at] = m_hashTable[slot];
   m_hashTable[slot] = at;
+}
+
+void PhysicsWorld::PairCache::addNew(const GridBroadphase::NewPair* pairs, std::size_t count) {
+  makeExpectedRoom();
+  btBroadphasePairArray& array = getOverlappingPairArray();
+  const PairFilter* filter = getOverlapFilterCallback() == ourFilter ? ourFilter : nullptr;
+  for (std::size_t i = 0; i < count; ++i) {
+    btBroadphaseProxy* a = pairs[i].a;
+    btBroadphaseProxy* b = pairs[i].b;
+    // Growing the tables and telling a ghost callback are Bullet's to do.
+    if (m_ghostPairCallback || array.size() == array.capacity())
+      btHashedOverlappingPairCache::addOverlappingPair(a, b);
+    else if (filter ? filter->needBroadphaseCollision(a, b) : needsBroadphaseCollision(a, b))
+      addInRoom(a, b);
+  }
 }
 
 void PhysicsWorld::PairCache::reserve(int pairs) {
