@@ -423,35 +423,42 @@ void Engine::destroyTrees(const std::vector<Ref<GameObject>>& queued) {
   struct Leaving {
     Transform* parent;
     GameObject* object;
-    std::size_t order;
   };
+  // In queue order, which is also the order they are freed in.
   std::vector<Leaving> leaving;
+  leaving.reserve(told.size());
   for (std::size_t i : told)
-    if (GameObject* o = queued[i].get()) leaving.push_back({o->transform_->parent_, o, i});
-  auto byParent = [](const Leaving& a, const Leaving& b) {
-    return a.parent != b.parent ? std::less<>()(a.parent, b.parent) : std::less<>()(a.object, b.object);
-  };
-  std::sort(leaving.begin(), leaving.end(), byParent);
+    if (GameObject* o = queued[i].get()) leaving.push_back({o->transform_->parent_, o});
+  // Whole lists queued at once come in runs of one parent: a sort on addresses would mispredict its
+  // way through them.
+  std::vector<Leaving> byParent;
+  bool oneParent = std::all_of(leaving.begin(), leaving.end(),
+                               [&](const Leaving& l) { return l.parent == leaving.front().parent; });
+  if (!oneParent) {
+    byParent = leaving;
+    std::stable_sort(byParent.begin(), byParent.end(),
+                     [](const Leaving& a, const Leaving& b) { return std::less<>()(a.parent, b.parent); });
+  }
+  const std::vector<Leaving>& grouped = oneParent ? leaving : byParent;
 
-  std::vector<std::unique_ptr<GameObject>> doomed(queued.size());
   std::vector<GameObject*> group;
   std::vector<std::unique_ptr<GameObject>> taken;
-  for (auto from = leaving.begin(); from != leaving.end();) {
+  for (auto from = grouped.begin(); from != grouped.end();) {
     Transform* parent = from->parent;
-    auto to = std::find_if(from, leaving.end(), [&](const Leaving& l) { return l.parent != parent; });
+    auto to = std::find_if(from, grouped.end(), [&](const Leaving& l) { return l.parent != parent; });
     group.clear();
     for (auto l = from; l != to; ++l) group.push_back(l->object);
+    if (group.size() != parent->children_.size()) std::sort(group.begin(), group.end(), std::less<>());
     taken.clear();
     parent->takeChildren(group, taken);
-    for (auto& child : taken) {
-      auto at = std::lower_bound(from, to, Leaving{parent, child.get(), 0}, byParent);
-      doomed[at->order] = std::move(child);
-    }
+    // Every one of them was the parent's child: each is freed below, in queue order.
+    assert(taken.size() == group.size());
+    for (auto& child : taken) static_cast<void>(child.release());
     parent->gameObject().hierarchyChanged();
     from = to;
   }
   // Freed in queue order, as one at a time would.
-  for (auto& o : doomed) o.reset();
+  for (const Leaving& l : leaving) delete l.object;
 }
 
 void Engine::destroyImmediate(GameObject& object) {

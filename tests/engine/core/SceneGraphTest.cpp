@@ -103,37 +103,81 @@ struct TakesAlong : Component {
   Ref<GameObject> other;
 };
 
+// Names its object in a list as it is freed.
+struct FreedProbe : Component {
+  explicit FreedProbe(std::vector<std::string>* freed) : Component(Callbacks::None), freed(freed) {}
+  ~FreedProbe() override { freed->push_back(gameObject().name()); }
+  std::vector<std::string>* freed;
+};
+
 // Many objects destroyed in one frame (mobs off the arena, a whole team) go as if one at a time in the
 // order asked: each told once, a child queued with its parent told with whichever came first, what
-// their callbacks queue going in the same frame, the survivors keeping their places.
+// their callbacks queue going in the same frame, each tree freed in that order (children before their
+// parent), the survivors keeping their places.
 TEST(SceneGraph, ObjectsDestroyedInOneFrameGoOnceEachInOrderAndTheRestKeepTheirPlaces) {
   using Names = std::vector<std::string>;
   struct Case {
     const char* what;
     Names destroyed;
-    Names told;  // whose onDestroy ran, in order
-    Names left;  // p's children, then q's
+    Names told;   // whose onDestroy ran, in order
+    Names freed;  // in order
+    Names left;   // p's children, then q's
   };
   const Case cases[] = {
-      {"siblings out of order", {"c", "a", "e"}, {"c", "a", "a1", "e", "d"}, {"b", "f"}},
-      {"a child, then its parent", {"a1", "a"}, {"a1", "a"}, {"b", "c", "d", "e", "f"}},
-      {"a parent, then its child", {"a", "a1"}, {"a", "a1"}, {"b", "c", "d", "e", "f"}},
-      {"two parents", {"f", "b", "d"}, {"f", "b", "d"}, {"a", "c", "e"}},
-      {"one that takes a sibling along", {"e", "q"}, {"e", "q", "f", "d"}, {"a", "b", "c"}},
-      {"everything below p", {"a", "b", "c", "d", "e"}, {"a", "a1", "b", "c", "d", "e"}, {"f"}},
-      {"the first two, the rest moving down", {"b", "a"}, {"b", "a", "a1"}, {"c", "d", "e", "f"}},
-      {"a grandchild, then the root", {"a1", "p"}, {"a1", "p", "a", "b", "c", "d", "e"}, {"f"}},
-      {"the root, then a grandchild", {"p", "a1"}, {"p", "a", "a1", "b", "c", "d", "e"}, {"f"}},
-      {"a child and a sibling, then the parent", {"a1", "b", "a"}, {"a1", "b", "a"}, {"c", "d", "e", "f"}},
+      {"siblings out of order",
+       {"c", "a", "e"},
+       {"c", "a", "a1", "e", "d"},
+       {"c", "a1", "a", "e", "d"},
+       {"b", "f"}},
+      {"a child, then its parent", {"a1", "a"}, {"a1", "a"}, {"a1", "a"}, {"b", "c", "d", "e", "f"}},
+      {"a parent, then its child", {"a", "a1"}, {"a", "a1"}, {"a1", "a"}, {"b", "c", "d", "e", "f"}},
+      {"two parents", {"f", "b", "d"}, {"f", "b", "d"}, {"f", "b", "d"}, {"a", "c", "e"}},
+      {"two parents, interleaved", {"b", "f", "d"}, {"b", "f", "d"}, {"b", "f", "d"}, {"a", "c", "e"}},
+      {"one that takes a sibling along",
+       {"e", "q"},
+       {"e", "q", "f", "d"},
+       {"e", "f", "q", "d"},
+       {"a", "b", "c"}},
+      {"everything below p",
+       {"a", "b", "c", "d", "e"},
+       {"a", "a1", "b", "c", "d", "e"},
+       {"a1", "a", "b", "c", "d", "e"},
+       {"f"}},
+      {"everything below p, backwards",
+       {"e", "d", "c", "b", "a"},
+       {"e", "d", "c", "b", "a", "a1"},
+       {"e", "d", "c", "b", "a1", "a"},
+       {"f"}},
+      {"the first two, the rest moving down",
+       {"b", "a"},
+       {"b", "a", "a1"},
+       {"b", "a1", "a"},
+       {"c", "d", "e", "f"}},
+      {"a grandchild, then the root",
+       {"a1", "p"},
+       {"a1", "p", "a", "b", "c", "d", "e"},
+       {"a1", "a", "b", "c", "d", "e", "p"},
+       {"f"}},
+      {"the root, then a grandchild",
+       {"p", "a1"},
+       {"p", "a", "a1", "b", "c", "d", "e"},
+       {"a1", "a", "b", "c", "d", "e", "p"},
+       {"f"}},
+      {"a child and a sibling, then the parent",
+       {"a1", "b", "a"},
+       {"a1", "b", "a"},
+       {"a1", "b", "a"},
+       {"c", "d", "e", "f"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    Names told;  // outlives the engine, whose teardown still reports into it
+    Names told, freed;  // outlive the engine, whose teardown still reports into them
     SceneFixture fx;
     std::map<std::string, GameObject*> named;
     auto add = [&](const char* name, GameObject* parent) {
       GameObject& o = fx.object(name, parent ? &parent->transform() : nullptr);
       o.addComponent<Probe>(&told, name, Component::Callbacks::None);
+      o.addComponent<FreedProbe>(&freed);
       named[name] = &o;
       return &o;
     };
@@ -153,6 +197,7 @@ TEST(SceneGraph, ObjectsDestroyedInOneFrameGoOnceEachInOrderAndTheRestKeepTheirP
     for (const std::string& line : told)
       if (line.ends_with("destroy")) onlyDestroys.push_back(line.substr(0, line.size() - 7));
     EXPECT_EQ(onlyDestroys, c.told);
+    EXPECT_EQ(freed, c.freed);
     Names left;
     for (GameObject* parent : {p.get(), q.get()})
       for (int i = 0; parent && i < parent->transform().childCount(); ++i)

@@ -99,7 +99,8 @@ class Transform final : public Component {
   void addChildElse(std::unique_ptr<GameObject>&& child);
   /// Our child's ownership, taken out of our list; none when it is not ours.
   std::unique_ptr<GameObject> takeChild(const GameObject& child);
-  /// Leaving (sorted by address, all ours) moved to taken, in our order, in one pass; the rest keep theirs.
+  /// Leaving (all ours; sorted by address unless it is all of them) moved to taken, in our order, in one
+  /// pass; the rest keep theirs.
   void takeChildren(std::span<GameObject* const> leaving, std::vector<std::unique_ptr<GameObject>>& taken);
   void clearChildren();
 
