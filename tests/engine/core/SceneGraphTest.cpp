@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <random>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -210,6 +211,70 @@ TEST(SceneGraph, ObjectsDestroyedInOneFrameGoOnceEachInOrderAndTheRestKeepTheirP
       int last = p->transform().childCount() - 1;
       EXPECT_EQ(p->transform().getChild(last).gameObject().name(), "n");
     }
+  }
+}
+
+// A crowded parent (the mobs' parent holds thousands) losing some of its children in one frame: the
+// rest keep their order in both of its lists, whichever of them go, and the ones gone are gone.
+TEST(SceneGraph, ACrowdedParentLosingSomeChildrenKeepsTheRestInOrder) {
+  constexpr int kChildren = 300;
+  std::mt19937 random(11);
+  auto some = [&](int count) {
+    std::vector<int> all(kChildren);
+    for (int i = 0; i < kChildren; ++i) all[std::size_t(i)] = i;
+    std::shuffle(all.begin(), all.end(), random);
+    all.resize(std::size_t(count));
+    return all;
+  };
+  auto range = [](int from, int to, int step) {
+    std::vector<int> out;
+    for (int i = from; i < to; i += step) out.push_back(i);
+    return out;
+  };
+  struct Case {
+    const char* what;
+    std::vector<int> leaving;  // in the order asked
+  };
+  const Case cases[] = {
+      {"one in the middle", {150}},
+      {"the first", {0}},
+      {"the last", {kChildren - 1}},
+      {"the first and the last", {kChildren - 1, 0}},
+      {"a few anywhere", some(25)},
+      {"half anywhere", some(150)},
+      {"every other one", range(0, kChildren, 2)},
+      {"a run in the middle", range(100, 200, 1)},
+      {"all but the first", range(1, kChildren, 1)},
+      {"all but the last", range(0, kChildren - 1, 1)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SceneFixture fx;
+    GameObject& parent = fx.object("parent");
+    std::vector<Ref<GameObject>> children;
+    for (int i = 0; i < kChildren; ++i) {
+      GameObject& child = fx.object(std::to_string(i), &parent.transform());
+      fx.object("face", &child.transform());
+      children.emplace_back(child);
+    }
+    fx.frame();
+    std::vector<bool> goes(kChildren, false);
+    for (int i : c.leaving) {
+      goes[std::size_t(i)] = true;
+      fx.engine.destroy(*children[std::size_t(i)]);
+    }
+    fx.frame();
+    std::vector<std::string> expected, left;
+    for (int i = 0; i < kChildren; ++i) {
+      EXPECT_EQ(!children[std::size_t(i)], goes[std::size_t(i)]) << i;
+      if (goes[std::size_t(i)]) continue;
+      // Its place in the list that owns it.
+      EXPECT_EQ(children[std::size_t(i)]->transform().siblingIndex(), int(expected.size())) << i;
+      expected.push_back(std::to_string(i));
+    }
+    for (int i = 0; i < parent.transform().childCount(); ++i)
+      left.push_back(parent.transform().getChild(i).gameObject().name());
+    EXPECT_EQ(left, expected);
   }
 }
 
