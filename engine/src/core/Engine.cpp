@@ -429,20 +429,27 @@ void Engine::destroyTrees(const std::vector<Ref<GameObject>>& queued) {
   leaving.reserve(told.size());
   for (std::size_t i : told)
     if (GameObject* o = queued[i].get()) leaving.push_back({o->transform_->parent_, o});
-  // Whole lists queued at once come in runs of one parent: a sort on addresses would mispredict its
-  // way through them.
+  // Whole lists queued at once come in a few runs of one parent each: taken as they come, unless a
+  // parent comes back in a later run. A sort on addresses would mispredict its way through them.
+  constexpr std::size_t kFewRuns = 16;
+  std::vector<Transform*> runParents;
+  for (std::size_t i = 0; i < leaving.size() && runParents.size() <= kFewRuns; ++i)
+    if (i == 0 || leaving[i].parent != leaving[i - 1].parent) runParents.push_back(leaving[i].parent);
+  std::sort(runParents.begin(), runParents.end(), std::less<>());
   std::vector<Leaving> byParent;
-  bool oneParent = std::all_of(leaving.begin(), leaving.end(),
-                               [&](const Leaving& l) { return l.parent == leaving.front().parent; });
-  if (!oneParent) {
+  bool inRuns = runParents.size() <= kFewRuns &&
+                std::adjacent_find(runParents.begin(), runParents.end()) == runParents.end();
+  if (!inRuns) {
     byParent = leaving;
     std::stable_sort(byParent.begin(), byParent.end(),
                      [](const Leaving& a, const Leaving& b) { return std::less<>()(a.parent, b.parent); });
   }
-  const std::vector<Leaving>& grouped = oneParent ? leaving : byParent;
+  const std::vector<Leaving>& grouped = inRuns ? leaving : byParent;
 
   std::vector<GameObject*> group;
   std::vector<std::unique_ptr<GameObject>> taken;
+  group.reserve(leaving.size());
+  taken.reserve(leaving.size());
   for (auto from = grouped.begin(); from != grouped.end();) {
     Transform* parent = from->parent;
     auto to = std::find_if(from, grouped.end(), [&](const Leaving& l) { return l.parent != parent; });
