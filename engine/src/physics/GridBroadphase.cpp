@@ -335,11 +335,13 @@ void GridBroadphase::setAabb(btBroadphaseProxy* proxy, const btVector3& aabbMin,
   p->m_aabbMax = aabbMax;
   auto i = std::size_t(p->index);
   Box& b = boxes_[i];
-  b = {{aabbMin.x(), aabbMin.y(), aabbMin.z()}, {aabbMax.x(), aabbMax.y(), aabbMax.z()}};
   if (!changed_[i]) {
+    // Its box as of the last step is kept only from here on; until now it was the box itself.
+    lastBoxes_[i] = b;
     changed_[i] = 1;
     touched_.push_back(p->index);
   }
+  b = {{aabbMin.x(), aabbMin.y(), aabbMin.z()}, {aabbMax.x(), aabbMax.y(), aabbMax.z()}};
   // A team creeping across the floor mostly stays in its cells.
   if (!p->large && inCells(b, p->cells)) return;
   if (holding_) {
@@ -387,7 +389,7 @@ void GridBroadphase::setPairGroup(btBroadphaseProxy* proxy, int group) {
   if (groups_[ia] != 0 && groups_[ia] == groups_[ib]) return;
   bool fresh = fresh_[ia] || fresh_[ib];
   // Overlapping at the last step too: the pair is in the cache already, or the filter turned it down.
-  if (!fresh && overlap(lastBoxes_[ia], lastBoxes_[ib])) return;
+  if (!fresh && overlap(lastBox(ia), lastBox(ib))) return;
   if (fresh && addNew_) {
     // A match start's crowd makes two thousand at once: passed in runs, not a call each.
     newPairs_[newCount_++] = {proxies_[ia], proxies_[ib]};
@@ -635,12 +637,11 @@ void GridBroadphase::calculateOverlappingPairs(btDispatcher* dispatcher) {
     cache_.removeOverlappingPair(pair.m_pProxy0, pair.m_pProxy1, dispatcher);
   }
 
-  // Only the boxes that changed differ from their last ones. A listed index may since have been
-  // given to another proxy, or be gone.
+  // The boxes are now the last ones. A listed index may since have been given to another proxy, or
+  // be gone.
   for (std::int32_t idx : touched_) {
     auto i = std::size_t(idx);
-    if (i >= boxes_.size() || !changed_[i]) continue;
-    lastBoxes_[i] = boxes_[i];
+    if (i >= boxes_.size()) continue;
     fresh_[i] = 0;
     changed_[i] = 0;
   }

@@ -142,7 +142,10 @@ class GridBroadphase final : public btBroadphaseInterface {
 
   // Dense, by index: the hot loops read only these.
   std::vector<Box> boxes_;
-  std::vector<Box> lastBoxes_;  // as of the last calculateOverlappingPairs
+  // As of the last calculateOverlappingPairs, where changed_ is set (else the box itself): copied at
+  // a proxy's first move, so a crowd that has come in and stays costs no pass over its boxes.
+  std::vector<Box> lastBoxes_;
+  const Box& lastBox(std::size_t i) const { return changed_[i] ? lastBoxes_[i] : boxes_[i]; }
   std::vector<std::int32_t> groups_;
   std::vector<std::uint8_t> fresh_;  // created since the last calculateOverlappingPairs
   std::size_t freshCount_ = 0;       // of fresh_ set
