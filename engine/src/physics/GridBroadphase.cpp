@@ -497,10 +497,20 @@ void GridBroadphase::walkChangedLarge() {
     walked_[k].joined = true;
     joining_.push_back(k);
   }
-  // The floor and the walls walk together, up to four at a time: each box is read once for all.
-  for (std::size_t at = 0; at < joining_.size(); at += 4) {
+  for (std::size_t k : joining_) {
+    Walked& w = walked_[k];
+    if (w.room >= n) continue;
+    w.met.reset(new std::int32_t[n]);
+    w.room = n;
+  }
+  // The floor and the four walls walk together: each box is read once for all.
+  constexpr std::size_t kLanes = 5;
+  for (std::size_t at = 0; at < joining_.size(); at += kLanes) {
     const std::size_t* places = joining_.data() + at;
-    switch (std::min<std::size_t>(joining_.size() - at, 4)) {
+    switch (std::min<std::size_t>(joining_.size() - at, kLanes)) {
+      case 5:
+        walkTogether(places, std::make_index_sequence<5>());
+        break;
       case 4:
         walkTogether(places, std::make_index_sequence<4>());
         break;
@@ -522,19 +532,22 @@ void GridBroadphase::walkTogether(const std::size_t* places, std::index_sequence
   // As keepIndices for each of them: every index written, each count moved on for a box it meets.
   const std::size_t n = boxes_.size();
   const Probe probes[] = {Probe(boxes_[std::size_t(aside_[places[Q]])])...};
-  std::int32_t* out[] = {(walked_[places[Q]].met.resize(n), walked_[places[Q]].met.data())...};
+  std::int32_t* out[] = {walked_[places[Q]].met.get()...};
   std::size_t count[] = {(void(Q), std::size_t(0))...};
   for (std::size_t j = 0; j < n; ++j) {
     // Read once: the lists' stores may alias the box for all the compiler knows.
     const Probe::Lanes b = Probe::lanesOf(boxes_[j]);
     ((out[Q][count[Q]] = std::int32_t(j), count[Q] += std::size_t(probes[Q].meets(b))), ...);
   }
-  (walked_[places[Q]].met.resize(count[Q]), ...);
+  ((walked_[places[Q]].count = count[Q]), ...);
 }
 
 void GridBroadphase::calculateOverlappingPairs(btDispatcher* dispatcher) {
   settleMoves();
   const int pairsBefore = cache_.getNumOverlappingPairs();
+  // First, though it offers nothing until the large ones' turn: its walk over every box in order
+  // brings them in for the bucket walk, which reads them scattered.
+  walkChangedLarge();
   // A lone member makes no pair, nor do members of one team: their buckets are not even read. Which
   // of the busy buckets are neither is a toss-up from one to the next, so they are listed first, in
   // their order, without a branch.
@@ -577,7 +590,6 @@ void GridBroadphase::calculateOverlappingPairs(btDispatcher* dispatcher) {
       }
     }
   }
-  walkChangedLarge();
   // A large proxy that stood still can only meet the boxes that changed: those, in index order.
   bool listed = false;
   for (std::size_t i = 0; i < aside_.size(); ++i) {
@@ -595,7 +607,8 @@ void GridBroadphase::calculateOverlappingPairs(btDispatcher* dispatcher) {
     };
     if (changed_[std::size_t(aside_[i])]) {
       if (i < walked_.size() && walked_[i].joined) {
-        for (std::int32_t j : walked_[i].met) take(std::size_t(j));
+        const Walked& w = walked_[i];
+        for (std::size_t q = 0; q < w.count; ++q) take(std::size_t(w.met[q]));
         continue;
       }
       if (!listNear(a)) {

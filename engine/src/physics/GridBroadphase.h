@@ -213,10 +213,12 @@ class GridBroadphase final : public btBroadphaseInterface {
   // A wide query's indices, those it met first. Its length only grows: no query pays for clearing it.
   std::vector<std::int32_t> met_;
   // By place in aside_: whether its proxy took part in walkChangedLarge's walk, and the indices of
-  // the boxes it met, ascending.
+  // the boxes it met, ascending. Room for every box, left unset: the walk writes each place it keeps.
   struct Walked {
     bool joined = false;
-    std::vector<std::int32_t> met;
+    std::unique_ptr<std::int32_t[]> met;
+    std::size_t count = 0;
+    std::size_t room = 0;
   };
   std::vector<Walked> walked_;
   std::vector<std::size_t> joining_;  // walkChangedLarge's: the places in walked_ that walk every box
