@@ -553,22 +553,22 @@ void GridBroadphase::calculateOverlappingPairs(btDispatcher* dispatcher) {
   // their order, without a branch.
   if (worthRoom_ < busy_.size()) {
     // Not a vector's resize, which would zero what the loop below writes in full.
-    worth_.reset(new Busy[busy_.size()]);
+    worth_.reset(new Worth[busy_.size()]);
     worthRoom_ = busy_.size();
   }
   std::size_t worthCount = 0;
   for (const Busy& busy : busy_) {
-    worth_[worthCount] = busy;
+    worth_[worthCount] = {busy.bucket, busy.size};
     worthCount += std::size_t(int(busy.size >= 2) & int(busy.group == 0));
   }
   // The buckets are scattered over the table: ask for the ones a few ahead while this one is walked.
   constexpr std::size_t kAhead = 8;
   for (std::size_t at = 0; at < worthCount; ++at) {
     if (at + kAhead < worthCount) {
-      const Busy& ahead = worth_[at + kAhead];
+      const Worth& ahead = worth_[at + kAhead];
       __builtin_prefetch(members(ahead.bucket, ahead.size));
     }
-    const Busy& busy = worth_[at];
+    const Worth& busy = worth_[at];
     std::size_t n = busy.size;
     std::uint32_t k = busy.bucket;
     const Member* in = members(k, busy.size);

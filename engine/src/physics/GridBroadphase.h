@@ -202,8 +202,13 @@ class GridBroadphase final : public btBroadphaseInterface {
     std::int32_t group;
   };
   std::vector<Busy> busy_;
-  // calculateOverlappingPairs's: the busy buckets that may hold a pair, in room for worthRoom_.
-  std::unique_ptr<Busy[]> worth_;
+  // calculateOverlappingPairs's: the busy buckets that may hold a pair, in room for worthRoom_. Their
+  // groups are 0: without them each is one eight-byte copy.
+  struct Worth {
+    std::uint32_t bucket;
+    std::uint32_t size;
+  };
+  std::unique_ptr<Worth[]> worth_;
   std::size_t worthRoom_ = 0;
   std::vector<std::int32_t> busyAt_;       // per bucket: its place in busy_ while there
   std::vector<std::int32_t> aside_;        // indices of the large proxies
