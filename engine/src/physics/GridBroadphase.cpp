@@ -335,11 +335,13 @@ void GridBroadphase::setAabb(btBroadphaseProxy* proxy, const btVector3& aabbMin,
   p->m_aabbMax = aabbMax;
   auto i = std::size_t(p->index);
   Box& b = boxes_[i];
-  b = {{aabbMin.x(), aabbMin.y(), aabbMin.z()}, {aabbMax.x(), aabbMax.y(), aabbMax.z()}};
   if (!changed_[i]) {
+    // Its box as of the last step is kept only from here on; until now it was the box itself.
+    lastBoxes_[i] = b;
     changed_[i] = 1;
     touched_.push_back(p->index);
   }
+  b = {{aabbMin.x(), aabbMin.y(), aabbMin.z()}, {aabbMax.x(), aabbMax.y(), aabbMax.z()}};
   // A team creeping across the floor mostly stays in its cells.
   if (!p->large && inCells(b, p->cells)) return;
   if (holding_) {
@@ -387,7 +389,7 @@ void GridBroadphase::setPairGroup(btBroadphaseProxy* proxy, int group) {
   if (groups_[ia] != 0 && groups_[ia] == groups_[ib]) return;
   bool fresh = fresh_[ia] || fresh_[ib];
   // Overlapping at the last step too: the pair is in the cache already, or the filter turned it down.
-  if (!fresh && overlap(lastBoxes_[ia], lastBoxes_[ib])) return;
+  if (!fresh && overlap(lastBox(ia), lastBox(ib))) return;
   if (fresh && addNew_) {
     // A match start's crowd makes two thousand at once: passed in runs, not a call each.
     newPairs_[newCount_++] = {proxies_[ia], proxies_[ib]};
@@ -495,10 +497,20 @@ void GridBroadphase::walkChangedLarge() {
     walked_[k].joined = true;
     joining_.push_back(k);
   }
-  // The floor and the walls walk together, up to four at a time: each box is read once for all.
-  for (std::size_t at = 0; at < joining_.size(); at += 4) {
+  for (std::size_t k : joining_) {
+    Walked& w = walked_[k];
+    if (w.room >= n) continue;
+    w.met.reset(new std::int32_t[n]);
+    w.room = n;
+  }
+  // The floor and the four walls walk together: each box is read once for all.
+  constexpr std::size_t kLanes = 5;
+  for (std::size_t at = 0; at < joining_.size(); at += kLanes) {
     const std::size_t* places = joining_.data() + at;
-    switch (std::min<std::size_t>(joining_.size() - at, 4)) {
+    switch (std::min<std::size_t>(joining_.size() - at, kLanes)) {
+      case 5:
+        walkTogether(places, std::make_index_sequence<5>());
+        break;
       case 4:
         walkTogether(places, std::make_index_sequence<4>());
         break;
@@ -520,40 +532,43 @@ void GridBroadphase::walkTogether(const std::size_t* places, std::index_sequence
   // As keepIndices for each of them: every index written, each count moved on for a box it meets.
   const std::size_t n = boxes_.size();
   const Probe probes[] = {Probe(boxes_[std::size_t(aside_[places[Q]])])...};
-  std::int32_t* out[] = {(walked_[places[Q]].met.resize(n), walked_[places[Q]].met.data())...};
+  std::int32_t* out[] = {walked_[places[Q]].met.get()...};
   std::size_t count[] = {(void(Q), std::size_t(0))...};
   for (std::size_t j = 0; j < n; ++j) {
     // Read once: the lists' stores may alias the box for all the compiler knows.
     const Probe::Lanes b = Probe::lanesOf(boxes_[j]);
     ((out[Q][count[Q]] = std::int32_t(j), count[Q] += std::size_t(probes[Q].meets(b))), ...);
   }
-  (walked_[places[Q]].met.resize(count[Q]), ...);
+  ((walked_[places[Q]].count = count[Q]), ...);
 }
 
 void GridBroadphase::calculateOverlappingPairs(btDispatcher* dispatcher) {
   settleMoves();
   const int pairsBefore = cache_.getNumOverlappingPairs();
+  // First, though it offers nothing until the large ones' turn: its walk over every box in order
+  // brings them in for the bucket walk, which reads them scattered.
+  walkChangedLarge();
   // A lone member makes no pair, nor do members of one team: their buckets are not even read. Which
   // of the busy buckets are neither is a toss-up from one to the next, so they are listed first, in
   // their order, without a branch.
   if (worthRoom_ < busy_.size()) {
     // Not a vector's resize, which would zero what the loop below writes in full.
-    worth_.reset(new Busy[busy_.size()]);
+    worth_.reset(new Worth[busy_.size()]);
     worthRoom_ = busy_.size();
   }
   std::size_t worthCount = 0;
   for (const Busy& busy : busy_) {
-    worth_[worthCount] = busy;
+    worth_[worthCount] = {busy.bucket, busy.size};
     worthCount += std::size_t(int(busy.size >= 2) & int(busy.group == 0));
   }
   // The buckets are scattered over the table: ask for the ones a few ahead while this one is walked.
   constexpr std::size_t kAhead = 8;
   for (std::size_t at = 0; at < worthCount; ++at) {
     if (at + kAhead < worthCount) {
-      const Busy& ahead = worth_[at + kAhead];
+      const Worth& ahead = worth_[at + kAhead];
       __builtin_prefetch(members(ahead.bucket, ahead.size));
     }
-    const Busy& busy = worth_[at];
+    const Worth& busy = worth_[at];
     std::size_t n = busy.size;
     std::uint32_t k = busy.bucket;
     const Member* in = members(k, busy.size);
@@ -575,7 +590,6 @@ void GridBroadphase::calculateOverlappingPairs(btDispatcher* dispatcher) {
       }
     }
   }
-  walkChangedLarge();
   // A large proxy that stood still can only meet the boxes that changed: those, in index order.
   bool listed = false;
   for (std::size_t i = 0; i < aside_.size(); ++i) {
@@ -593,7 +607,8 @@ void GridBroadphase::calculateOverlappingPairs(btDispatcher* dispatcher) {
     };
     if (changed_[std::size_t(aside_[i])]) {
       if (i < walked_.size() && walked_[i].joined) {
-        for (std::int32_t j : walked_[i].met) take(std::size_t(j));
+        const Walked& w = walked_[i];
+        for (std::size_t q = 0; q < w.count; ++q) take(std::size_t(w.met[q]));
         continue;
       }
       if (!listNear(a)) {
@@ -635,12 +650,11 @@ void GridBroadphase::calculateOverlappingPairs(btDispatcher* dispatcher) {
     cache_.removeOverlappingPair(pair.m_pProxy0, pair.m_pProxy1, dispatcher);
   }
 
-  // Only the boxes that changed differ from their last ones. A listed index may since have been
-  // given to another proxy, or be gone.
+  // The boxes are now the last ones. A listed index may since have been given to another proxy, or
+  // be gone.
   for (std::int32_t idx : touched_) {
     auto i = std::size_t(idx);
-    if (i >= boxes_.size() || !changed_[i]) continue;
-    lastBoxes_[i] = boxes_[i];
+    if (i >= boxes_.size()) continue;
     fresh_[i] = 0;
     changed_[i] = 0;
   }

@@ -142,7 +142,10 @@ class GridBroadphase final : public btBroadphaseInterface {
 
   // Dense, by index: the hot loops read only these.
   std::vector<Box> boxes_;
-  std::vector<Box> lastBoxes_;  // as of the last calculateOverlappingPairs
+  // As of the last calculateOverlappingPairs, where changed_ is set (else the box itself): copied at
+  // a proxy's first move, so a crowd that has come in and stays costs no pass over its boxes.
+  std::vector<Box> lastBoxes_;
+  const Box& lastBox(std::size_t i) const { return changed_[i] ? lastBoxes_[i] : boxes_[i]; }
   std::vector<std::int32_t> groups_;
   std::vector<std::uint8_t> fresh_;  // created since the last calculateOverlappingPairs
   std::size_t freshCount_ = 0;       // of fresh_ set
@@ -199,8 +202,13 @@ class GridBroadphase final : public btBroadphaseInterface {
     std::int32_t group;
   };
   std::vector<Busy> busy_;
-  // calculateOverlappingPairs's: the busy buckets that may hold a pair, in room for worthRoom_.
-  std::unique_ptr<Busy[]> worth_;
+  // calculateOverlappingPairs's: the busy buckets that may hold a pair, in room for worthRoom_. Their
+  // groups are 0: without them each is one eight-byte copy.
+  struct Worth {
+    std::uint32_t bucket;
+    std::uint32_t size;
+  };
+  std::unique_ptr<Worth[]> worth_;
   std::size_t worthRoom_ = 0;
   std::vector<std::int32_t> busyAt_;       // per bucket: its place in busy_ while there
   std::vector<std::int32_t> aside_;        // indices of the large proxies
@@ -210,10 +218,12 @@ class GridBroadphase final : public btBroadphaseInterface {
   // A wide query's indices, those it met first. Its length only grows: no query pays for clearing it.
   std::vector<std::int32_t> met_;
   // By place in aside_: whether its proxy took part in walkChangedLarge's walk, and the indices of
-  // the boxes it met, ascending.
+  // the boxes it met, ascending. Room for every box, left unset: the walk writes each place it keeps.
   struct Walked {
     bool joined = false;
-    std::vector<std::int32_t> met;
+    std::unique_ptr<std::int32_t[]> met;
+    std::size_t count = 0;
+    std::size_t room = 0;
   };
   std::vector<Walked> walked_;
   std::vector<std::size_t> joining_;  // walkChangedLarge's: the places in walked_ that walk every box

@@ -85,10 +85,13 @@ void PhysicsWorld::PairCache::reserve(int pairs) {
   while (capacity < pairs) capacity *= 2;
   array.reserve(capacity);
   // Bullet's growTables, which it keeps to itself: both tables as long as the array's room, and every
-  // pair hashed into them again with the new mask, by Bullet's hash of the two proxies' ids.
-  m_hashTable.resize(capacity);
-  m_next.resize(capacity);
-  for (int i = 0; i < capacity; ++i) m_hashTable[i] = m_next[i] = BT_NULL_PAIR;
+  // pair hashed into them again with the new mask, by Bullet's hash of the two proxies' ids. Each
+  // place is set once: a resize would fill the new ones before they are emptied, and the pairs'
+  // links are written by the hashing.
+  m_hashTable.resizeNoInitialize(capacity);
+  m_next.resizeNoInitialize(capacity);
+  std::fill_n(&m_hashTable[0], capacity, BT_NULL_PAIR);
+  std::fill_n(&m_next[0] + array.size(), capacity - array.size(), BT_NULL_PAIR);
   for (int i = 0; i < array.size(); ++i) {
     const btBroadphasePair& pair = array[i];
     auto at = int(pairHash(*pair.m_pProxy0, *pair.m_pProxy1) & unsigned(capacity - 1));

@@ -111,3 +111,43 @@ TEST(GridBroadphase, NewPairsHandedOverInRunsLieWhereSinglePairsWould) {
         });
   }
 }
+
+// A box comes from off a post onto it, or the other way, and stands still there through a step, then
+// moves twice before the next one: the pair
+// the step leaves is the one its last place gives, whatever its first move did, and is in the cache
+// once. A still step after keeps it, and a last move away ends it.
+TEST(GridBroadphase, TwoMovesBetweenStepsPairAsTheLastPlaceDoes) {
+  struct Case {
+    const char* name;
+    float start, first, second;  // the box's x; the post spans [0, 1]
+  };
+  const Case cases[] = {
+      {"onto the post and on over it", 3.0f, 0.8f, 0.2f},
+      {"off the post and back onto it", 0.5f, 3.0f, 0.4f},
+      {"over the post and off it", 0.5f, 0.7f, 3.0f},
+      {"onto the post and off again", 3.0f, 0.5f, 3.5f},
+      {"along the post, staying on it", 0.2f, 0.9f, 0.6f},
+  };
+  auto box = [](float x) { return std::pair{btVector3(x, 0, 0), btVector3(x + 0.5f, 1, 0.5f)}; };
+  auto overlaps = [](float x) { return x <= 1.0f && x + 0.5f >= 0.0f; };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Grid grid(false);
+    grid.add({btVector3(0, 0, 0), btVector3(1, 1, 0.5f)});
+    grid.add(box(overlaps(c.start) ? 8.0f : 0.3f));
+    grid.broadphase.calculateOverlappingPairs(nullptr);
+    grid.move(1, box(c.start));
+    grid.broadphase.calculateOverlappingPairs(nullptr);
+    grid.broadphase.calculateOverlappingPairs(nullptr);
+    ASSERT_EQ(grid.pairs().size(), overlaps(c.start) ? 1u : 0u);
+    grid.move(1, box(c.first));
+    grid.move(1, box(c.second));
+    grid.broadphase.calculateOverlappingPairs(nullptr);
+    EXPECT_EQ(grid.pairs().size(), overlaps(c.second) ? 1u : 0u);
+    grid.broadphase.calculateOverlappingPairs(nullptr);
+    EXPECT_EQ(grid.pairs().size(), overlaps(c.second) ? 1u : 0u);
+    grid.move(1, box(5.0f));
+    grid.broadphase.calculateOverlappingPairs(nullptr);
+    EXPECT_TRUE(grid.pairs().empty());
+  }
+}
