@@ -163,6 +163,89 @@ TEST(PhysicsQueries, BackToBackQueriesSeeEveryMoveInBetween) {
   EXPECT_EQ(query({0, 0.25f, -4}), Names{"fresh"}) << "moved after a step";
 }
 
+// The look for moved colliders ends once the moved ones found account for every change counted since
+// the last look: whatever moved, in whichever order, and whatever else counts changes, none is missed.
+struct MoveCase {
+  const char* name;
+  std::vector<int> moves;       // places in the row, in order; each moves that one 3 along z
+  bool firstTwice = false;      // the first carries a second collider
+  bool lastOnFirst = false;     // the last is the first's child
+  bool elsewhere = false;       // a collider in another engine moves first
+  bool builtAfterMove = false;  // a collider made after the moves, its transform moved before it came
+  friend void PrintTo(const MoveCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class PhysicsMovedQueries : public ::testing::TestWithParam<MoveCase> {};
+
+TEST_P(PhysicsMovedQueries, FindEveryMovedColliderWhereItIsNow) {
+  const MoveCase& c = GetParam();
+  constexpr int kRow = 6;
+  SceneFixture fx;
+  SceneFixture other;
+  // No bodies: a simulated one's every step is a change, and the look would go to the end each time.
+  auto& far =
+      addBox(other, "far", {0, 0.25f, 0}, {.rigidbody = false, .layer = Layers::kMob, .size = Vec3(0.5f)});
+  std::vector<GameObject*> row;
+  for (int i = 0; i < kRow; ++i) {
+    Transform* parent = c.lastOnFirst && i == kRow - 1 ? &row[0]->transform() : nullptr;
+    row.push_back(&addBox(fx, "r" + std::to_string(i), {2.0f * float(i), 0.25f, 0},
+                          {.rigidbody = false, .layer = Layers::kMob, .size = Vec3(0.5f)}, parent));
+  }
+  if (c.firstTwice) row[0]->addComponent<SphereCollider>(SphereCollider::Settings{.radius = 0.2f});
+  Physics& physics = fx.engine.system<Physics>();
+  auto at = [&](Vec3 p) { return names(physics.overlapBox(p, Vec3(0.2f), kIdentityRotation, kMob)); };
+  auto expected = [&](int i) {
+    Names n{row[std::size_t(i)]->name()};
+    if (i == 0 && c.firstTwice) n.push_back(n.front());
+    return n;
+  };
+  std::vector<float> z(kRow, 0.0f);
+  // Twice: after the first build, and again once the first look has synced every stamp.
+  for (int round = 0; round < 2; ++round) {
+    fx.frame(kStepFrame);
+    other.frame(kStepFrame);
+    if (c.elsewhere) {
+      far.transform().setPosition(far.transform().position() + Vec3(0, 0, 3));
+      EXPECT_EQ(names(other.engine.system<Physics>().overlapBox(far.transform().position(), Vec3(0.2f),
+                                                                kIdentityRotation, kMob)),
+                Names{"far"});
+      far.transform().setPosition(far.transform().position() + Vec3(0, 0, 3));
+    }
+    for (int i : c.moves) {
+      Transform& t = row[std::size_t(i)]->transform();
+      t.setPosition(t.position() + Vec3(0, 0, 3));
+      z[std::size_t(i)] += 3;
+      if (c.lastOnFirst && i == 0) z[kRow - 1] += 3;
+    }
+    GameObject* late = nullptr;
+    if (c.builtAfterMove) {
+      late = &fx.object("late");
+      late->transform().setPosition({-4, 0.25f, 3});
+      late->setLayer(Layers::kMob);
+      late->addComponent<BoxCollider>(BoxCollider::Settings{.size = Vec3(0.5f), .isTrigger = true});
+    }
+    for (int i = 0; i < kRow; ++i)
+      EXPECT_EQ(at({2.0f * float(i), 0.25f, z[std::size_t(i)]}), expected(i))
+          << "r" << i << " round " << round;
+    if (late) {
+      EXPECT_EQ(at({-4, 0.25f, 3}), Names{"late"});
+      fx.engine.destroyImmediate(*late);
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    PhysicsQueries, PhysicsMovedQueries,
+    ::testing::Values(MoveCase{"None", {}}, MoveCase{"First", {0}}, MoveCase{"Last", {5}},
+                      MoveCase{"FirstAndLast", {0, 5}}, MoveCase{"LastThenFirstTwice", {5, 0, 0}},
+                      MoveCase{"Middle", {2, 3}}, MoveCase{"WatchedTwiceThenLast", {0, 5}, true},
+                      MoveCase{"WatchedTwiceAlone", {0}, true}, MoveCase{"ChildOfFirst", {0}, false, true},
+                      MoveCase{"ChildOfFirstThenItself", {0, 5}, false, true},
+                      MoveCase{"ElsewhereAndLast", {5}, false, false, true},
+                      MoveCase{"ElsewhereOnly", {}, false, false, true},
+                      MoveCase{"BuiltAfterMoveAndLast", {0, 5}, false, false, false, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 struct CastCase {
   const char* name;
   Vec3 start;
