@@ -58,6 +58,7 @@ class PhysicsWorld {
   void detach(Collider& collider);
   /// Trigger flag or shape settings changed.
   void colliderChanged(Collider& collider);
+  void layerChanged(Collider& collider);
   /// Enabled, disabled or its settings changed: its colliders are looked at again.
   void bodyChanged(Rigidbody& body);
   Vec3 bodyVelocity(const Rigidbody& body) const;
@@ -95,7 +96,6 @@ class PhysicsWorld {
     // Whose it is and where the world keeps it: slot in proxies_, liveIndex in live_ and watch_.
     Collider* collider = nullptr;  // cleared in detach, which runs before the collider goes
     Transform* transform = nullptr;
-    const GameObject* owner = nullptr;  // the collider's, one step nearer for the queries' layer test
     // Of the Bullet object, kept here so a move need not touch it: its broadphase entry, whether it
     // is static, and whether it still waits for the pose of the last move (posedLazily).
     btBroadphaseProxy* handle = nullptr;
@@ -262,6 +262,9 @@ class PhysicsWorld {
   static constexpr std::size_t kProxyBlock = 256;
   std::vector<std::unique_ptr<Proxy[]>> proxyBlocks_;
   std::vector<Proxy*> proxies_;  // by slot, into proxyBlocks_
+  // By slot, beside proxies_: each collider's object's layer, kept so that the queries' masks read no
+  // object (an enemy's look around meets a few hundred).
+  std::vector<int> layers_;
   std::vector<std::int32_t> freeSlots_;
   std::vector<std::int32_t> retiredSlots_;  // freed while callbacks run; reused afterwards
   std::vector<Proxy*> live_;

@@ -51,7 +51,7 @@ void PhysicsWorld::gather(const shapes::Aabb& area) {
 }
 
 bool PhysicsWorld::inMask(const Proxy& p, LayerMask mask) const {
-  return (Layers::bit(p.owner->layer()) & mask) != 0;
+  return (Layers::bit(layers_[static_cast<std::size_t>(p.slot)]) & mask) != 0;
 }
 
 std::vector<Collider*> PhysicsWorld::sortedColliders() {
@@ -177,8 +177,8 @@ std::vector<Collider*> PhysicsWorld::overlapSphere(Vec3 center, float radius, La
   gather(shapes::aabbOf(query));
   for (void* owner : gathered_) {
     Proxy& p = gathered(owner);
-    // A box or a ball is met on what the proxy holds, and only then its object's layer read; a mesh
-    // asks Bullet, which costs more than the layer.
+    // A box or a ball is met on what the proxy holds, and only then its layer read; a mesh asks
+    // Bullet, which costs more than the layer.
     bool hit = false;
     if (p.kind == Kind::Box)
       hit = (p.boxAligned && centerAligned ? shapes::alignedOverlaps(p.box, query, kOverlapEpsilon)

@@ -564,6 +564,53 @@ TEST(PhysicsQueries, QueriesOverACrowdThinnedAndRefilledFindWhatTheyOverlapInIdO
 // that is moved, re-layered, switched off and on, grown and removed between the questions (and never
 // stepped, so each question first brings in what changed), with a mesh floor and a wide wall kept
 // aside by the grid, every answer is whether overlapBox finds anything.
+// A collider counts under the layer its object has at the query, however and whenever the layer
+// changed: before the collider came, after, while it was off, twice over, and for two colliders on
+// one object; every kind of query agrees.
+TEST(PhysicsQueries, QueriesMaskByTheLayerTheObjectHasNow) {
+  struct Case {
+    const char* name;
+    bool offWhileChanged;
+    bool twoColliders;
+    std::vector<int> layers;  // set in turn once the collider is in
+  };
+  for (const Case& c :
+       {Case{"Once", false, false, {Layers::kWall}},
+        Case{"Twice", false, false, {Layers::kWall, Layers::kUI}},
+        Case{"Back", false, false, {Layers::kWall, Layers::kMob}},
+        Case{"WhileOff", true, false, {Layers::kWall}}, Case{"TwoColliders", false, true, {Layers::kWall}},
+        Case{"Nowhere", false, false, {-1}}, Case{"Unchanged", false, false, {}}}) {
+    SCOPED_TRACE(c.name);
+    SceneFixture fx;
+    GameObject& before = fx.object("before");
+    before.setLayer(Layers::kWall);
+    before.transform().setPosition({-1, 0, 0});
+    before.addComponent<BoxCollider>(BoxCollider::Settings{.size = Vec3(0.5f)});
+    GameObject& o =
+        addBox(fx, "o", {1, 0, 0}, {.rigidbody = false, .layer = Layers::kMob, .size = Vec3(0.5f)});
+    if (c.twoColliders) o.addComponent<SphereCollider>(SphereCollider::Settings{.radius = 0.2f});
+    Physics& physics = fx.engine.system<Physics>();
+    physics.overlapSphere(Vec3(0.0f), 1.0f);
+    if (c.offWhileChanged) o.setActive(false);
+    for (int layer : c.layers) o.setLayer(layer);
+    physics.overlapSphere(Vec3(0.0f), 1.0f);
+    if (c.offWhileChanged) o.setActive(true);
+    int now = c.layers.empty() ? Layers::kMob : c.layers.back();
+    Names mine(c.twoColliders ? 2 : 1, "o");
+    for (LayerMask mask : {Layers::kEverything, kMob, kWall, Layers::bit(Layers::kUI), kMob | kWall}) {
+      SCOPED_TRACE(testing::Message() << "mask " << mask);
+      Names expected = (Layers::bit(now) & mask) != 0 ? mine : Names{};
+      EXPECT_EQ(names(physics.overlapBox({1, 0, 0}, Vec3(0.2f), kIdentityRotation, mask)), expected);
+      EXPECT_EQ(physics.checkBox({1, 0, 0}, Vec3(0.2f), kIdentityRotation, mask), !expected.empty());
+      EXPECT_EQ(names(physics.overlapSphere({1, 0, 0}, 0.2f, mask)), expected);
+      EXPECT_EQ(names(physics.boxCast({1, 0, -3}, Vec3(0.2f), {0, 0, 1}, 6.0f, mask)), expected);
+      Names both = expected;
+      if ((kWall & mask) != 0) both.insert(both.begin(), "before");
+      EXPECT_EQ(names(physics.overlapSphere({0, 0, 0}, 2.0f, mask)), both);
+    }
+  }
+}
+
 TEST(PhysicsQueries, CheckBoxAnswersWhetherOverlapBoxFindsAnything) {
   SceneFixture fx;
   addMeshFloor(fx, 10.0f);

@@ -52,7 +52,10 @@ class Collider : public Component {
   void shapeChanged();
 
  private:
+  friend class GameObject;
   friend class PhysicsWorld;
+
+  void layerChanged();
 
   Shape shape_;
   bool trigger_;
