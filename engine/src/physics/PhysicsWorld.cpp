@@ -95,6 +95,7 @@ void PhysicsWorld::attach(Collider& c) {
   layers_[static_cast<std::size_t>(slot)] = c.gameObject().layer();
   p->collider = &c;
   p->transform = &c.transform();
+  p->tag = c.queryTag_;
   p->id = c.id_;
   p->slot = slot;
   p->kind = c.shape_ == Collider::Shape::Box      ? Kind::Box
@@ -113,6 +114,10 @@ void PhysicsWorld::layerChanged(Collider& c) {
   layers_[static_cast<std::size_t>(c.slot_)] = c.gameObject().layer();
 }
 
+void PhysicsWorld::tagChanged(const Collider& c) {
+  proxies_[static_cast<std::size_t>(c.slot_)]->tag = c.queryTag_;
+}
+
 void PhysicsWorld::detach(Collider& c) {
   assert(!inBullet_);
   if (c.slot_ < 0) return;
@@ -128,6 +133,7 @@ void PhysicsWorld::detach(Collider& c) {
   removedIds_.push_back(p.id);
   p.collider = nullptr;
   p.transform = nullptr;
+  p.tag = nullptr;
   p.body.reset();
   p.bodyKey = nullptr;
   p.shape.reset();

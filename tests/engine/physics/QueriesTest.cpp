@@ -564,6 +564,72 @@ TEST(PhysicsQueries, QueriesOverACrowdThinnedAndRefilledFindWhatTheyOverlapInIdO
 // that is moved, re-layered, switched off and on, grown and removed between the questions (and never
 // stepped, so each question first brings in what changed), with a mesh floor and a wide wall kept
 // aside by the grid, every answer is whether overlapBox finds anything.
+// The tagged sphere query finds what overlapSphere finds, in its order, each with the tag its
+// collider holds now: over turned boxes, balls and a mesh on every layer, under several masks, with
+// tags given before and after the colliders came in, changed, cleared, kept through a collider's
+// disabling, and not passed on to a collider that takes a leaver's place.
+TEST(PhysicsQueries, TaggedSphereQueriesFindWhatOverlapSphereFindsWithEachTag) {
+  struct Tag : Component {};
+  SceneFixture fx;
+  Random random(41);
+  const int layers[] = {Layers::kDefault, Layers::kWall, Layers::kMob, Layers::kUI, -1};
+  std::vector<Ref<GameObject>> crowd;
+  std::vector<Collider*> colliders;
+  auto add = [&](int i, bool tagged) {
+    Vec3 at(random.range(-20.0f, 20.0f), 0.25f, random.range(-20.0f, 20.0f));
+    GameObject& o = fx.object("m" + std::to_string(i));
+    o.setLayer(layers[random.range(0, 5)]);
+    o.transform().setPosition(at);
+    Collider* c = nullptr;
+    if (i % 4 == 0)
+      c = &o.addComponent<SphereCollider>(SphereCollider::Settings{.radius = 0.3f, .isTrigger = true});
+    else
+      c = &o.addComponent<BoxCollider>(BoxCollider::Settings{.size = Vec3(0.5f, 0.4f, 0.7f)});
+    if (i % 3 == 0)
+      o.transform().setRotation(eulerDegrees({random.range(0.0f, 90.0f), random.range(0.0f, 90.0f), 0}));
+    if (tagged) c->setQueryTag(&o.addComponent<Tag>());
+    crowd.emplace_back(o);
+    colliders.push_back(c);
+  };
+  for (int i = 0; i < 300; ++i) add(i, i % 2 == 0);
+  addMeshFloor(fx, 30.0f).getComponent<MeshCollider>()->setQueryTag(&crowd[1]->addComponent<Tag>());
+  Physics& physics = fx.engine.system<Physics>();
+  physics.overlapSphere(Vec3(0.0f), 1.0f, Layers::kEverything);
+  // Once the colliders are in: tags given, changed and cleared, one collider switched off and on,
+  // leavers whose places untagged newcomers take.
+  for (int i = 1; i < 40; i += 2)
+    colliders[std::size_t(i)]->setQueryTag(&crowd[std::size_t(i)]->addComponent<Tag>());
+  colliders[2]->setQueryTag(colliders[4]->queryTag());
+  colliders[6]->setQueryTag(nullptr);
+  colliders[8]->setEnabled(false);
+  physics.overlapSphere(Vec3(0.0f), 1.0f, Layers::kEverything);
+  colliders[8]->setEnabled(true);
+  for (std::size_t i = 10; i < 300; i += 37) fx.engine.destroyImmediate(*crowd[i]);
+  physics.overlapSphere(Vec3(0.0f), 1.0f, Layers::kEverything);
+  for (int i = 300; i < 310; ++i) add(i, false);
+
+  const LayerMask masks[] = {Layers::kEverything, kMob, kMob | kWall, Layers::bit(Layers::kDefault), 0u};
+  std::size_t tagsSeen = 0;
+  for (float radius : {0.6f, 3.0f, 9.0f, 30.0f}) {
+    for (LayerMask mask : masks) {
+      Vec3 center(random.range(-15.0f, 15.0f), 0.25f, random.range(-15.0f, 15.0f));
+      SCOPED_TRACE(testing::Message() << "radius " << radius << " mask " << mask);
+      std::vector<Collider*> plain = physics.overlapSphere(center, radius, mask);
+      std::vector<Physics::Tagged> tagged = physics.overlapSphereTagged(center, radius, mask);
+      ASSERT_EQ(tagged.size(), plain.size());
+      for (std::size_t k = 0; k < plain.size(); ++k) {
+        EXPECT_EQ(tagged[k].collider, plain[k]) << k;
+        EXPECT_EQ(tagged[k].tag, plain[k]->queryTag()) << plain[k]->gameObject().name();
+        tagsSeen += tagged[k].tag != nullptr;
+      }
+    }
+  }
+  EXPECT_GT(tagsSeen, 100u);
+  EXPECT_EQ(colliders[2]->queryTag(), colliders[4]->queryTag());
+  EXPECT_EQ(colliders[6]->queryTag(), nullptr);
+  EXPECT_EQ(colliders.back()->queryTag(), nullptr);
+}
+
 // A collider counts under the layer its object has at the query, however and whenever the layer
 // changed: before the collider came, after, while it was off, twice over, and for two colliders on
 // one object; every kind of query agrees.
