@@ -49,6 +49,13 @@ void CubeController::awake() {
   engine::Transform* f = transform().find("Face");
   face = f ? f->gameObject().getComponent<engine::MeshRenderer>() : nullptr;
   rb = getComponent<engine::Rigidbody>();
+  if (auto* collider = bc(); collider && !collider->queryTag()) collider->setQueryTag(this);
+}
+
+void CubeController::onDestroy() {
+  // Leaving with its object, the collider goes too; only one that stays must not keep the tag.
+  if (gameObject().destroyRequested()) return;
+  if (auto* collider = bc(); collider && collider->queryTag() == this) collider->setQueryTag(nullptr);
 }
 
 engine::TrailRenderer* CubeController::tr() const {

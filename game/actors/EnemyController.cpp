@@ -46,12 +46,15 @@ void EnemyController::update() {
 }
 
 std::vector<CubeController*> EnemyController::scanCubes(float radius, bool mobOnly) const {
-  auto hits = gameObject().engine().system<engine::Physics>().overlapSphere(transform().position(), radius,
-                                                                            engine::Layers::kEverything);
+  auto hits = gameObject().engine().system<engine::Physics>().overlapSphereTagged(
+      transform().position(), radius, engine::Layers::kEverything);
   std::vector<CubeController*> out;
   out.reserve(hits.size());
-  for (engine::Collider* c : hits) {
-    auto* cube = c->gameObject().getComponent<CubeController>();
+  for (const auto& h : hits) {
+    // A cube tags its collider with itself, and nothing else tags one: the cubes are read without
+    // their objects. An untagged collider's object may still carry a cube.
+    auto* cube =
+        h.tag ? static_cast<CubeController*>(h.tag) : h.collider->gameObject().getComponent<CubeController>();
     if (!cube) continue;
     if (mobOnly ? cube->teamID == -1 : cube->teamID != teamID) out.push_back(cube);
   }

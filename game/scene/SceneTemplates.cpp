@@ -75,11 +75,12 @@ void SceneTemplates::buildCube(engine::GameObject& obj, const ScenePalette& p, b
   auto& bodyRenderer = obj.addComponent<engine::MeshRenderer>(master ? p.masterCube : p.cube, body);
   auto& rigidbody = obj.addComponent<engine::Rigidbody>(engine::Rigidbody::Settings{
       .useGravity = false, .isKinematic = false, .constraints = engine::Constraints::FreezeAll});
-  obj.addComponent<engine::BoxCollider>(
+  auto& collider = obj.addComponent<engine::BoxCollider>(
       engine::BoxCollider::Settings{.size = engine::Vec3(kCube), .isTrigger = true});
   // Off until the cube drops: made so, not switched off once added.
   obj.addComponent<engine::TrailRenderer>(engine::TrailSettings{.time = 0.35f, .width = 0.22f}, false);
   auto& cube = obj.addComponent<CubeController>();
+  collider.setQueryTag(&cube);
 
   // The face looks back at the camera, which stays behind the teams (-z).
   float half = (master ? 0.6f : kCube) * 0.5f + 0.004f;

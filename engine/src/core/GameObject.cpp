@@ -6,6 +6,7 @@
 
 #include "core/TransformHistory.h"
 #include "engine/core/Engine.h"
+#include "engine/physics/Collider.h"
 
 namespace engine {
 
@@ -147,6 +148,11 @@ bool GameObject::leaving() const {
   for (const Transform* t = transform_; t; t = t->parent_)
     if (t->gameObject().destroyRequested_) return true;
   return false;
+}
+
+void GameObject::layerChanged() {
+  for (auto& c : components_)
+    if (Collider* collider = Collider::of(*c)) collider->layerChanged();
 }
 
 void GameObject::rename(std::string_view name) {

@@ -43,6 +43,15 @@ void Collider::setCollisionGroup(int group) {
   shapeChanged();
 }
 
+void Collider::layerChanged() {
+  if (slot_ < 0) return;
+  if (PhysicsWorld* w = PhysicsWorld::find(engine())) w->layerChanged(*this);
+}
+
+void Collider::tagChanged() {
+  if (PhysicsWorld* w = PhysicsWorld::find(engine())) w->tagChanged(*this);
+}
+
 void Collider::shapeChanged() {
   if (slot_ < 0) return;
   if (PhysicsWorld* w = PhysicsWorld::find(engine())) w->colliderChanged(*this);

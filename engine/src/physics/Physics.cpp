@@ -50,6 +50,10 @@ std::vector<Collider*> Physics::overlapSphere(Vec3 center, float radius, LayerMa
   return world_->overlapSphere(center, radius, mask);
 }
 
+std::vector<Physics::Tagged> Physics::overlapSphereTagged(Vec3 center, float radius, LayerMask mask) {
+  return world_->overlapSphereTagged(center, radius, mask);
+}
+
 std::vector<Collider*> Physics::boxCast(Vec3 center, Vec3 halfExtents, Vec3 direction, float maxDistance,
                                         LayerMask mask) {
   return world_->boxCast(center, halfExtents, direction, maxDistance, mask);

@@ -85,13 +85,17 @@ void PhysicsWorld::attach(Collider& c) {
   } else {
     slot = static_cast<std::int32_t>(proxies_.size());
     std::size_t inBlock = proxies_.size() % kProxyBlock;
-    if (inBlock == 0) proxyBlocks_.push_back(std::make_unique<Proxy[]>(kProxyBlock));
+    if (inBlock == 0) {
+      proxyBlocks_.push_back(std::make_unique<Proxy[]>(kProxyBlock));
+      layers_.resize(layers_.size() + kProxyBlock);
+    }
     p = &proxyBlocks_.back()[inBlock];
     proxies_.push_back(p);
   }
+  layers_[static_cast<std::size_t>(slot)] = c.gameObject().layer();
   p->collider = &c;
   p->transform = &c.transform();
-  p->owner = &c.gameObject();
+  p->tag = c.queryTag_;
   p->id = c.id_;
   p->slot = slot;
   p->kind = c.shape_ == Collider::Shape::Box      ? Kind::Box
@@ -104,6 +108,14 @@ void PhysicsWorld::attach(Collider& c) {
   // Built at the next flush; a new collider may also take over simulating its object's body.
   markDirty(*p);
   markObjectDirty(c.gameObject());
+}
+
+void PhysicsWorld::layerChanged(Collider& c) {
+  layers_[static_cast<std::size_t>(c.slot_)] = c.gameObject().layer();
+}
+
+void PhysicsWorld::tagChanged(const Collider& c) {
+  proxies_[static_cast<std::size_t>(c.slot_)]->tag = c.queryTag_;
 }
 
 void PhysicsWorld::detach(Collider& c) {
@@ -121,7 +133,7 @@ void PhysicsWorld::detach(Collider& c) {
   removedIds_.push_back(p.id);
   p.collider = nullptr;
   p.transform = nullptr;
-  p.owner = nullptr;
+  p.tag = nullptr;
   p.body.reset();
   p.bodyKey = nullptr;
   p.shape.reset();

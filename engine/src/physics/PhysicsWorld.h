@@ -10,6 +10,7 @@
 #include "engine/core/Layers.h"
 #include "engine/core/Math.h"
 #include "engine/core/Object.h"
+#include "engine/physics/Physics.h"
 #include "physics/BulletPool.h"
 #include "physics/GridBroadphase.h"
 #include "physics/ShapeMath.h"
@@ -58,6 +59,8 @@ class PhysicsWorld {
   void detach(Collider& collider);
   /// Trigger flag or shape settings changed.
   void colliderChanged(Collider& collider);
+  void tagChanged(const Collider& collider);
+  void layerChanged(Collider& collider);
   /// Enabled, disabled or its settings changed: its colliders are looked at again.
   void bodyChanged(Rigidbody& body);
   Vec3 bodyVelocity(const Rigidbody& body) const;
@@ -69,6 +72,7 @@ class PhysicsWorld {
   /// Whether overlapBox would find anything, without listing it.
   bool checkBox(Vec3 center, Vec3 halfExtents, Quat rotation, LayerMask mask);
   std::vector<Collider*> overlapSphere(Vec3 center, float radius, LayerMask mask);
+  std::vector<Physics::Tagged> overlapSphereTagged(Vec3 center, float radius, LayerMask mask);
   std::vector<Collider*> boxCast(Vec3 center, Vec3 halfExtents, Vec3 direction, float maxDistance,
                                  LayerMask mask);
 
@@ -95,7 +99,7 @@ class PhysicsWorld {
     // Whose it is and where the world keeps it: slot in proxies_, liveIndex in live_ and watch_.
     Collider* collider = nullptr;  // cleared in detach, which runs before the collider goes
     Transform* transform = nullptr;
-    const GameObject* owner = nullptr;  // the collider's, one step nearer for the queries' layer test
+    Component* tag = nullptr;  // Collider::queryTag, beside what a query reads first
     // Of the Bullet object, kept here so a move need not touch it: its broadphase entry, whether it
     // is static, and whether it still waits for the pose of the last move (posedLazily).
     btBroadphaseProxy* handle = nullptr;
@@ -245,8 +249,12 @@ class PhysicsWorld {
   /// size, made in probe on first need.
   bool boxMeets(Proxy& p, const shapes::Obb& query, std::optional<btBoxShape>& probe);
   bool meshSwept(Proxy& p, const btConvexShape& probe, const btTransform& from, const btTransform& to);
+  /// Puts hits_ in id order.
+  void sortHits();
   /// hits_'s colliders in id order; hits_ is left in that order.
   std::vector<Collider*> sortedColliders();
+  /// Fills hits_ with what overlapSphere finds, each hit's proxy in place of its collider if asked.
+  void sphereHits(Vec3 center, float radius, LayerMask mask, bool proxies);
 
   std::unique_ptr<btDefaultCollisionConfiguration> config_;
   std::unique_ptr<Dispatcher> dispatcher_;
@@ -262,6 +270,9 @@ class PhysicsWorld {
   static constexpr std::size_t kProxyBlock = 256;
   std::vector<std::unique_ptr<Proxy[]>> proxyBlocks_;
   std::vector<Proxy*> proxies_;  // by slot, into proxyBlocks_
+  // By slot, beside proxies_: each collider's object's layer, kept so that the queries' masks read no
+  // object (an enemy's look around meets a few hundred).
+  std::vector<int> layers_;
   std::vector<std::int32_t> freeSlots_;
   std::vector<std::int32_t> retiredSlots_;  // freed while callbacks run; reused afterwards
   std::vector<Proxy*> live_;
@@ -281,7 +292,7 @@ class PhysicsWorld {
   // around meets hundreds.
   struct Hit {
     std::uint32_t id;
-    Collider* collider;
+    void* item;  // the collider, or its proxy for overlapSphereTagged
   };
   std::vector<void*> gathered_;  // the broadphase's owners: proxies
   std::vector<Hit> hits_, mergedHits_;

@@ -51,10 +51,10 @@ void PhysicsWorld::gather(const shapes::Aabb& area) {
 }
 
 bool PhysicsWorld::inMask(const Proxy& p, LayerMask mask) const {
-  return (Layers::bit(p.owner->layer()) & mask) != 0;
+  return (Layers::bit(layers_[static_cast<std::size_t>(p.slot)]) & mask) != 0;
 }
 
-std::vector<Collider*> PhysicsWorld::sortedColliders() {
+void PhysicsWorld::sortHits() {
   // Sorted by keys read once each, as the hits were found: comparing through the proxies would read
   // each of them a dozen times.
   auto byId = [](const Hit& a, const Hit& b) { return a.id < b.id; };
@@ -68,8 +68,12 @@ std::vector<Collider*> PhysicsWorld::sortedColliders() {
     std::sort(hits_.begin(), hits_.end(), byId);
   else
     mergeRuns(hits_, runs_, mergedHits_, nextRuns_, byId);
+}
+
+std::vector<Collider*> PhysicsWorld::sortedColliders() {
+  sortHits();
   std::vector<Collider*> out(hits_.size());
-  for (std::size_t i = 0; i < hits_.size(); ++i) out[i] = hits_[i].collider;
+  for (std::size_t i = 0; i < hits_.size(); ++i) out[i] = static_cast<Collider*>(hits_[i].item);
   return out;
 }
 
@@ -121,7 +125,7 @@ std::vector<Collider*> PhysicsWorld::overlapBox(Vec3 center, Vec3 halfExtents, Q
   gather(shapes::aabbOf(query));
   for (void* owner : gathered_) {
     Proxy& p = gathered(owner);
-    if (inMask(p, mask) && boxMeets(p, query, probe)) hits_.push_back({p.id, p.collider});
+    if (inMask(p, mask) && boxMeets(p, query, probe)) hits_.push_back({p.id, static_cast<void*>(p.collider)});
   }
   return sortedColliders();
 }
@@ -168,7 +172,7 @@ bool PhysicsWorld::checkBox(Vec3 center, Vec3 halfExtents, Quat rotation, LayerM
   return broadphase_->anyInBox(bt(area.min), bt(area.max), accept, &ask);
 }
 
-std::vector<Collider*> PhysicsWorld::overlapSphere(Vec3 center, float radius, LayerMask mask) {
+void PhysicsWorld::sphereHits(Vec3 center, float radius, LayerMask mask, bool proxies) {
   flush();
   shapes::Ball query{center, std::abs(radius)};
   std::optional<btSphereShape> probe;
@@ -177,8 +181,8 @@ std::vector<Collider*> PhysicsWorld::overlapSphere(Vec3 center, float radius, La
   gather(shapes::aabbOf(query));
   for (void* owner : gathered_) {
     Proxy& p = gathered(owner);
-    // A box or a ball is met on what the proxy holds, and only then its object's layer read; a mesh
-    // asks Bullet, which costs more than the layer.
+    // A box or a ball is met on what the proxy holds, and only then its layer read; a mesh asks
+    // Bullet, which costs more than the layer.
     bool hit = false;
     if (p.kind == Kind::Box)
       hit = (p.boxAligned && centerAligned ? shapes::alignedOverlaps(p.box, query, kOverlapEpsilon)
@@ -190,9 +194,24 @@ std::vector<Collider*> PhysicsWorld::overlapSphere(Vec3 center, float radius, La
       if (!probe) probe.emplace(std::max(query.radius, kMinExtent));
       hit = meshOverlaps(p, *probe, btTransform(btQuaternion::getIdentity(), bt(center)));
     }
-    if (hit) hits_.push_back({p.id, p.collider});
+    if (hit) hits_.push_back({p.id, proxies ? static_cast<void*>(&p) : static_cast<void*>(p.collider)});
   }
+}
+
+std::vector<Collider*> PhysicsWorld::overlapSphere(Vec3 center, float radius, LayerMask mask) {
+  sphereHits(center, radius, mask, false);
   return sortedColliders();
+}
+
+std::vector<Physics::Tagged> PhysicsWorld::overlapSphereTagged(Vec3 center, float radius, LayerMask mask) {
+  sphereHits(center, radius, mask, true);
+  sortHits();
+  std::vector<Physics::Tagged> out(hits_.size());
+  for (std::size_t i = 0; i < hits_.size(); ++i) {
+    const Proxy& p = *static_cast<const Proxy*>(hits_[i].item);
+    out[i] = {p.collider, p.tag};
+  }
+  return out;
 }
 
 std::vector<Collider*> PhysicsWorld::boxCast(Vec3 center, Vec3 halfExtents, Vec3 direction, float maxDistance,
@@ -213,7 +232,7 @@ std::vector<Collider*> PhysicsWorld::boxCast(Vec3 center, Vec3 halfExtents, Vec3
                    ? shapes::sweepOverlaps(start, motion, p.ball, kOverlapEpsilon)
                    : meshOverlaps(p, probe, poseOf(start)) ||
                          (motion != Vec3(0.0f) && meshSwept(p, probe, poseOf(start), poseOf(end)));
-    if (hit) hits_.push_back({p.id, p.collider});
+    if (hit) hits_.push_back({p.id, static_cast<void*>(p.collider)});
   }
   return sortedColliders();
 }

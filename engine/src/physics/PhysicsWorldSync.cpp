@@ -110,13 +110,25 @@ void PhysicsWorld::syncMoved() {
   // of the moved ones, likewise. Placing one changes no stamp, so the two passes see what one would.
   constexpr std::size_t kAhead = 8;
   moved_.clear();
+  // Each stamp given since the last look went to one watched transform and was counted; one that only
+  // this entry watches shows its stamps here alone. Once the moved ones so far show them all, the
+  // rest stood still: a player's team moving before the enemies look around is found near the start.
+  // A transform watched more than once shows a stamp in each of its entries, and then the walk goes
+  // on to the end.
+  std::uint64_t owed = watchedTransformChanges() - syncedChanges_;
+  bool counted = true;
   for (std::size_t i = 0; i < watch_.size(); ++i) {
     if (i + kAhead < watch_.size()) __builtin_prefetch(&watch_[i + kAhead].transform->changeStamp_);
     Watch& w = watch_[i];
-    std::uint64_t stamp = w.transform->changeStamp();
+    const Transform& t = *w.transform;
+    std::uint64_t stamp = t.changeStamp();
     if (stamp == w.stamp) continue;
+    std::uint64_t given = stamp - w.stamp;
+    counted = counted && t.watchers_ == 1 && given <= owed;
+    owed -= std::min(given, owed);
     w.stamp = stamp;
     moved_.push_back(std::uint32_t(i));
+    if (counted && owed == 0) break;
   }
   // Further ahead what a proxy leads to: its transform's matrices, then its broadphase entry.
   constexpr std::size_t kNear = 4;

@@ -163,6 +163,89 @@ TEST(PhysicsQueries, BackToBackQueriesSeeEveryMoveInBetween) {
   EXPECT_EQ(query({0, 0.25f, -4}), Names{"fresh"}) << "moved after a step";
 }
 
+// The look for moved colliders ends once the moved ones found account for every change counted since
+// the last look: whatever moved, in whichever order, and whatever else counts changes, none is missed.
+struct MoveCase {
+  const char* name;
+  std::vector<int> moves;       // places in the row, in order; each moves that one 3 along z
+  bool firstTwice = false;      // the first carries a second collider
+  bool lastOnFirst = false;     // the last is the first's child
+  bool elsewhere = false;       // a collider in another engine moves first
+  bool builtAfterMove = false;  // a collider made after the moves, its transform moved before it came
+  friend void PrintTo(const MoveCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class PhysicsMovedQueries : public ::testing::TestWithParam<MoveCase> {};
+
+TEST_P(PhysicsMovedQueries, FindEveryMovedColliderWhereItIsNow) {
+  const MoveCase& c = GetParam();
+  constexpr int kRow = 6;
+  SceneFixture fx;
+  SceneFixture other;
+  // No bodies: a simulated one's every step is a change, and the look would go to the end each time.
+  auto& far =
+      addBox(other, "far", {0, 0.25f, 0}, {.rigidbody = false, .layer = Layers::kMob, .size = Vec3(0.5f)});
+  std::vector<GameObject*> row;
+  for (int i = 0; i < kRow; ++i) {
+    Transform* parent = c.lastOnFirst && i == kRow - 1 ? &row[0]->transform() : nullptr;
+    row.push_back(&addBox(fx, "r" + std::to_string(i), {2.0f * float(i), 0.25f, 0},
+                          {.rigidbody = false, .layer = Layers::kMob, .size = Vec3(0.5f)}, parent));
+  }
+  if (c.firstTwice) row[0]->addComponent<SphereCollider>(SphereCollider::Settings{.radius = 0.2f});
+  Physics& physics = fx.engine.system<Physics>();
+  auto at = [&](Vec3 p) { return names(physics.overlapBox(p, Vec3(0.2f), kIdentityRotation, kMob)); };
+  auto expected = [&](int i) {
+    Names n{row[std::size_t(i)]->name()};
+    if (i == 0 && c.firstTwice) n.push_back(n.front());
+    return n;
+  };
+  std::vector<float> z(kRow, 0.0f);
+  // Twice: after the first build, and again once the first look has synced every stamp.
+  for (int round = 0; round < 2; ++round) {
+    fx.frame(kStepFrame);
+    other.frame(kStepFrame);
+    if (c.elsewhere) {
+      far.transform().setPosition(far.transform().position() + Vec3(0, 0, 3));
+      EXPECT_EQ(names(other.engine.system<Physics>().overlapBox(far.transform().position(), Vec3(0.2f),
+                                                                kIdentityRotation, kMob)),
+                Names{"far"});
+      far.transform().setPosition(far.transform().position() + Vec3(0, 0, 3));
+    }
+    for (int i : c.moves) {
+      Transform& t = row[std::size_t(i)]->transform();
+      t.setPosition(t.position() + Vec3(0, 0, 3));
+      z[std::size_t(i)] += 3;
+      if (c.lastOnFirst && i == 0) z[kRow - 1] += 3;
+    }
+    GameObject* late = nullptr;
+    if (c.builtAfterMove) {
+      late = &fx.object("late");
+      late->transform().setPosition({-4, 0.25f, 3});
+      late->setLayer(Layers::kMob);
+      late->addComponent<BoxCollider>(BoxCollider::Settings{.size = Vec3(0.5f), .isTrigger = true});
+    }
+    for (int i = 0; i < kRow; ++i)
+      EXPECT_EQ(at({2.0f * float(i), 0.25f, z[std::size_t(i)]}), expected(i))
+          << "r" << i << " round " << round;
+    if (late) {
+      EXPECT_EQ(at({-4, 0.25f, 3}), Names{"late"});
+      fx.engine.destroyImmediate(*late);
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    PhysicsQueries, PhysicsMovedQueries,
+    ::testing::Values(MoveCase{"None", {}}, MoveCase{"First", {0}}, MoveCase{"Last", {5}},
+                      MoveCase{"FirstAndLast", {0, 5}}, MoveCase{"LastThenFirstTwice", {5, 0, 0}},
+                      MoveCase{"Middle", {2, 3}}, MoveCase{"WatchedTwiceThenLast", {0, 5}, true},
+                      MoveCase{"WatchedTwiceAlone", {0}, true}, MoveCase{"ChildOfFirst", {0}, false, true},
+                      MoveCase{"ChildOfFirstThenItself", {0, 5}, false, true},
+                      MoveCase{"ElsewhereAndLast", {5}, false, false, true},
+                      MoveCase{"ElsewhereOnly", {}, false, false, true},
+                      MoveCase{"BuiltAfterMoveAndLast", {0, 5}, false, false, false, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 struct CastCase {
   const char* name;
   Vec3 start;
@@ -481,6 +564,119 @@ TEST(PhysicsQueries, QueriesOverACrowdThinnedAndRefilledFindWhatTheyOverlapInIdO
 // that is moved, re-layered, switched off and on, grown and removed between the questions (and never
 // stepped, so each question first brings in what changed), with a mesh floor and a wide wall kept
 // aside by the grid, every answer is whether overlapBox finds anything.
+// The tagged sphere query finds what overlapSphere finds, in its order, each with the tag its
+// collider holds now: over turned boxes, balls and a mesh on every layer, under several masks, with
+// tags given before and after the colliders came in, changed, cleared, kept through a collider's
+// disabling, and not passed on to a collider that takes a leaver's place.
+TEST(PhysicsQueries, TaggedSphereQueriesFindWhatOverlapSphereFindsWithEachTag) {
+  struct Tag : Component {};
+  SceneFixture fx;
+  Random random(41);
+  const int layers[] = {Layers::kDefault, Layers::kWall, Layers::kMob, Layers::kUI, -1};
+  std::vector<Ref<GameObject>> crowd;
+  std::vector<Collider*> colliders;
+  auto add = [&](int i, bool tagged) {
+    Vec3 at(random.range(-20.0f, 20.0f), 0.25f, random.range(-20.0f, 20.0f));
+    GameObject& o = fx.object("m" + std::to_string(i));
+    o.setLayer(layers[random.range(0, 5)]);
+    o.transform().setPosition(at);
+    Collider* c = nullptr;
+    if (i % 4 == 0)
+      c = &o.addComponent<SphereCollider>(SphereCollider::Settings{.radius = 0.3f, .isTrigger = true});
+    else
+      c = &o.addComponent<BoxCollider>(BoxCollider::Settings{.size = Vec3(0.5f, 0.4f, 0.7f)});
+    if (i % 3 == 0)
+      o.transform().setRotation(eulerDegrees({random.range(0.0f, 90.0f), random.range(0.0f, 90.0f), 0}));
+    if (tagged) c->setQueryTag(&o.addComponent<Tag>());
+    crowd.emplace_back(o);
+    colliders.push_back(c);
+  };
+  for (int i = 0; i < 300; ++i) add(i, i % 2 == 0);
+  addMeshFloor(fx, 30.0f).getComponent<MeshCollider>()->setQueryTag(&crowd[1]->addComponent<Tag>());
+  Physics& physics = fx.engine.system<Physics>();
+  physics.overlapSphere(Vec3(0.0f), 1.0f, Layers::kEverything);
+  // Once the colliders are in: tags given, changed and cleared, one collider switched off and on,
+  // leavers whose places untagged newcomers take.
+  for (int i = 1; i < 40; i += 2)
+    colliders[std::size_t(i)]->setQueryTag(&crowd[std::size_t(i)]->addComponent<Tag>());
+  colliders[2]->setQueryTag(colliders[4]->queryTag());
+  colliders[6]->setQueryTag(nullptr);
+  colliders[8]->setEnabled(false);
+  physics.overlapSphere(Vec3(0.0f), 1.0f, Layers::kEverything);
+  colliders[8]->setEnabled(true);
+  for (std::size_t i = 10; i < 300; i += 37) fx.engine.destroyImmediate(*crowd[i]);
+  physics.overlapSphere(Vec3(0.0f), 1.0f, Layers::kEverything);
+  for (int i = 300; i < 310; ++i) add(i, false);
+
+  const LayerMask masks[] = {Layers::kEverything, kMob, kMob | kWall, Layers::bit(Layers::kDefault), 0u};
+  std::size_t tagsSeen = 0;
+  for (float radius : {0.6f, 3.0f, 9.0f, 30.0f}) {
+    for (LayerMask mask : masks) {
+      Vec3 center(random.range(-15.0f, 15.0f), 0.25f, random.range(-15.0f, 15.0f));
+      SCOPED_TRACE(testing::Message() << "radius " << radius << " mask " << mask);
+      std::vector<Collider*> plain = physics.overlapSphere(center, radius, mask);
+      std::vector<Physics::Tagged> tagged = physics.overlapSphereTagged(center, radius, mask);
+      ASSERT_EQ(tagged.size(), plain.size());
+      for (std::size_t k = 0; k < plain.size(); ++k) {
+        EXPECT_EQ(tagged[k].collider, plain[k]) << k;
+        EXPECT_EQ(tagged[k].tag, plain[k]->queryTag()) << plain[k]->gameObject().name();
+        tagsSeen += tagged[k].tag != nullptr;
+      }
+    }
+  }
+  EXPECT_GT(tagsSeen, 100u);
+  EXPECT_EQ(colliders[2]->queryTag(), colliders[4]->queryTag());
+  EXPECT_EQ(colliders[6]->queryTag(), nullptr);
+  EXPECT_EQ(colliders.back()->queryTag(), nullptr);
+}
+
+// A collider counts under the layer its object has at the query, however and whenever the layer
+// changed: before the collider came, after, while it was off, twice over, and for two colliders on
+// one object; every kind of query agrees.
+TEST(PhysicsQueries, QueriesMaskByTheLayerTheObjectHasNow) {
+  struct Case {
+    const char* name;
+    bool offWhileChanged;
+    bool twoColliders;
+    std::vector<int> layers;  // set in turn once the collider is in
+  };
+  for (const Case& c :
+       {Case{"Once", false, false, {Layers::kWall}},
+        Case{"Twice", false, false, {Layers::kWall, Layers::kUI}},
+        Case{"Back", false, false, {Layers::kWall, Layers::kMob}},
+        Case{"WhileOff", true, false, {Layers::kWall}}, Case{"TwoColliders", false, true, {Layers::kWall}},
+        Case{"Nowhere", false, false, {-1}}, Case{"Unchanged", false, false, {}}}) {
+    SCOPED_TRACE(c.name);
+    SceneFixture fx;
+    GameObject& before = fx.object("before");
+    before.setLayer(Layers::kWall);
+    before.transform().setPosition({-1, 0, 0});
+    before.addComponent<BoxCollider>(BoxCollider::Settings{.size = Vec3(0.5f)});
+    GameObject& o =
+        addBox(fx, "o", {1, 0, 0}, {.rigidbody = false, .layer = Layers::kMob, .size = Vec3(0.5f)});
+    if (c.twoColliders) o.addComponent<SphereCollider>(SphereCollider::Settings{.radius = 0.2f});
+    Physics& physics = fx.engine.system<Physics>();
+    physics.overlapSphere(Vec3(0.0f), 1.0f);
+    if (c.offWhileChanged) o.setActive(false);
+    for (int layer : c.layers) o.setLayer(layer);
+    physics.overlapSphere(Vec3(0.0f), 1.0f);
+    if (c.offWhileChanged) o.setActive(true);
+    int now = c.layers.empty() ? Layers::kMob : c.layers.back();
+    Names mine(c.twoColliders ? 2 : 1, "o");
+    for (LayerMask mask : {Layers::kEverything, kMob, kWall, Layers::bit(Layers::kUI), kMob | kWall}) {
+      SCOPED_TRACE(testing::Message() << "mask " << mask);
+      Names expected = (Layers::bit(now) & mask) != 0 ? mine : Names{};
+      EXPECT_EQ(names(physics.overlapBox({1, 0, 0}, Vec3(0.2f), kIdentityRotation, mask)), expected);
+      EXPECT_EQ(physics.checkBox({1, 0, 0}, Vec3(0.2f), kIdentityRotation, mask), !expected.empty());
+      EXPECT_EQ(names(physics.overlapSphere({1, 0, 0}, 0.2f, mask)), expected);
+      EXPECT_EQ(names(physics.boxCast({1, 0, -3}, Vec3(0.2f), {0, 0, 1}, 6.0f, mask)), expected);
+      Names both = expected;
+      if ((kWall & mask) != 0) both.insert(both.begin(), "before");
+      EXPECT_EQ(names(physics.overlapSphere({0, 0, 0}, 2.0f, mask)), both);
+    }
+  }
+}
+
 TEST(PhysicsQueries, CheckBoxAnswersWhetherOverlapBoxFindsAnything) {
   SceneFixture fx;
   addMeshFloor(fx, 10.0f);

@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
+#include "engine/core/Layers.h"
+#include "engine/physics/BoxCollider.h"
+#include "engine/physics/Physics.h"
 #include "game/ContactFixture.h"
 #include "game/actors/EnemyController.h"
 
@@ -250,4 +254,63 @@ TEST(EnemyAi, AReDecisionGivesUpAChasedTeamCubeAboutOneTimeInFiveAndAMobNever) {
     EXPECT_GE(switched, c.atLeast) << switched;
     EXPECT_LE(switched, c.atMost);
   }
+}
+
+// The look around reads the cubes from their colliders' tags: it finds what a lookup on every collider
+// found, in the same order, for template cubes, cubes put together by hand in either order, a cube
+// taken off its collider's object and a collider that never had one.
+TEST(EnemyAi, ScanFindsTheCubesALookupOnEveryColliderFinds) {
+  AiFixture fx;
+  ActorBase& e = fx.team(10, {0, 0, 30}, 0, false);
+  ActorBase& other = fx.team(11, {6, 0, 36}, 1, false);
+  CubeController& recruit = fx.mob({-4, 0, 33});
+  other.master->getComponent<CubeController>()->addFriend(recruit);
+  std::vector<CubeController*> mobs;
+  for (int i = 0; i < 12; ++i)
+    mobs.push_back(&fx.mob({-9.0f + 1.5f * float(i), 0, 24.0f + float(i % 3) * 3.0f}));
+  auto handMade = [&](const char* name, Vec3 at, bool cubeFirst) -> CubeController& {
+    engine::GameObject& o = fx.engine.createObject(name, fx.am().MobParent.get());
+    o.setLayer(engine::Layers::kMob);
+    o.transform().setPosition(at);
+    auto addCollider = [&] {
+      o.addComponent<engine::BoxCollider>(
+          engine::BoxCollider::Settings{.size = Vec3(0.5f), .isTrigger = true});
+    };
+    if (!cubeFirst) addCollider();
+    auto& cube = o.addComponent<CubeController>();
+    if (cubeFirst) addCollider();
+    cube.teamID = -1;
+    return cube;
+  };
+  CubeController& colliderFirst = handMade("colliderFirst", {3, 0, 27}, false);
+  CubeController& cubeFirst = handMade("cubeFirst", {-3, 0, 27}, true);
+  EXPECT_EQ(colliderFirst.getComponent<engine::BoxCollider>()->queryTag(), &colliderFirst);
+  EXPECT_EQ(mobs[0]->getComponent<engine::BoxCollider>()->queryTag(), mobs[0]);
+  engine::GameObject& bare = fx.engine.createObject("bare");
+  bare.transform().setPosition({1, 0, 31});
+  bare.addComponent<engine::BoxCollider>(
+      engine::BoxCollider::Settings{.size = Vec3(0.5f), .isTrigger = true});
+  // Its collider stays with the object; the tag must not.
+  auto* stripped = mobs[5]->getComponent<engine::BoxCollider>();
+  fx.engine.destroyImmediate(*mobs[5]);
+  EXPECT_EQ(stripped->queryTag(), nullptr);
+  fx.frame();
+
+  EnemyController& ai = fx.ai(e);
+  auto& physics = fx.engine.system<engine::Physics>();
+  for (float radius : {4.0f, 15.0f, 20.0f})
+    for (bool mobOnly : {false, true}) {
+      SCOPED_TRACE(testing::Message() << "radius " << radius << (mobOnly ? " mobs only" : ""));
+      std::vector<CubeController*> expected;
+      for (engine::Collider* c : physics.overlapSphere(e.transform().position(), radius))
+        if (auto* cube = c->gameObject().getComponent<CubeController>();
+            cube && (mobOnly ? cube->teamID == -1 : cube->teamID != ai.team()))
+          expected.push_back(cube);
+      EXPECT_EQ(ai.scanCubes(radius, mobOnly), expected);
+      if (radius == 15.0f) {
+        EXPECT_NE(std::find(expected.begin(), expected.end(), &cubeFirst), expected.end());
+        EXPECT_NE(std::find(expected.begin(), expected.end(), &colliderFirst), expected.end());
+        EXPECT_GT(expected.size(), 10u);
+      }
+    }
 }

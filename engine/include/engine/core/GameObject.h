@@ -84,7 +84,13 @@ class GameObject : public Object {
     if (name != name_) rename(name);
   }
   int layer() const { return layer_; }
-  void setLayer(int layer) { layer_ = layer; }
+  void setLayer(int layer) {
+    if (layer == layer_) return;
+    layer_ = layer;
+    // The physics keeps its colliders' layers beside their shapes, for the queries' masks. A fresh
+    // object, its transform alone, has none to tell (a match start sets two thousand mobs' layers).
+    if (components_.size() > 1) layerChanged();
+  }
 
   bool activeSelf() const { return activeSelf_; }
   bool activeInHierarchy() const { return activeInHierarchy_; }
@@ -192,6 +198,7 @@ class GameObject : public Object {
   /// Removes the last component, its type first, so lookups from its destructor no longer see it.
   void popComponent();
   void rename(std::string_view name);
+  void layerChanged();
   void refreshHierarchyActive();
   /// A fresh hierarchy stamp for this object and every ancestor.
   void hierarchyChanged();

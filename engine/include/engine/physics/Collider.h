@@ -35,6 +35,16 @@ class Collider : public Component {
   int collisionGroup() const { return collisionGroup_; }
   void setCollisionGroup(int group);
 
+  /// The component Physics::overlapSphereTagged hands back with this collider, none by default: set by
+  /// whoever owns both, a caller after that component of what it finds then reads nothing else of it.
+  /// Whoever sets it clears it before the component goes.
+  Component* queryTag() const { return queryTag_; }
+  void setQueryTag(Component* tag) {
+    queryTag_ = tag;
+    // Inline: a match start tags two thousand colliders before they are in the world.
+    if (slot_ >= 0) tagChanged();
+  }
+
   /// World-space box around the shape, from the transform as it is now.
   Bounds bounds() const;
 
@@ -46,19 +56,24 @@ class Collider : public Component {
   void onDisable() override;
 
  protected:
-  enum class Shape { Box, Sphere, Mesh };
+  enum class Shape : std::uint8_t { Box, Sphere, Mesh };
   Collider(Shape shape, bool trigger);
   /// The shape's own dimensions changed: the world picks them up before the next step or query.
   void shapeChanged();
 
  private:
+  friend class GameObject;
   friend class PhysicsWorld;
+
+  void tagChanged();
+  void layerChanged();
 
   Shape shape_;
   bool trigger_;
   std::uint32_t id_ = 0;
   int collisionGroup_ = 0;
   std::int32_t slot_ = -1;  // our entry in the physics world while we are in it
+  Component* queryTag_ = nullptr;
 };
 
 }  // namespace engine

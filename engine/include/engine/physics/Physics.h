@@ -12,6 +12,7 @@
 namespace engine {
 
 class Collider;
+class Component;
 class PhysicsWorld;
 
 /// The physics world (Bullet): fixed steps of Time::kFixedDeltaTime scaled seconds, trigger and collision
@@ -41,6 +42,14 @@ class Physics final : public System {
   bool checkBox(Vec3 center, Vec3 halfExtents, Quat rotation = kIdentityRotation,
                 LayerMask mask = Layers::kEverything);
   std::vector<Collider*> overlapSphere(Vec3 center, float radius, LayerMask mask = Layers::kEverything);
+  /// A collider found and its Collider::queryTag.
+  struct Tagged {
+    Collider* collider;
+    Component* tag;
+  };
+  /// overlapSphere's colliders with their query tags, in the same order. The tags are read apart from
+  /// the colliders and their objects: a caller that tagged what it looks for reads nothing of the rest.
+  std::vector<Tagged> overlapSphereTagged(Vec3 center, float radius, LayerMask mask = Layers::kEverything);
   /// What the box (axis-aligned) meets while it is swept from center along direction over maxDistance,
   /// including what it overlaps where it starts.
   std::vector<Collider*> boxCast(Vec3 center, Vec3 halfExtents, Vec3 direction, float maxDistance,
