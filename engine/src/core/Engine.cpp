@@ -456,15 +456,15 @@ void Engine::destroyTrees(const std::vector<Ref<GameObject>>& queued) {
     group.clear();
     for (auto l = from; l != to; ++l) group.push_back(l->object);
     if (group.size() != parent->children_.size()) std::sort(group.begin(), group.end(), std::less<>());
-    taken.clear();
     parent->takeChildren(group, taken);
-    // Every one of them was the parent's child: each is freed below, in queue order.
-    assert(taken.size() == group.size());
-    for (auto& child : taken) static_cast<void>(child.release());
     parent->gameObject().hierarchyChanged();
     from = to;
   }
-  // Freed in queue order, as one at a time would.
+  // Freed in queue order, as one at a time would. Each was its parent's child when it was told; should
+  // one not have been found there, only what was taken is freed, in the order it was taken.
+  assert(taken.size() == leaving.size());
+  if (taken.size() != leaving.size()) return;
+  for (auto& child : taken) static_cast<void>(child.release());
   for (const Leaving& l : leaving) delete l.object;
 }
 
