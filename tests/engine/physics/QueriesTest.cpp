@@ -560,10 +560,6 @@ TEST(PhysicsQueries, QueriesOverACrowdThinnedAndRefilledFindWhatTheyOverlapInIdO
   }
 }
 
-// checkBox is the yes-or-no form of overlapBox, taking the first hit it meets: over a seeded crowd
-// that is moved, re-layered, switched off and on, grown and removed between the questions (and never
-// stepped, so each question first brings in what changed), with a mesh floor and a wide wall kept
-// aside by the grid, every answer is whether overlapBox finds anything.
 // The tagged sphere query finds what overlapSphere finds, in its order, each with the tag its
 // collider holds now: over turned boxes, balls and a mesh on every layer, under several masks, with
 // tags given before and after the colliders came in, changed, cleared, kept through a collider's
@@ -677,6 +673,10 @@ TEST(PhysicsQueries, QueriesMaskByTheLayerTheObjectHasNow) {
   }
 }
 
+// checkBox is the yes-or-no form of overlapBox, taking the first hit it meets: over a seeded crowd
+// that is moved, re-layered, switched off and on, grown and removed between the questions (and never
+// stepped, so each question first brings in what changed), with a mesh floor and a wide wall kept
+// aside by the grid, every answer is whether overlapBox finds anything.
 TEST(PhysicsQueries, CheckBoxAnswersWhetherOverlapBoxFindsAnything) {
   SceneFixture fx;
   addMeshFloor(fx, 10.0f);
