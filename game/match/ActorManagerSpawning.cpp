@@ -1,7 +1,9 @@
 #include <algorithm>
+#include <cassert>
 
 #include "engine/core/Engine.h"
 #include "engine/core/Layers.h"
+#include "engine/physics/BoxCollider.h"
 #include "engine/physics/Physics.h"
 #include "engine/render/ParticleSystem.h"
 #include "game/actors/ActorBase.h"
@@ -110,7 +112,10 @@ bool ActorManager::createMob() {
   }
   auto* cube = engine().instantiateLocal<CubeController>(mobPrefab, p, engine::kIdentityRotation, &parent);
   cube->gameObject().setName("Mob");
-  cube->setTeamID(-1);
+  // A fresh copy's collider is in the mobs' group already: setTeamID(-1) would only look it up to
+  // find so, two thousand times a match start.
+  assert(cube->getComponent<engine::BoxCollider>()->collisionGroup() == 0);
+  cube->teamID = -1;
   return true;
 }
 
