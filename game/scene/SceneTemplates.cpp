@@ -22,6 +22,12 @@ namespace game {
 namespace {
 constexpr float kCube = 0.5f;
 
+// A cube's body and box settings, made once: built as a temporary for each of a match start's two
+// thousand cubes, each went through the stack in pieces that the wider loads handing it on waited for.
+const engine::Rigidbody::Settings kCubeBodySettings{
+    .useGravity = false, .isKinematic = false, .constraints = engine::Constraints::FreezeAll};
+const engine::BoxCollider::Settings kCubeBoxSettings{.size = engine::Vec3(kCube), .isTrigger = true};
+
 engine::GameObject& child(engine::GameObject& parent, const char* name, engine::Vec3 local) {
   engine::GameObject& o = parent.engine().createObject(name, &parent.transform());
   o.transform().setLocalPosition(local);
@@ -73,10 +79,8 @@ void SceneTemplates::buildCube(engine::GameObject& obj, const ScenePalette& p, b
                                const std::shared_ptr<engine::Material>& face) {
   obj.setLayer(engine::Layers::kMob);
   auto& bodyRenderer = obj.addComponent<engine::MeshRenderer>(master ? p.masterCube : p.cube, body);
-  auto& rigidbody = obj.addComponent<engine::Rigidbody>(engine::Rigidbody::Settings{
-      .useGravity = false, .isKinematic = false, .constraints = engine::Constraints::FreezeAll});
-  auto& collider = obj.addComponent<engine::BoxCollider>(
-      engine::BoxCollider::Settings{.size = engine::Vec3(kCube), .isTrigger = true});
+  auto& rigidbody = obj.addComponent<engine::Rigidbody>(kCubeBodySettings);
+  auto& collider = obj.addComponent<engine::BoxCollider>(kCubeBoxSettings);
   // Off until the cube drops: made so, not switched off once added.
   obj.addComponent<engine::TrailRenderer>(engine::TrailSettings{.time = 0.35f, .width = 0.22f}, false);
   auto& cube = obj.addComponent<CubeController>();

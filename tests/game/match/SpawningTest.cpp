@@ -135,6 +135,8 @@ TEST(Spawning, FloorMobsKeepTheWorldsTurnWhereverMobParentStands) {
       EXPECT_NEAR(glm::length(mob.position() - world), 0.0f, 1e-4f);
       EXPECT_EQ(mob.gameObject().name(), "Mob");
       EXPECT_EQ(mob.gameObject().getComponent<CubeController>()->teamID, -1);
+      // In the mobs' group, which every team meets.
+      EXPECT_EQ(mob.gameObject().getComponent<engine::BoxCollider>()->collisionGroup(), 0);
     }
   }
 }
