@@ -1,7 +1,5 @@
 #include <algorithm>
 #include <cassert>
-#include <cstdint>
-#include <cstring>
 
 #include "engine/core/Engine.h"
 #include "engine/core/Layers.h"
@@ -22,18 +20,6 @@ namespace game {
 namespace {
 const engine::Vec3 kPlacementHalfExtents(0.25f);
 const engine::LayerMask kMobMask = engine::Layers::bit(engine::Layers::kMob);
-
-// (x, 0, z), its first pair made whole in one register: x is kept across calls in a general
-// register, and (x, 0) built from it and a constant went through memory in halves that the wider load
-// of the pair then waited for, at each of a match start's two thousand tries.
-engine::Vec3 floorSpot(float x, float z) {
-  std::uint64_t pair = 0;  // y's bits, +0.0f, above x's
-  std::memcpy(&pair, &x, sizeof x);
-  engine::Vec3 p;
-  std::memcpy(&p, &pair, sizeof pair);
-  p.z = z;
-  return p;
-}
 }  // namespace
 
 template <class T>
@@ -113,10 +99,9 @@ void ActorManager::placeMob(engine::Vec3 p, engine::Transform& parent) {
 
 bool ActorManager::createMob() {
   float a = getWallSize();
-  engine::Random& random = engine().random();
-  float x = random.range(-a, a);
-  float z = random.range(-a, a);
-  engine::Vec3 p = floorSpot(x, z);
+  float x = engine().random().range(-a, a);
+  float z = engine().random().range(-a, a);
+  engine::Vec3 p(x, 0, z);
   if (!placementFree(p)) return false;
   engine::Transform& parent = *MobParent;
   // Where MobParent's space is the world's (the scene sets it so), a mob copied straight into it at p
