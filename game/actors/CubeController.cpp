@@ -36,14 +36,15 @@ bool onWallLayer(const engine::Collider& c) {
 }  // namespace
 
 void CubeController::takeParts(engine::MeshRenderer& bodyRenderer, engine::MeshRenderer& faceRenderer,
-                               engine::Rigidbody& rigidbody) {
+                               engine::Rigidbody& rigidbody, engine::BoxCollider& collider) {
   body = bodyRenderer;
   face = faceRenderer;
   rb = rigidbody;
+  collider.setQueryTag(this);
 }
 
 void CubeController::awake() {
-  // Handed over by the build (takeParts), there is nothing to look up.
+  // Handed over by the build (takeParts), there is nothing to look up, and the collider is tagged.
   if (body) return;
   body = getComponent<engine::MeshRenderer>();
   engine::Transform* f = transform().find("Face");

@@ -37,10 +37,10 @@ class CubeController final : public engine::Component {
   /// their size, so the pop changes nothing in the match.
   void pop();
   /// The parts awake would look up, handed over by the build that just made them (a match start
-  /// builds two thousand cubes): awake then looks for nothing. The build tags the cube's collider with
-  /// the cube itself, as awake does otherwise: an enemy's look around reads the cubes from the tags.
+  /// builds two thousand cubes): awake then looks for nothing. The collider is tagged with the cube, as
+  /// awake tags it otherwise: an enemy's look around reads the cubes from the tags.
   void takeParts(engine::MeshRenderer& bodyRenderer, engine::MeshRenderer& faceRenderer,
-                 engine::Rigidbody& rigidbody);
+                 engine::Rigidbody& rigidbody, engine::BoxCollider& collider);
 
   void awake() override;
   void onDestroy() override;

@@ -185,7 +185,9 @@ class ActorManager : public engine::Component {
   // The inspector edits the scene values kept here.
   friend class DebugSheets;
   bool placementFree(engine::Vec3 p) const;
-  /// A mob cloned at p under parent, named "Mob", in no team.
+  /// A fresh copy of the mob template named "Mob", in no team.
+  static void loosen(CubeController& cube);
+  /// A mob cloned at p under parent, loosened.
   void placeMob(engine::Vec3 p, engine::Transform& parent);
   void setWall(int index, float halfSize);
   void completeWallTweens();

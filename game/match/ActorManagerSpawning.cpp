@@ -90,10 +90,17 @@ bool ActorManager::placementFree(engine::Vec3 p) const {
   return !physics.checkBox(p, kPlacementHalfExtents, engine::kIdentityRotation, kMobMask);
 }
 
+void ActorManager::loosen(CubeController& cube) {
+  cube.gameObject().setName("Mob");
+  // A fresh copy's collider is in the mobs' group already: setTeamID(-1) would only look it up to
+  // find so, two thousand times a match start.
+  assert(cube.getComponent<engine::BoxCollider>()->collisionGroup() == 0);
+  cube.teamID = -1;
+}
+
 void ActorManager::placeMob(engine::Vec3 p, engine::Transform& parent) {
   auto* cube = engine().instantiate<CubeController>(mobPrefab, p, engine::kIdentityRotation, &parent);
-  cube->gameObject().setName("Mob");
-  cube->setTeamID(-1);
+  loosen(*cube);
   cube->transform().setLocalPosition(p);
 }
 
@@ -110,12 +117,7 @@ bool ActorManager::createMob() {
     placeMob(p, parent);
     return true;
   }
-  auto* cube = engine().instantiateLocal<CubeController>(mobPrefab, p, engine::kIdentityRotation, &parent);
-  cube->gameObject().setName("Mob");
-  // A fresh copy's collider is in the mobs' group already: setTeamID(-1) would only look it up to
-  // find so, two thousand times a match start.
-  assert(cube->getComponent<engine::BoxCollider>()->collisionGroup() == 0);
-  cube->teamID = -1;
+  loosen(*engine().instantiateLocal<CubeController>(mobPrefab, p, engine::kIdentityRotation, &parent));
   return true;
 }
 

@@ -84,7 +84,6 @@ void SceneTemplates::buildCube(engine::GameObject& obj, const ScenePalette& p, b
   // Off until the cube drops: made so, not switched off once added.
   obj.addComponent<engine::TrailRenderer>(engine::TrailSettings{.time = 0.35f, .width = 0.22f}, false);
   auto& cube = obj.addComponent<CubeController>();
-  collider.setQueryTag(&cube);
 
   // The face looks back at the camera, which stays behind the teams (-z).
   float half = (master ? 0.6f : kCube) * 0.5f + 0.004f;
@@ -93,7 +92,7 @@ void SceneTemplates::buildCube(engine::GameObject& obj, const ScenePalette& p, b
   static const engine::Quat kFacingBack = engine::eulerDegrees({0, 180, 0});
   f.transform().setLocalPositionAndRotation({0, 0.02f, -half}, kFacingBack);
   // Awake runs when the copy is done, and would find just these.
-  cube.takeParts(bodyRenderer, f.addComponent<engine::MeshRenderer>(p.facePlate, face), rigidbody);
+  cube.takeParts(bodyRenderer, f.addComponent<engine::MeshRenderer>(p.facePlate, face), rigidbody, collider);
   if (master) {
     // A crown plate on top: names with "Face" are left out of every team walk.
     engine::GameObject& crown = child(obj, "CrownFace", {0, 0.33f, 0});

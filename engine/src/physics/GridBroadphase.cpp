@@ -4,6 +4,7 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <limits>
 #include <utility>
 
@@ -504,27 +505,12 @@ void GridBroadphase::walkChangedLarge() {
     w.room = n;
   }
   // The floor and the four walls walk together: each box is read once for all.
-  constexpr std::size_t kLanes = 5;
-  for (std::size_t at = 0; at < joining_.size(); at += kLanes) {
-    const std::size_t* places = joining_.data() + at;
-    switch (std::min<std::size_t>(joining_.size() - at, kLanes)) {
-      case 5:
-        walkTogether(places, std::make_index_sequence<5>());
-        break;
-      case 4:
-        walkTogether(places, std::make_index_sequence<4>());
-        break;
-      case 3:
-        walkTogether(places, std::make_index_sequence<3>());
-        break;
-      case 2:
-        walkTogether(places, std::make_index_sequence<2>());
-        break;
-      default:
-        walkTogether(places, std::make_index_sequence<1>());
-        break;
-    }
-  }
+  static constexpr void (GridBroadphase::*kWalks[])(const std::size_t*) = {
+      &GridBroadphase::walkLanes<1>, &GridBroadphase::walkLanes<2>, &GridBroadphase::walkLanes<3>,
+      &GridBroadphase::walkLanes<4>, &GridBroadphase::walkLanes<5>};
+  constexpr std::size_t kLanes = std::size(kWalks);
+  for (std::size_t at = 0; at < joining_.size(); at += kLanes)
+    (this->*kWalks[std::min(joining_.size() - at, kLanes) - 1])(joining_.data() + at);
 }
 
 template <std::size_t... Q>
@@ -540,6 +526,11 @@ void GridBroadphase::walkTogether(const std::size_t* places, std::index_sequence
     ((out[Q][count[Q]] = std::int32_t(j), count[Q] += std::size_t(probes[Q].meets(b))), ...);
   }
   ((walked_[places[Q]].count = count[Q]), ...);
+}
+
+template <std::size_t Lanes>
+void GridBroadphase::walkLanes(const std::size_t* places) {
+  walkTogether(places, std::make_index_sequence<Lanes>());
 }
 
 void GridBroadphase::calculateOverlappingPairs(btDispatcher* dispatcher) {

@@ -130,6 +130,9 @@ class GridBroadphase final : public btBroadphaseInterface {
   /// Fills the met lists of the walked_ at these places, one lane each, in one walk over every box.
   template <std::size_t... Q>
   void walkTogether(const std::size_t* places, std::index_sequence<Q...> lanes);
+  /// walkTogether for the first Lanes of these places.
+  template <std::size_t Lanes>
+  void walkLanes(const std::size_t* places);
 
   btOverlappingPairCache& cache_;
   AddNew addNew_ = nullptr;

@@ -85,19 +85,16 @@ void PhysicsWorld::attach(Collider& c) {
   } else {
     slot = static_cast<std::int32_t>(proxies_.size());
     std::size_t inBlock = proxies_.size() % kProxyBlock;
-    if (inBlock == 0) {
-      proxyBlocks_.push_back(std::make_unique<Proxy[]>(kProxyBlock));
-      layers_.resize(layers_.size() + kProxyBlock);
-    }
+    if (inBlock == 0) proxyBlocks_.push_back(std::make_unique<Proxy[]>(kProxyBlock));
     p = &proxyBlocks_.back()[inBlock];
     proxies_.push_back(p);
   }
-  layers_[static_cast<std::size_t>(slot)] = c.gameObject().layer();
   p->collider = &c;
   p->transform = &c.transform();
   p->tag = c.queryTag_;
   p->id = c.id_;
   p->slot = slot;
+  p->layer = c.gameObject().layer();
   p->kind = c.shape_ == Collider::Shape::Box      ? Kind::Box
             : c.shape_ == Collider::Shape::Sphere ? Kind::Sphere
                                                   : Kind::Mesh;
@@ -111,7 +108,7 @@ void PhysicsWorld::attach(Collider& c) {
 }
 
 void PhysicsWorld::layerChanged(Collider& c) {
-  layers_[static_cast<std::size_t>(c.slot_)] = c.gameObject().layer();
+  proxies_[static_cast<std::size_t>(c.slot_)]->layer = c.gameObject().layer();
 }
 
 void PhysicsWorld::tagChanged(const Collider& c) {

@@ -105,6 +105,7 @@ class PhysicsWorld {
     btBroadphaseProxy* handle = nullptr;
     std::uint32_t id = 0;
     std::int32_t slot = -1;
+    int layer = 0;  // its object's, told by setLayer: the queries' masks read no object
     Kind kind = Kind::Box;
     bool staticObject = false;
     bool poseOwed = false;
@@ -253,8 +254,8 @@ class PhysicsWorld {
   void sortHits();
   /// hits_'s colliders in id order; hits_ is left in that order.
   std::vector<Collider*> sortedColliders();
-  /// Fills hits_ with what overlapSphere finds, each hit's proxy in place of its collider if asked.
-  void sphereHits(Vec3 center, float radius, LayerMask mask, bool proxies);
+  /// Fills hits_ with what overlapSphere finds.
+  void sphereHits(Vec3 center, float radius, LayerMask mask);
 
   std::unique_ptr<btDefaultCollisionConfiguration> config_;
   std::unique_ptr<Dispatcher> dispatcher_;
@@ -270,9 +271,6 @@ class PhysicsWorld {
   static constexpr std::size_t kProxyBlock = 256;
   std::vector<std::unique_ptr<Proxy[]>> proxyBlocks_;
   std::vector<Proxy*> proxies_;  // by slot, into proxyBlocks_
-  // By slot, beside proxies_: each collider's object's layer, kept so that the queries' masks read no
-  // object (an enemy's look around meets a few hundred).
-  std::vector<int> layers_;
   std::vector<std::int32_t> freeSlots_;
   std::vector<std::int32_t> retiredSlots_;  // freed while callbacks run; reused afterwards
   std::vector<Proxy*> live_;
@@ -292,7 +290,7 @@ class PhysicsWorld {
   // around meets hundreds.
   struct Hit {
     std::uint32_t id;
-    void* item;  // the collider, or its proxy for overlapSphereTagged
+    const Proxy* proxy;
   };
   std::vector<void*> gathered_;  // the broadphase's owners: proxies
   std::vector<Hit> hits_, mergedHits_;

@@ -51,7 +51,7 @@ void PhysicsWorld::gather(const shapes::Aabb& area) {
 }
 
 bool PhysicsWorld::inMask(const Proxy& p, LayerMask mask) const {
-  return (Layers::bit(layers_[static_cast<std::size_t>(p.slot)]) & mask) != 0;
+  return (Layers::bit(p.layer) & mask) != 0;
 }
 
 void PhysicsWorld::sortHits() {
@@ -73,7 +73,7 @@ void PhysicsWorld::sortHits() {
 std::vector<Collider*> PhysicsWorld::sortedColliders() {
   sortHits();
   std::vector<Collider*> out(hits_.size());
-  for (std::size_t i = 0; i < hits_.size(); ++i) out[i] = static_cast<Collider*>(hits_[i].item);
+  for (std::size_t i = 0; i < hits_.size(); ++i) out[i] = hits_[i].proxy->collider;
   return out;
 }
 
@@ -125,7 +125,7 @@ std::vector<Collider*> PhysicsWorld::overlapBox(Vec3 center, Vec3 halfExtents, Q
   gather(shapes::aabbOf(query));
   for (void* owner : gathered_) {
     Proxy& p = gathered(owner);
-    if (inMask(p, mask) && boxMeets(p, query, probe)) hits_.push_back({p.id, static_cast<void*>(p.collider)});
+    if (inMask(p, mask) && boxMeets(p, query, probe)) hits_.push_back({p.id, &p});
   }
   return sortedColliders();
 }
@@ -172,7 +172,7 @@ bool PhysicsWorld::checkBox(Vec3 center, Vec3 halfExtents, Quat rotation, LayerM
   return broadphase_->anyInBox(bt(area.min), bt(area.max), accept, &ask);
 }
 
-void PhysicsWorld::sphereHits(Vec3 center, float radius, LayerMask mask, bool proxies) {
+void PhysicsWorld::sphereHits(Vec3 center, float radius, LayerMask mask) {
   flush();
   shapes::Ball query{center, std::abs(radius)};
   std::optional<btSphereShape> probe;
@@ -194,23 +194,20 @@ void PhysicsWorld::sphereHits(Vec3 center, float radius, LayerMask mask, bool pr
       if (!probe) probe.emplace(std::max(query.radius, kMinExtent));
       hit = meshOverlaps(p, *probe, btTransform(btQuaternion::getIdentity(), bt(center)));
     }
-    if (hit) hits_.push_back({p.id, proxies ? static_cast<void*>(&p) : static_cast<void*>(p.collider)});
+    if (hit) hits_.push_back({p.id, &p});
   }
 }
 
 std::vector<Collider*> PhysicsWorld::overlapSphere(Vec3 center, float radius, LayerMask mask) {
-  sphereHits(center, radius, mask, false);
+  sphereHits(center, radius, mask);
   return sortedColliders();
 }
 
 std::vector<Physics::Tagged> PhysicsWorld::overlapSphereTagged(Vec3 center, float radius, LayerMask mask) {
-  sphereHits(center, radius, mask, true);
+  sphereHits(center, radius, mask);
   sortHits();
   std::vector<Physics::Tagged> out(hits_.size());
-  for (std::size_t i = 0; i < hits_.size(); ++i) {
-    const Proxy& p = *static_cast<const Proxy*>(hits_[i].item);
-    out[i] = {p.collider, p.tag};
-  }
+  for (std::size_t i = 0; i < hits_.size(); ++i) out[i] = {hits_[i].proxy->collider, hits_[i].proxy->tag};
   return out;
 }
 
@@ -232,7 +229,7 @@ std::vector<Collider*> PhysicsWorld::boxCast(Vec3 center, Vec3 halfExtents, Vec3
                    ? shapes::sweepOverlaps(start, motion, p.ball, kOverlapEpsilon)
                    : meshOverlaps(p, probe, poseOf(start)) ||
                          (motion != Vec3(0.0f) && meshSwept(p, probe, poseOf(start), poseOf(end)));
-    if (hit) hits_.push_back({p.id, static_cast<void*>(p.collider)});
+    if (hit) hits_.push_back({p.id, &p});
   }
   return sortedColliders();
 }

@@ -113,9 +113,9 @@ TEST(GridBroadphase, NewPairsHandedOverInRunsLieWhereSinglePairsWould) {
 }
 
 // A box comes from off a post onto it, or the other way, and stands still there through a step, then
-// moves twice before the next one: the pair
-// the step leaves is the one its last place gives, whatever its first move did, and is in the cache
-// once. A still step after keeps it, and a last move away ends it.
+// moves twice before the next one: the pair the step leaves is the one its last place gives, whatever
+// its first move did, and is in the cache once. A still step after keeps it, and a last move away ends
+// it.
 TEST(GridBroadphase, TwoMovesBetweenStepsPairAsTheLastPlaceDoes) {
   struct Case {
     const char* name;
